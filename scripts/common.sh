@@ -1,0 +1,37 @@
+# Shared by scripts/demo and scripts/test: Debian packages and the build.
+set -eu
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build"
+
+# Packages the program needs to build and run.
+base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
+libqt6test6 fonts-ipafont-mincho"
+
+# Installs the Debian packages of "$@" that are missing. apt-get needs root: as another user
+# it goes through sudo.
+install_packages() {
+    missing=""
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
+            missing="$missing $p"
+    done
+    [ -n "$missing" ] || return 0
+    echo "Installing Debian packages:$missing"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=""
+    elif command -v sudo >/dev/null; then
+        as_root="sudo"
+    else
+        echo "These packages are missing and installing them needs root:$missing" >&2
+        exit 1
+    fi
+    $as_root apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
+}
+
+configure_and_build() {
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build"
+}

@@ -1,0 +1,156 @@
+#include "app/Captions.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace {
+
+constexpr Caption kMainEnglish[] = {
+    {"Main", "Printer Customization for VK-M260"},
+
+    {"MnuFile", "&File"},
+    {"MnuFileOpen", "&Open ..."},
+    {"MnuFileSave", "&Save"},
+    {"MnuFileSaveNew", "Save &as ..."},
+    {"MnuFileReadFont", "Open Font &Data ..."},
+    {"MnuFileSaveFont", "Save &Font Data ..."},
+    {"MnuFilePrintSub", "&Print assist"},
+    {"MnuFileSendSelfTest", "Self Printing"},
+    {"MnuFileSendMemPrint", "Memory switches condition print"},
+    {"MnuFileSendHexMode", "Hexadecimal Dump Mode"},
+    {"MnuFileSendLF10", "Paper Feed for 10 lines"},
+    {"MnuFileSendInit", "Reset Printer"},
+    {"MnuFileSendPCut", "5 lines and Partial Cut"},
+    {"MnuFileSendReset", "Reset signal for 200ms"},
+    {"MnuFileSendDeviceName", "Get Device name"},
+    {"MnuFileCmdBuzzer", "Buzzer"},
+    {"MnuFileCmdDrawer(0)", "Drawer1 Operation"},
+    {"MnuFileCmdDrawer(1)", "Drawer2 Operation"},
+    {"MnuFileReceiveData", "Receive Data"},
+    {"MnuFileExit", "E&xit"},
+
+    {"MnuEdit", "&Edit"},
+    {"MnuEditDelete", "&Delete"},
+    {"MnuEditCut", "Cu&t"},
+    {"MnuEditCopy", "&Copy"},
+    {"MnuEditPaste", "&Paste"},
+    {"MnuEditReverse", "&Reverse"},
+    {"MnuEditInvert", "Rotate &180"},
+    {"MnuEditVTurn", "Flip &Vertical"},
+    {"MnuEditHTurn", "Flip &Horizontal"},
+
+    {"MnuSet", "&Set"},
+    {"MnuSetInterface", "&Interface ..."},
+    {"MnuSetAutoRegist", "&Auto Registration"},
+    {"MnuSetModelCheck", "Model ID &Check"},
+    {"MnuSetNVBI", "NV &Bit Image ..."},
+    {"MnuSetSpecialMode", "&Management Mode ..."},
+    {"MnuSetHistFileClear", "&History Files Clear"},
+
+    {"MnuView", "&View"},
+    {"MnuViewCloseSignal", "&Close Interface port"},
+    {"MnuViewOpenSignal", "&Open Interface port"},
+    {"MnuViewSignalTimingT", "Interface &Signal Timing"},
+    {"MnuViewChangeTab(0)", "&Model Information"},
+    {"MnuViewChangeTab(1)", "&Memory Switch"},
+    {"MnuViewChangeTab(2)", "Customized &Value"},
+    {"MnuViewChangeTab(3)", "&Printer Command"},
+    {"MnuViewChangeTab(4)", "User &Fonts"},
+    {"MnuViewChangeTab(5)", "E&tc."},
+    {"MnuViewAutoRegist", "&Auto Registration Message"},
+    {"MnuViewJapanese", "&Japanese"},
+    {"MnuViewDSPFont", "&Display Font Set ..."},
+
+    {"MnuHelp", "&Help"},
+    {"MnuHelpVersion", "&About ..."},
+    {"MnuHelpNotice", "&Notice ..."},
+    {"MnuHelpMemSW", "&MemSW Information ..."},
+
+    {"SSTabMain(0)", "Information"},
+    {"SSTabMain(1)", "Memory Switches"},
+    {"SSTabMain(2)", "Attributes"},
+    {"SSTabMain(3)", "Printing Configuration"},
+    {"SSTabMain(4)", "User Fonts"},
+    {"SSTabMain(5)", "Other"},
+
+    {"FraSerialIF", "Serial Interface"},
+    {"FraParallelIF", "Parallel Interface"},
+    {"FraUSBIF", "USB Interface"},
+    {"FraLANIF", "LAN Interface"},
+    {"LblAutoRegist", "Auto Registration"},
+    {"LblRecDataT", "Receive Data"},
+};
+
+// Captions that only the window design sets; a language switch leaves them as they are (the
+// history entries carry file names by then).
+constexpr Caption kMainDesignOnly[] = {
+    {"MnuFileHistory(0)", "&0) File1"},   {"MnuFileHistory(1)", "&1) File2"},
+    {"MnuFileHistory(2)", "&2) File3"},   {"MnuFileHistory(3)", "&3) File4"},
+    {"MnuFileHistory(4)", "&4) File5"},   {"MnuFileHistory(5)", "&5) File6"},
+    {"MnuFileHistory(6)", "&6) File7"},   {"MnuFileHistory(7)", "&7) File8"},
+    {"MnuFileHistory(8)", "&8) File9"},   {"MnuFileHistory(9)", "&9) File10"},
+    {"MnuSetSignalTiming(0)", "  200ms"}, {"MnuSetSignalTiming(1)", "  500ms"},
+    {"MnuSetSignalTiming(2)", " 1000ms"}, {"MnuSetSignalTiming(3)", " 1500ms"},
+    {"MnuSetSignalTiming(4)", " 2000ms"}, {"MnuSetSignalTiming(5)", " 3000ms"},
+    {"MnuViewEnglish", "&English"},       {"MnuViewDSPFontName", "Font Name"},
+};
+
+const QRegularExpression& TabName() {
+    static const QRegularExpression re(QStringLiteral(R"(^(\w+)\((\d+)\)$)"));
+    return re;
+}
+
+void ApplyOne(QWidget* window, const QString& name, const QString& text) {
+    if (window->objectName() == name) {
+        window->setWindowTitle(text);
+        return;
+    }
+    if (auto* menu = window->findChild<QMenu*>(name)) {
+        menu->setTitle(text);
+        return;
+    }
+    if (auto* action = window->findChild<QAction*>(name)) {
+        action->setText(text);
+        return;
+    }
+    if (auto* label = window->findChild<QLabel*>(name)) {
+        label->setText(text);
+        return;
+    }
+    if (auto* button = window->findChild<QAbstractButton*>(name)) {
+        button->setText(text);
+        return;
+    }
+    if (auto* frame = window->findChild<QGroupBox*>(name)) {
+        frame->setTitle(text);
+        return;
+    }
+    const QRegularExpressionMatch tab = TabName().match(name);
+    if (tab.hasMatch()) {
+        if (auto* tabs = window->findChild<QTabWidget*>(tab.captured(1))) {
+            tabs->setTabText(tab.captured(2).toInt(), text);
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyCaptions(QWidget* window, std::span<const Caption> captions) {
+    for (const Caption& caption : captions) {
+        ApplyOne(window, QString::fromUtf8(caption.control), QString::fromUtf8(caption.text));
+    }
+}
+
+std::span<const Caption> MainEnglishCaptions() {
+    return kMainEnglish;
+}
+
+std::span<const Caption> MainDesignOnlyCaptions() {
+    return kMainDesignOnly;
+}

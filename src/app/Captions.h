@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <span>
+
+class QWidget;
+
+// The caption of one control, by its control name. Tab captions are named after the tab strip
+// and the tab index ("SSTabMain(2)").
+struct Caption {
+    const char* control;
+    const char* text;
+};
+
+// Sets every caption of `captions` on the control of that name below `window` (the window
+// itself when the name is the window's own).
+void ApplyCaptions(QWidget* window, std::span<const Caption> captions);
+
+// The English captions of the main window, set again by every switch to English.
+[[nodiscard]] std::span<const Caption> MainEnglishCaptions();
+
+// Captions of the main window that only the design sets.
+[[nodiscard]] std::span<const Caption> MainDesignOnlyCaptions();

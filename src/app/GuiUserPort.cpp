@@ -1,0 +1,157 @@
+#include "app/GuiUserPort.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "app/MainWindow.h"
+
+namespace {
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::Critical:
+            return QMessageBox::Critical;
+        case MsgIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToQt(MsgAnswer answer) {
+    switch (answer) {
+        case MsgAnswer::Ok:
+            return QMessageBox::Ok;
+        case MsgAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MsgAnswer::Yes:
+            return QMessageBox::Yes;
+        case MsgAnswer::No:
+            return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+QWidget* GuiUserPort::Parent() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return m_window;
+}
+
+MsgAnswer GuiUserPort::ShowMessage(const MessageRequest& request) {
+    QMessageBox box(Parent());
+    box.setIcon(ToQt(request.icon));
+    box.setWindowTitle(request.title);
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    switch (request.buttons) {
+        case MsgButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MsgButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MsgButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+    }
+    box.setDefaultButton(ToQt(request.defaultButton));
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return MsgAnswer::Ok;
+        case QMessageBox::Yes:
+            return MsgAnswer::Yes;
+        case QMessageBox::No:
+            return MsgAnswer::No;
+        default:
+            // Closing a box counts as its escape answer.
+            return request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    }
+}
+
+QString GuiUserPort::InputBox(const QString& prompt, const QString& title,
+                              const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(Parent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString GuiUserPort::QtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString GuiUserPort::FileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(Parent(), request.title, request.initialFolder, QtFilter(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save || !request.flags.testFlag(FileDialogFlag::FileMustExist)
+                           ? QFileDialog::AnyFile
+                           : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     !request.flags.testFlag(FileDialogFlag::OverwritePrompt));
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<FontChoice> GuiUserPort::FontDialog(const FontChoice& current) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(current.name, current.size), Parent());
+    if (!ok) {
+        return std::nullopt;
+    }
+    return FontChoice{font.family(), font.pointSize()};
+}
+
+void GuiUserPort::SetMainEnabled(bool enabled) {
+    if (m_window != nullptr) {
+        m_window->setEnabled(enabled);
+    }
+}
+
+void GuiUserPort::SetProgressVisible(bool visible) {
+    if (m_window != nullptr) {
+        m_window->SetProgressVisible(visible);
+    }
+}
+
+void GuiUserPort::SetProgressWidth(int width) {
+    if (m_window != nullptr) {
+        m_window->SetProgressWidth(width);
+    }
+}
+
+void GuiUserPort::SetBusyPointer(bool busy) {
+    if (busy) {
+        if (QApplication::overrideCursor() == nullptr) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}

@@ -1,0 +1,645 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/Captions.h"
+#include "app/DlgTitle.h"
+#include "app/ModalDialog.h"
+#include "app/Shape.h"
+#include "core/Session.h"
+#include "core/StartupValues.h"
+#include "link/LinkDispatcher.h"
+#include "link/ReceivedDataList.h"
+
+namespace {
+
+constexpr int kUserFontsTab = 4;
+constexpr int kTabCount = 6;
+
+// The menu bar as data: a Menu entry opens a submenu that the next End closes.
+enum class Item { Menu, Action, Check, Separator, End };
+struct MenuItem {
+    Item kind;
+    const char* name = "";
+    const char* shortcut = "";
+};
+
+constexpr MenuItem kMenuBar[] = {
+    {Item::Menu, "MnuFile"},
+    {Item::Action, "MnuFileOpen", "Ctrl+O"},
+    {Item::Action, "MnuFileSave", "Ctrl+S"},
+    {Item::Action, "MnuFileSaveNew", "Ctrl+A"},
+    {Item::Separator},
+    {Item::Action, "MnuFileReadFont"},
+    {Item::Action, "MnuFileSaveFont"},
+    {Item::Separator},
+    {Item::Menu, "MnuFilePrintSub"},
+    {Item::Action, "MnuFileSendSelfTest"},
+    {Item::Action, "MnuFileSendMemPrint"},
+    {Item::Action, "MnuFileSendHexMode"},
+    {Item::Separator},
+    {Item::Action, "MnuFileSendLF10"},
+    {Item::Action, "MnuFileSendInit"},
+    {Item::Action, "MnuFileSendPCut"},
+    {Item::Action, "MnuFileSendReset"},
+    {Item::Action, "MnuFileSendDeviceName"},
+    {Item::Separator},
+    {Item::Action, "MnuFileCmdBuzzer"},
+    {Item::Action, "MnuFileCmdDrawer(0)"},
+    {Item::Action, "MnuFileCmdDrawer(1)"},
+    {Item::Separator},
+    {Item::Action, "MnuFileReceiveData"},
+    {Item::End},
+    {Item::Separator, "MnuSepaFHist"},
+    {Item::Action, "MnuFileHistory(0)"},
+    {Item::Action, "MnuFileHistory(1)"},
+    {Item::Action, "MnuFileHistory(2)"},
+    {Item::Action, "MnuFileHistory(3)"},
+    {Item::Action, "MnuFileHistory(4)"},
+    {Item::Action, "MnuFileHistory(5)"},
+    {Item::Action, "MnuFileHistory(6)"},
+    {Item::Action, "MnuFileHistory(7)"},
+    {Item::Action, "MnuFileHistory(8)"},
+    {Item::Action, "MnuFileHistory(9)"},
+    {Item::Separator},
+    {Item::Action, "MnuFileExit"},
+    {Item::End},
+
+    {Item::Menu, "MnuEdit"},
+    {Item::Action, "MnuEditDelete", "Ctrl+D"},
+    {Item::Action, "MnuEditCut", "Ctrl+X"},
+    {Item::Action, "MnuEditCopy", "Ctrl+C"},
+    {Item::Action, "MnuEditPaste", "Ctrl+V"},
+    {Item::Separator},
+    {Item::Action, "MnuEditReverse"},
+    {Item::Action, "MnuEditInvert"},
+    {Item::Action, "MnuEditVTurn"},
+    {Item::Action, "MnuEditHTurn"},
+    {Item::End},
+
+    {Item::Menu, "MnuSet"},
+    {Item::Action, "MnuSetInterface"},
+    {Item::Separator},
+    {Item::Check, "MnuSetAutoRegist"},
+    {Item::Check, "MnuSetModelCheck"},
+    {Item::Separator},
+    {Item::Action, "MnuSetNVBI"},
+    {Item::Separator, "MnuSepaS2"},
+    {Item::Action, "MnuSetSpecialMode"},
+    {Item::Action, "MnuSetHistFileClear"},
+    {Item::End},
+
+    {Item::Menu, "MnuView"},
+    {Item::Action, "MnuViewCloseSignal"},
+    {Item::Action, "MnuViewOpenSignal"},
+    {Item::Menu, "MnuViewSignalTimingT"},
+    {Item::Check, "MnuSetSignalTiming(0)"},
+    {Item::Check, "MnuSetSignalTiming(1)"},
+    {Item::Check, "MnuSetSignalTiming(2)"},
+    {Item::Check, "MnuSetSignalTiming(3)"},
+    {Item::Check, "MnuSetSignalTiming(4)"},
+    {Item::Check, "MnuSetSignalTiming(5)"},
+    {Item::End},
+    {Item::Separator},
+    {Item::Action, "MnuViewChangeTab(0)"},
+    {Item::Action, "MnuViewChangeTab(1)"},
+    {Item::Action, "MnuViewChangeTab(2)"},
+    {Item::Action, "MnuViewChangeTab(3)"},
+    {Item::Action, "MnuViewChangeTab(4)"},
+    {Item::Action, "MnuViewChangeTab(5)"},
+    {Item::Separator},
+    {Item::Check, "MnuViewAutoRegist"},
+    {Item::Separator},
+    {Item::Action, "MnuViewJapanese"},
+    {Item::Action, "MnuViewEnglish"},
+    {Item::Action, "MnuViewDSPFont"},
+    {Item::Action, "MnuViewDSPFontName"},
+    {Item::End},
+
+    {Item::Menu, "MnuHelp"},
+    {Item::Action, "MnuHelpVersion"},
+    {Item::Action, "MnuHelpNotice"},
+    {Item::Action, "MnuHelpMemSW"},
+    {Item::End},
+};
+
+// Controls that only management mode shows, hidden at the first activation outside it.
+const char* const kManagementOnlyControls[] = {
+    "MnuViewDSPFontName", "LblModelComment(6)", "LblModelComment(7)",  "LblModelComment(8)",
+    "LblModelID(6)",      "LblModelID(7)",      "LblModelID(8)",       "LblModelComment(9)",
+    "LblModelID(9)",      "LstRecData",         "CmdRecDataClear",     "LblRecDataT",
+    "LblSerialNoReg",     "TxtSerialNo",        "CmdSerialNoReg",      "SSTabCV(2)",
+    "LblPCCmds",          "MnuSetModelCheck",   "MnuSetHistFileClear", "MnuFileSendDeviceName",
+};
+
+// Editing buttons of the printer customization list, kept for the full management level.
+const char* const kFullLevelButtons[] = {"CmdPCUpDown(0)", "CmdPCUpDown(1)", "CmdPCClear",
+                                         "CmdPCDel", "CmdPCSend"};
+
+const char* const kInterfaceFrames[] = {"FraSerialIF", "FraParallelIF", "FraUSBIF", "FraLANIF"};
+
+QString Indexed(const char* name, int index) {
+    return QString::fromUtf8(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      m_session(session),
+      m_state(session.state),
+      m_options(std::move(options)),
+      m_tmrIFSignal(session.clock.CreateTimer()) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    BuildMenus();
+    BuildCentral();
+    ApplyCaptions(this, MainDesignOnlyCaptions());
+    ApplyCaptions(this, MainEnglishCaptions());
+    ConnectHandlers();
+    ShowLinkOpenState(m_session.links.IsLinkOpen());
+    setFixedSize(820, 620);
+
+    m_tmrIFSignal->SetInterval(m_state.SignalTimer);
+    // The lamps of the open link are repainted here once the links exist.
+    m_tmrIFSignal->SetCallback([this] { m_session.DoEvents(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenus() {
+    std::vector<QMenu*> open;
+    for (const MenuItem& item : kMenuBar) {
+        const QString name = QString::fromUtf8(item.name);
+        switch (item.kind) {
+            case Item::Menu: {
+                QMenu* menu =
+                    open.empty() ? menuBar()->addMenu(QString()) : open.back()->addMenu(QString());
+                menu->setObjectName(name);
+                m_menus[name] = menu;
+                open.push_back(menu);
+                break;
+            }
+            case Item::End:
+                open.pop_back();
+                break;
+            case Item::Separator: {
+                QAction* separator = open.back()->addSeparator();
+                if (!name.isEmpty()) {
+                    separator->setObjectName(name);
+                    m_actions[name] = separator;
+                }
+                break;
+            }
+            case Item::Action:
+            case Item::Check: {
+                QAction* action = open.back()->addAction(QString());
+                action->setObjectName(name);
+                action->setCheckable(item.kind == Item::Check);
+                if (*item.shortcut != '\0') {
+                    action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+                }
+                m_actions[name] = action;
+                break;
+            }
+        }
+    }
+    // The model check is on at every start.
+    Action(QStringLiteral("MnuSetModelCheck"))->setChecked(m_state.ModelCheck);
+}
+
+void MainWindow::BuildCentral() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    m_ssTabMain = new QTabWidget(central);
+    m_ssTabMain->setObjectName(QStringLiteral("SSTabMain"));
+    for (int i = 0; i < kTabCount; ++i) {
+        auto* page = new QWidget(m_ssTabMain);
+        page->setObjectName(Indexed("SSTabMainPage", i));
+        m_ssTabMain->addTab(page, QString());
+    }
+    m_ssTabMain->tabBar()->setMouseTracking(true);
+    m_ssTabMain->tabBar()->installEventFilter(this);
+    QWidget* fontsPage = m_ssTabMain->widget(kUserFontsTab);
+    fontsPage->setMouseTracking(true);
+    fontsPage->installEventFilter(this);
+    layout->addWidget(m_ssTabMain, 1);
+
+    // The received-data list on the Etc. tab; the links write it.
+    QWidget* etcPage = m_ssTabMain->widget(5);
+    auto* etcLayout = new QVBoxLayout(etcPage);
+    auto* lblRecDataT = new QLabel(etcPage);
+    lblRecDataT->setObjectName(QStringLiteral("LblRecDataT"));
+    m_lstRecData = new QListWidget(etcPage);
+    m_lstRecData->setObjectName(QStringLiteral("LstRecData"));
+    m_lstRecData->setFont(QFont(QStringLiteral("Monospace")));
+    etcLayout->addWidget(lblRecDataT);
+    etcLayout->addWidget(m_lstRecData);
+    etcLayout->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    for (const char* frameName : kInterfaceFrames) {
+        auto* frame = new QGroupBox(central);
+        frame->setObjectName(QString::fromUtf8(frameName));
+        frame->setMinimumSize(360, 64);
+        bottom->addWidget(frame);
+    }
+    bottom->addStretch(1);
+    m_lblAutoRegist = new QLabel(central);
+    m_lblAutoRegist->setObjectName(QStringLiteral("LblAutoRegist"));
+    m_lblAutoRegist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_lblAutoRegist->hide();
+    bottom->addWidget(m_lblAutoRegist, 0, Qt::AlignBottom);
+
+    m_shpPrBase = new Shape(central);
+    m_shpPrBase->setObjectName(QStringLiteral("ShpPrBase"));
+    m_shpPrBase->SetFilled(false);
+    m_shpPrBase->setFixedSize(kProgressBaseWidth, 14);
+    m_shpProgress = new Shape(m_shpPrBase);
+    m_shpProgress->setObjectName(QStringLiteral("ShpProgress"));
+    m_shpProgress->SetFillColor(QColor(0x00, 0x00, 0xC0));
+    m_shpProgress->setGeometry(0, 0, 0, m_shpPrBase->height());
+    bottom->addWidget(m_shpPrBase, 0, Qt::AlignBottom);
+    layout->addLayout(bottom);
+
+    setCentralWidget(central);
+}
+
+void MainWindow::ConnectHandlers() {
+    connect(Action(QStringLiteral("MnuFileExit")), &QAction::triggered, this,
+            &MainWindow::MnuFileExitClick);
+    for (int i = 0; i < kTabCount; ++i) {
+        connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
+                [this, i] { MnuViewChangeTabClick(i); });
+    }
+    for (int i = 0; i < static_cast<int>(kSignalTimings.size()); ++i) {
+        connect(Action(Indexed("MnuSetSignalTiming", i)), &QAction::triggered, this,
+                [this, i] { MnuSetSignalTimingClick(i); });
+    }
+    connect(Action(QStringLiteral("MnuSetAutoRegist")), &QAction::triggered, this,
+            &MainWindow::MnuSetAutoRegistClick);
+    connect(Action(QStringLiteral("MnuSetModelCheck")), &QAction::triggered, this,
+            &MainWindow::MnuSetModelCheckClick);
+    connect(Action(QStringLiteral("MnuSetHistFileClear")), &QAction::triggered, this,
+            &MainWindow::MnuSetHistFileClearClick);
+    // The entry only shows the stored setting; clicking it changes nothing.
+    connect(Action(QStringLiteral("MnuViewAutoRegist")), &QAction::triggered, this, [this] {
+        Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
+    });
+    connect(Action(QStringLiteral("MnuViewEnglish")), &QAction::triggered, this,
+            &MainWindow::MnuViewEnglishClick);
+    connect(Action(QStringLiteral("MnuHelpVersion")), &QAction::triggered, this,
+            &MainWindow::MnuHelpVersionClick);
+    connect(m_ssTabMain, &QTabWidget::currentChanged, this, &MainWindow::SSTabMainClick);
+    connect(m_ssTabMain, &QTabWidget::tabBarClicked, this, &MainWindow::SSTabMainClick);
+    connect(&m_session.links, &LinkDispatcher::LinkOpenChanged, this,
+            &MainWindow::ShowLinkOpenState);
+    connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
+            [this](const QString& line) { m_lstRecData->addItem(line); });
+    connect(&m_session.received, &ReceivedDataList::Cleared, m_lstRecData, &QListWidget::clear);
+}
+
+QAction* MainWindow::Action(const QString& name) const {
+    const auto it = m_actions.find(name);
+    Q_ASSERT(it != m_actions.end());
+    return it->second;
+}
+
+QMenu* MainWindow::Menu(const QString& name) const {
+    const auto it = m_menus.find(name);
+    Q_ASSERT(it != m_menus.end());
+    return it->second;
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+void MainWindow::Load() {
+    // A second instance has already ended in main() before this window was built.
+    m_state.AppPath = m_options.appPath;
+    QDir::setCurrent(m_state.AppPath);
+
+    Initialise();
+
+    Action(QStringLiteral("MnuFileSave"))->setEnabled(false);
+    Action(QStringLiteral("MnuSepaFHist"))->setVisible(false);
+    for (int i = 0; i < kHistoryCapacity; ++i) {
+        Action(Indexed("MnuFileHistory", i))->setVisible(false);
+    }
+    Menu(QStringLiteral("MnuEdit"))->menuAction()->setEnabled(false);
+
+    m_ssTabMain->setCurrentIndex(0);
+    for (const char* inner : {"SSTabCV", "SSTabPC"}) {
+        if (auto* tabs = findChild<QTabWidget*>(QString::fromUtf8(inner))) {
+            tabs->setCurrentIndex(0);
+        }
+    }
+    m_ssTabMain->hide();
+
+    // The title window reads the settings while it is up, so everything below sees them.
+    DlgTitle title(m_session, [this] {
+        if (m_options.loadSettings) {
+            m_options.loadSettings(m_session);
+        }
+    });
+    if (const QScreen* screen = title.screen()) {
+        title.move(screen->availableGeometry().center() - title.rect().center());
+    }
+    RunModal(title, m_session.clock);
+
+    if (auto* density = findChild<QComboBox*>(QStringLiteral("CboCVDensity"))) {
+        density->setCurrentIndex(m_state.CVDensity);
+    }
+    Action(QStringLiteral("MnuSetAutoRegist"))->setChecked(m_state.AutoRegistration);
+    m_lblAutoRegist->setVisible(m_state.AutoRegistration);
+    Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
+
+    // The printer customization list is cleared here (its Clear button's handler) once the
+    // Printer Customization tab exists.
+
+    ShowHistoryMenu();
+
+    // The memory switch buttons, the customized value controls, the printer customization
+    // controls and the user font selector are set from AppState here once their tabs exist.
+
+    m_session.EndBusy();
+}
+
+void MainWindow::Initialise() {
+    // Every field takes its initial value: the memory switch strings, the customized values,
+    // the printer customization values, the history, the user font store and NoSystemPrinter
+    // included. AppPath, set first, keeps the program's folder.
+    const QString appPath = m_state.AppPath;
+    m_state = AppState{};
+    m_state.AppPath = appPath;
+
+    m_state.ManagementMode =
+        IsManagementStartOption(m_options.commandLine, m_options.managementStartOption);
+    if (m_state.ManagementMode) {
+        if (auto* special = findChild<QWidget*>(QStringLiteral("ChkCVRegistSpecial"))) {
+            special->setEnabled(true);
+        }
+    } else {
+        for (const char* button : kFullLevelButtons) {
+            SetControlVisible(QString::fromUtf8(button), false);
+        }
+    }
+
+    m_state.DefaultSerialNo = DefaultSerialNo(m_options.today());
+
+    // The memory switch description table is filled here once it exists.
+
+    FillFixedCombos();
+    m_state.DensityPaperNames = InitialDensityPaperNames();
+
+    // The three registration boxes of the Customized Value tab are reset here once it exists.
+    // File dialogs start in AppPath. The host's addresses are looked up and the system's print
+    // queues enumerated here once the LAN and driver links exist; until then NoSystemPrinter
+    // stays on.
+}
+
+void MainWindow::FillFixedCombos() {
+    for (const FixedComboList& list : FixedComboLists()) {
+        auto* combo = findChild<QComboBox*>(list.name);
+        if (combo == nullptr) {
+            continue;
+        }
+        combo->clear();
+        combo->addItems(list.items);
+        if (list.selectedIndex >= 0) {
+            combo->setCurrentIndex(list.selectedIndex);
+        }
+    }
+}
+
+void MainWindow::ShowHistoryMenu() {
+    if (m_state.HistoryCount == 0) {
+        return;
+    }
+    Action(QStringLiteral("MnuSepaFHist"))->setVisible(true);
+    for (int i = 0; i < m_state.HistoryCount && i < kHistoryCapacity; ++i) {
+        QAction* entry = Action(Indexed("MnuFileHistory", i));
+        entry->setText(HistoryCaption(i, m_state.HistoryFiles[static_cast<std::size_t>(i)]));
+        entry->setVisible(true);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        QMetaObject::invokeMethod(this, &MainWindow::FirstActivation, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::FirstActivation() {
+    m_state.StartingUp = false;
+    m_session.DoEvents();
+    m_session.SetBusyPointer(true);
+
+    m_session.links.SetLinkOpen(true);
+    MnuSetSignalTimingClick(SignalTimingEntry(m_state.SignalTimer));
+
+    for (const char* frameName : kInterfaceFrames) {
+        SetControlVisible(QString::fromUtf8(frameName), false);
+    }
+    m_session.received.Clear();
+
+    ApplyManagementView();
+
+    if (auto* sendData = findChild<QLineEdit*>(QStringLiteral("TxtSendData"))) {
+        sendData->setText(QStringLiteral("Test Print!!"));
+    }
+    if (auto* serialNo = findChild<QLineEdit*>(QStringLiteral("TxtSerialNo"))) {
+        serialNo->setText(m_state.DefaultSerialNo);
+    }
+
+    // The "DSR ON" box is set from COMDSR and the selected link opened here once the links
+    // exist.
+
+    const bool parallel = m_state.Interface == InterfaceKind::Parallel;
+    Action(QStringLiteral("MnuFileSendReset"))->setEnabled(parallel);
+    Action(QStringLiteral("MnuFileSendDeviceName"))->setEnabled(parallel);
+
+    m_state.ReceiveBuffer.clear();
+    // The model information display is cleared here once the Model Information tab exists.
+
+    m_ssTabMain->show();
+    m_session.DoEvents();
+
+    if (!m_state.Language) {
+        if (auto* legend = findChild<QLabel*>(QStringLiteral("LblPCInvalidValid"))) {
+            legend->clear();
+            legend->hide();
+        }
+        MnuViewEnglishClick();
+    }
+    // Japanese captions are applied here once the second language exists.
+
+    m_session.SetBusyPointer(false);
+}
+
+void MainWindow::ApplyManagementView() {
+    if (m_state.ManagementMode) {
+        SetControlVisible(QStringLiteral("MnuSetSpecialMode"), false);
+        return;
+    }
+    for (const char* control : kManagementOnlyControls) {
+        SetControlVisible(QString::fromUtf8(control), false);
+    }
+}
+
+void MainWindow::SetControlVisible(const QString& name, bool visible) {
+    if (const auto it = m_actions.find(name); it != m_actions.end()) {
+        it->second->setVisible(visible);
+        return;
+    }
+    if (auto* widget = findChild<QWidget*>(name)) {
+        widget->setVisible(visible);
+        return;
+    }
+    static const QRegularExpression tabName(QStringLiteral(R"(^(\w+)\((\d+)\)$)"));
+    const QRegularExpressionMatch tab = tabName.match(name);
+    if (tab.hasMatch()) {
+        if (auto* tabs = findChild<QTabWidget*>(tab.captured(1))) {
+            tabs->setTabVisible(tab.captured(2).toInt(), visible);
+        }
+    }
+}
+
+void MainWindow::ShowLinkOpenState(bool open) {
+    Action(QStringLiteral("MnuViewCloseSignal"))->setVisible(open);
+    Action(QStringLiteral("MnuViewOpenSignal"))->setVisible(!open);
+}
+
+// ---- Menus and tab strip --------------------------------------------------------------------
+
+void MainWindow::MnuFileExitClick() {
+    close();
+}
+
+void MainWindow::MnuViewChangeTabClick(int index) {
+    m_session.SetBusyPointer(true);
+    m_ssTabMain->setCurrentIndex(index);
+    m_session.SetBusyPointer(false);
+}
+
+void MainWindow::SSTabMainClick() {
+    Menu(QStringLiteral("MnuEdit"))
+        ->menuAction()
+        ->setEnabled(m_ssTabMain->currentIndex() == kUserFontsTab);
+}
+
+void MainWindow::SSTabMainMouseMove() {
+    // Once the pointer is off the font editing grid its coordinate readout is emptied.
+    const int current = m_ssTabMain->currentIndex();
+    if (m_ssTabMain->tabText(current).isEmpty() || current != kUserFontsTab) {
+        return;
+    }
+    if (auto* readout = findChild<QLabel*>(QStringLiteral("LblEditFontXY"))) {
+        readout->clear();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool tabStrip =
+        watched == m_ssTabMain->tabBar() || watched == m_ssTabMain->widget(kUserFontsTab);
+    if (tabStrip && (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove)) {
+        SSTabMainMouseMove();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::MnuSetAutoRegistClick() {
+    m_state.AutoRegistration = Action(QStringLiteral("MnuSetAutoRegist"))->isChecked();
+    m_lblAutoRegist->setVisible(m_state.AutoRegistration);
+}
+
+void MainWindow::MnuSetModelCheckClick() {
+    m_state.ModelCheck = Action(QStringLiteral("MnuSetModelCheck"))->isChecked();
+}
+
+void MainWindow::MnuSetHistFileClearClick() {
+    m_state.HistoryFiles = {};
+    for (int i = 0; i < kHistoryCapacity; ++i) {
+        Action(Indexed("MnuFileHistory", i))->setVisible(false);
+    }
+    Action(QStringLiteral("MnuSepaFHist"))->setVisible(false);
+    m_state.HistoryCount = 0;
+}
+
+void MainWindow::MnuSetSignalTimingClick(int index) {
+    for (int i = 0; i < static_cast<int>(kSignalTimings.size()); ++i) {
+        Action(Indexed("MnuSetSignalTiming", i))->setChecked(i == index);
+    }
+    m_state.SignalTimer = static_cast<quint16>(kSignalTimings[static_cast<std::size_t>(index)]);
+    m_tmrIFSignal->SetInterval(m_state.SignalTimer);
+}
+
+void MainWindow::MnuViewEnglishClick() {
+    m_state.Language = false;
+    m_session.SetBusyPointer(true);
+    m_ssTabMain->hide();
+    m_session.DoEvents();
+    Action(QStringLiteral("MnuViewEnglish"))->setVisible(false);
+    Action(QStringLiteral("MnuViewJapanese"))->setVisible(true);
+    m_state.DisplayFontName = m_state.DisplayFontEng.isEmpty() ? QStringLiteral("Times New Roman")
+                                                               : m_state.DisplayFontEng;
+    m_state.DisplayFontSize = m_state.DisplayFontSizeEng;
+    m_session.DoEvents();
+    ApplyCaptions(this, MainEnglishCaptions());
+    m_session.WaitMs(300);
+    m_ssTabMain->show();
+    m_session.SetBusyPointer(false);
+}
+
+void MainWindow::MnuHelpVersionClick() {
+    DlgTitle about(m_session, {}, this);
+    RunModal(about, m_session.clock);
+}
+
+// ---- Shell feedback -------------------------------------------------------------------------
+
+void MainWindow::SetProgressVisible(bool visible) {
+    m_shpPrBase->setVisible(visible);
+}
+
+void MainWindow::SetProgressWidth(int width) {
+    m_shpProgress->resize(std::clamp(width, 0, kProgressBaseWidth), m_shpPrBase->height());
+}
+
+// ---- Unload ---------------------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+void MainWindow::Unload() {
+    if (m_unloaded) {
+        return;
+    }
+    m_unloaded = true;
+    m_tmrIFSignal->Stop();
+    // The memory switch detail window is closed and the open link closed here once they
+    // exist.
+    if (m_options.saveSettings) {
+        m_options.saveSettings(m_session);
+    }
+}

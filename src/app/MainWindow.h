@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ClockTimer;
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class Session;
+class Shape;
+struct AppState;
+
+// How the program was started.
+struct StartOptions {
+    QString appPath;      // the program's folder, or MERIDOSA_HOME
+    QString commandLine;  // the arguments after the program name, joined by blanks
+    QString managementStartOption;
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // Reading MERIDOSA.ini while the title window is up, and writing it at the end.
+    std::function<void(Session&)> loadSettings;
+    std::function<void(Session&)> saveSettings;
+};
+
+// The main window "Main": six tabs, the menus, the interface frames and the progress bar.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Session& session, StartOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The load sequence; runs before the window is shown for the first time.
+    void Load();
+    [[nodiscard]] bool FirstActivationDone() const { return m_activated; }
+
+    // The progress bar of long operations.
+    void SetProgressVisible(bool visible);
+    void SetProgressWidth(int width);
+
+    // Handlers of the shell's menus and of the tab strip.
+    void MnuFileExitClick();
+    void MnuViewChangeTabClick(int index);
+    void MnuSetAutoRegistClick();
+    void MnuSetModelCheckClick();
+    void MnuSetHistFileClearClick();
+    void MnuSetSignalTimingClick(int index);
+    void MnuViewEnglishClick();
+    void MnuHelpVersionClick();
+    void SSTabMainClick();
+    void SSTabMainMouseMove();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildCentral();
+    void ConnectHandlers();
+    [[nodiscard]] QAction* Action(const QString& name) const;
+    [[nodiscard]] QMenu* Menu(const QString& name) const;
+
+    void Initialise();
+    void FirstActivation();
+    void Unload();
+
+    void FillFixedCombos();
+    void ShowHistoryMenu();
+    void ApplyManagementView();
+    void ShowLinkOpenState(bool open);
+    void SetControlVisible(const QString& name, bool visible);
+
+    Session& m_session;
+    AppState& m_state;
+    StartOptions m_options;
+    std::unique_ptr<ClockTimer> m_tmrIFSignal;
+    std::map<QString, QAction*> m_actions;
+    std::map<QString, QMenu*> m_menus;
+    QTabWidget* m_ssTabMain = nullptr;
+    QLabel* m_lblAutoRegist = nullptr;
+    QListWidget* m_lstRecData = nullptr;
+    Shape* m_shpPrBase = nullptr;
+    Shape* m_shpProgress = nullptr;
+    bool m_activated = false;
+    bool m_unloaded = false;
+};

@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QStringList>
+
+#include "app/GuiUserPort.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "core/SiteConfig.h"
+
+namespace {
+
+// The arguments as typed after the program name, before Qt takes out its own options.
+QString CommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return args.join(QLatin1Char(' '));
+}
+
+QString ProgramFolder() {
+    const QString home = qEnvironmentVariable("MERIDOSA_HOME");
+    return home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QString commandLine = CommandLine(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MERIDOSA"));
+
+    // A second start ends at once, without a message; the running instance is unchanged.
+    SingleInstance instance;
+    if (!instance.TryAcquire()) {
+        return 0;
+    }
+
+    AppState state;
+    RealClock clock;
+    GuiUserPort port;
+    Session session(state, clock, port);
+    StartOptions options;
+    options.appPath = ProgramFolder();
+    options.commandLine = commandLine;
+    options.managementStartOption = LoadSiteConfig(options.appPath).managementStartOption;
+    // MERIDOSA.ini is neither read nor written yet: every start begins with the initial values.
+    MainWindow window(session, options);
+    port.AttachWindow(&window);
+    // Asked to end while starting, the program ends once the start is through.
+    bool endRequested = false;
+    HandleTerminationSignals([&window, &endRequested] {
+        endRequested = true;
+        if (window.isVisible()) {
+            window.close();
+        }
+    });
+
+    window.Load();
+    if (endRequested) {
+        return 0;
+    }
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,46 @@
+#include "core/Session.h"
+
+#include "link/LinkDispatcher.h"
+#include "link/ReceivedDataList.h"
+
+Session::Session(AppState& appState, Clock& sessionClock, UserPort& port)
+    : m_received(std::make_unique<ReceivedDataList>()),
+      m_links(std::make_unique<LinkDispatcher>(*this)),
+      state(appState),
+      clock(sessionClock),
+      ui(port),
+      received(*m_received),
+      links(*m_links) {}
+
+Session::~Session() = default;
+
+void Session::BeginBusy() {
+    ui.SetMainEnabled(false);
+    ui.SetProgressWidth(0);
+    ui.SetProgressVisible(true);
+}
+
+void Session::EndBusy() {
+    WaitMs(200);
+    ui.SetProgressVisible(false);
+    // While a file is replayed the window stays disabled; the replay enables it at its end.
+    if (state.Interactive) {
+        ui.SetMainEnabled(true);
+    }
+}
+
+void Session::SendCommand(const QString& hex) {
+    links.SendCommand(hex);
+}
+
+void Session::ReceiveReply() {
+    links.ReceiveReply();
+}
+
+void Session::Warning(const QString& title, const QString& text) {
+    ui.ShowMessage({text, title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
+}
+
+void Session::Information(const QString& title, const QString& text) {
+    ui.ShowMessage({text, title, MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok});
+}

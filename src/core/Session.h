@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/UserPort.h"
+
+class LinkDispatcher;
+class ReceivedDataList;
+
+// What an operation needs, bundled: the shared state, the clock, the user-interaction port and
+// the link to the printer. The program builds one with the real clock and dialogs, the
+// command-line tool with answers from its flags, tests with a virtual clock and a script.
+class Session {
+    // Owned parts, declared first so that the references below bind to constructed objects.
+    std::unique_ptr<ReceivedDataList> m_received;
+    std::unique_ptr<LinkDispatcher> m_links;
+
+public:
+    Session(AppState& state, Clock& clock, UserPort& ui);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    AppState& state;
+    Clock& clock;
+    UserPort& ui;
+    ReceivedDataList& received;  // the received-data list
+    LinkDispatcher& links;
+
+    // Waits that keep dispatching events.
+    void WaitMs(int ms) { clock.WaitMs(ms); }
+    void DoEvents() { clock.DoEvents(); }
+
+    // Start and end of a long operation: the main window is disabled and the progress bar
+    // shown; at the end it is hidden and, unless a file is being replayed, the window enabled.
+    void BeginBusy();
+    void EndBusy();
+    void SetProgress(int width) { ui.SetProgressWidth(width); }
+    void SetProgressFull() { ui.SetProgressWidth(kProgressBaseWidth); }
+    void SetBusyPointer(bool busy) { ui.SetBusyPointer(busy); }
+
+    // The printer conversation.
+    void SendCommand(const QString& hex);
+    void ReceiveReply();
+
+    // The text of the current language.
+    [[nodiscard]] QString Text(const char* japanese, const char* english) const {
+        return LanguageText(state, japanese, english);
+    }
+
+    // A box with the exclamation icon and one OK button.
+    void Warning(const QString& title, const QString& text);
+    void Information(const QString& title, const QString& text);
+};

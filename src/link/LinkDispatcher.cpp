@@ -1,0 +1,112 @@
+#include "link/LinkDispatcher.h"
+
+#include "core/Session.h"
+#include "link/ReceivedDataList.h"
+
+namespace {
+
+std::size_t Slot(InterfaceKind kind) {
+    const auto index = static_cast<std::size_t>(kind);
+    return kind == InterfaceKind::LanBoard ? static_cast<std::size_t>(InterfaceKind::Lan) : index;
+}
+
+}  // namespace
+
+LinkDispatcher::LinkDispatcher(Session& session) : m_session(session) {}
+
+LinkDispatcher::~LinkDispatcher() = default;
+
+void LinkDispatcher::InstallLink(InterfaceKind kind, std::unique_ptr<Link> link) {
+    m_links[Slot(kind)] = std::move(link);
+}
+
+Link* LinkDispatcher::LinkFor(InterfaceKind kind) const {
+    return m_links[Slot(kind)].get();
+}
+
+void LinkDispatcher::SetLinkOpen(bool open) {
+    if (m_linkOpen == open) {
+        return;
+    }
+    m_linkOpen = open;
+    Q_EMIT LinkOpenChanged(open);
+}
+
+void LinkDispatcher::RefuseClosedLink() {
+    m_session.state.LinkError = true;
+    m_session.Warning(QStringLiteral("Port Open"),
+                      m_session.Text("ポートが開いていません。", "Port is not opening."));
+}
+
+void LinkDispatcher::SendCommand(const QString& hex) {
+    AppState& state = m_session.state;
+    if (!m_linkOpen) {
+        RefuseClosedLink();
+    }
+    if (state.Interface == InterfaceKind::Serial) {
+        const Link* serial = LinkFor(InterfaceKind::Serial);
+        if (serial == nullptr || !serial->IsPortOpen()) {
+            state.LinkError = true;
+            m_session.Warning(
+                QStringLiteral("Serial Port"),
+                m_session.Text("シリアルポートが開いていません。", "Serial port is not opening."));
+        }
+    }
+    if (state.LinkError) {
+        return;
+    }
+    Link* link = LinkFor(state.Interface);
+    if (link == nullptr) {
+        return;
+    }
+    switch (state.Interface) {
+        case InterfaceKind::Usb:
+            return;  // the USB link sends nothing
+        case InterfaceKind::WindowsDriver:
+            // Every print job through the driver starts with CR LF.
+            link->Send(QStringLiteral("0D0A") + hex);
+            return;
+        case InterfaceKind::Serial:
+        case InterfaceKind::Parallel:
+        case InterfaceKind::Lan:
+        case InterfaceKind::LanBoard:
+            link->Send(hex);
+            return;
+    }
+}
+
+void LinkDispatcher::ReceiveReply() {
+    AppState& state = m_session.state;
+    if (!m_linkOpen) {
+        RefuseClosedLink();
+    }
+    if (state.Interface == InterfaceKind::WindowsDriver) {
+        if (state.LinkError) {
+            return;
+        }
+        state.LinkError = true;
+        m_session.Warning(
+            QStringLiteral("Port Open"),
+            m_session.Text("Ｗｉｎｄｏｗｓドライバではデータ受信をサポートしていません。",
+                           "Windows driver is not supported to receive data."));
+    }
+    if (state.LinkError) {
+        return;
+    }
+    Link* link = LinkFor(state.Interface);
+    if (link == nullptr || state.Interface == InterfaceKind::Usb) {
+        return;
+    }
+    if (state.Interface == InterfaceKind::Parallel) {
+        // The printer needs a moment before the reverse channel is negotiated.
+        m_session.WaitMs(200);
+    }
+    link->Receive();
+}
+
+void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {
+    if (!hexText.isEmpty()) {
+        m_session.received.AddBlock(letter, m_session.state.ReplyTag, hexText);
+    }
+    m_session.state.ReceiveBuffer += hexText;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "core/InterfaceKind.h"
+#include "link/Link.h"
+
+class Session;
+
+// The one send path and the one receive path to the printer, routed by the selected interface.
+class LinkDispatcher final : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkDispatcher(Session& session);
+    ~LinkDispatcher() override;
+
+    // The link that serves `kind`; Lan and LanBoard share one.
+    void InstallLink(InterfaceKind kind, std::unique_ptr<Link> link);
+    [[nodiscard]] Link* LinkFor(InterfaceKind kind) const;
+
+    // Whether the selected link counts as open: the View menu offers "Close" while it is and
+    // "Open" while it is not. Sends and receives are refused while it is closed.
+    [[nodiscard]] bool IsLinkOpen() const { return m_linkOpen; }
+    void SetLinkOpen(bool open);
+
+    void SendCommand(const QString& hex);
+    void ReceiveReply();
+
+    // Called by the links with what they received: listed under the link's letter and the
+    // current reply tag (when not empty) and appended to ReceiveBuffer.
+    void DeliverReceived(QChar letter, const QString& hexText);
+
+Q_SIGNALS:
+    void LinkOpenChanged(bool open);
+
+private:
+    void RefuseClosedLink();
+
+    Session& m_session;
+    std::array<std::unique_ptr<Link>, 5> m_links;
+    bool m_linkOpen = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+// Who the emulated printer says it is (GS I). Texts are bytes as the printer sends them.
+struct Vkm260Identity {
+    quint8 modelId = 0x35;
+    quint8 typeId = 0x02;
+    quint8 firmwareId = 0x90;
+    QByteArray firmwareVersion = "1.03";
+    QByteArray manufacturer = "VK Systems";
+    QByteArray modelName = "VK-M260";
+    QByteArray serialNumber = "5Z00012345";
+    std::optional<QByteArray> cgFont = QByteArray("JIS X 0208");  // none: no font installed
+    quint8 dipSwitches = 0x00;                                    // bit 0 is switch 1
+    quint16 checksum = 0x12AB;                                    // sent high byte first
+};
+
+// How the emulated printer answers requests.
+enum class ReplyMode {
+    Normal,
+    Silent,   // answers nothing
+    Garbage,  // answers every request with bytes that fit no reply format
+};
+
+// A VK-M260 as the tool expects it: bytes in, in any chunking; reply bytes out. It never
+// blocks and keeps a log of every byte it received.
+class Vkm260Engine {
+public:
+    explicit Vkm260Engine(Vkm260Identity identity = {});
+
+    void Feed(QByteArrayView bytes);
+
+    // Reply bytes produced since the last call.
+    [[nodiscard]] QByteArray TakeOutput();
+    [[nodiscard]] bool HasOutput() const { return !m_output.isEmpty(); }
+
+    [[nodiscard]] const QByteArray& ReceivedLog() const { return m_log; }
+    void ClearReceivedLog() { m_log.clear(); }
+
+    [[nodiscard]] Vkm260Identity& Identity() { return m_identity; }
+    void SetReplyMode(ReplyMode mode) { m_mode = mode; }
+    [[nodiscard]] ReplyMode Mode() const { return m_mode; }
+
+    // The reply of GS I n in Normal mode; empty for a request the printer does not answer.
+    [[nodiscard]] QByteArray IdentityReply(quint8 n) const;
+
+private:
+    void Execute(QByteArrayView command);
+    void Reply(const QByteArray& bytes);
+
+    Vkm260Identity m_identity;
+    ReplyMode m_mode = ReplyMode::Normal;
+    QByteArray m_pending;    // bytes of a command not yet complete
+    qsizetype m_needed = 1;  // bytes the pending command needs before it is measured again
+    QByteArray m_output;
+    QByteArray m_log;
+};

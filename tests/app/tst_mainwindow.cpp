@@ -1,0 +1,506 @@
+// The main window offscreen: start-up, shell menus, busy state, the title window, unload.
+#include <QtTest>
+#include <QtWidgets>
+
+#include "app/DlgTitle.h"
+#include "app/GuiUserPort.h"
+#include "app/MainWindow.h"
+#include "app/Shape.h"
+#include "harness/TestSession.h"
+#include "link/ReceivedDataList.h"
+
+namespace {
+
+// The main window on a test session, its progress bar and menus real, its dialogs scripted.
+struct Shell {
+    explicit Shell(const QString& commandLine = {}) {
+        StartOptions options;
+        options.appPath = home.path();
+        options.commandLine = commandLine;
+        options.managementStartOption = QStringLiteral("-M");
+        options.today = [] { return QDate(2005, 12, 1); };
+        options.loadSettings = [this](Session& session) {
+            loadedAtMs = t.clock.NowMs();
+            if (settings) {
+                settings(session.state);
+            }
+        };
+        options.saveSettings = [this](Session&) { ++saves; };
+        window = std::make_unique<MainWindow>(t.session, options);
+        gui.AttachWindow(window.get());
+        t.ui.ForwardShellTo(&gui);
+    }
+
+    void Start() {
+        window->Load();
+        window->show();
+        QTRY_VERIFY(!t.state.StartingUp);
+        QTRY_VERIFY(!t.ui.BusyPointer());
+    }
+
+    template <typename T = QWidget>
+    T* Find(const char* name) const {
+        return window->findChild<T*>(QString::fromUtf8(name));
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+    QTemporaryDir home;
+    TestSession t;
+    GuiUserPort gui;
+    std::unique_ptr<MainWindow> window;
+    std::function<void(AppState&)> settings;
+    qint64 loadedAtMs = -1;
+    int saves = 0;
+};
+
+QWidget* TopLevel(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QString::fromUtf8(name) && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// Runs `probe` when the session's clock reaches `atMs`.
+std::unique_ptr<ClockTimer> At(VirtualClock& clock, qint64 atMs, std::function<void()> probe) {
+    auto timer = clock.CreateTimer();
+    timer->SetSingleShot(true);
+    timer->SetInterval(static_cast<int>(atMs - clock.NowMs()));
+    timer->SetCallback(std::move(probe));
+    timer->Start();
+    return timer;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowShape();
+    void menus_data();
+    void menus();
+    void titleWindowReadsTheSettingsAndCloses();
+    void startUpState();
+    void storedValuesShownAtStart();
+    void managementView_data();
+    void managementView();
+    void fixedCombosFilledWhenPresent();
+    void editMenuFollowsTheTab();
+    void autoRegistrationToggle();
+    void historyClear();
+    void busyState();
+    void aboutWindowStaysUntilClose();
+    void receivedDataList();
+    void tabStripMouseClearsTheFontReadout();
+    void unloadWritesSettingsOnce();
+};
+
+void TestMainWindow::windowShape() {
+    Shell s;
+    s.Start();
+    QCOMPARE(s.window->objectName(), QStringLiteral("Main"));
+    QCOMPARE(s.window->windowTitle(), QStringLiteral("Printer Customization for VK-M260"));
+    QCOMPARE(s.window->minimumSize(), s.window->maximumSize());
+    QVERIFY(!s.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(s.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    auto* tabs = s.Find<QTabWidget>("SSTabMain");
+    QVERIFY(tabs != nullptr && tabs->isVisible());
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i) {
+        captions << tabs->tabText(i);
+    }
+    QCOMPARE(captions, QStringList({"Information", "Memory Switches", "Attributes",
+                                    "Printing Configuration", "User Fonts", "Other"}));
+    for (const char* name : {"ShpPrBase", "ShpProgress", "LblAutoRegist", "FraSerialIF",
+                             "FraParallelIF", "FraUSBIF", "FraLANIF", "LstRecData"}) {
+        QVERIFY2(s.Find(name) != nullptr, name);
+    }
+    QCOMPARE(s.Find<QLabel>("LblAutoRegist")->text(), QStringLiteral("Auto Registration"));
+    QCOMPARE(s.Find<QGroupBox>("FraLANIF")->title(), QStringLiteral("LAN Interface"));
+}
+
+void TestMainWindow::menus_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    const char* const rows[][3] = {
+        {"MnuFileOpen", "&Open ...", "Ctrl+O"},
+        {"MnuFileSave", "&Save", "Ctrl+S"},
+        {"MnuFileSaveNew", "Save &as ...", "Ctrl+A"},
+        {"MnuFileReadFont", "Open Font &Data ...", ""},
+        {"MnuFileSaveFont", "Save &Font Data ...", ""},
+        {"MnuFileSendSelfTest", "Self Printing", ""},
+        {"MnuFileSendMemPrint", "Memory switches condition print", ""},
+        {"MnuFileSendHexMode", "Hexadecimal Dump Mode", ""},
+        {"MnuFileSendLF10", "Paper Feed for 10 lines", ""},
+        {"MnuFileSendInit", "Reset Printer", ""},
+        {"MnuFileSendPCut", "5 lines and Partial Cut", ""},
+        {"MnuFileSendReset", "Reset signal for 200ms", ""},
+        {"MnuFileSendDeviceName", "Get Device name", ""},
+        {"MnuFileCmdBuzzer", "Buzzer", ""},
+        {"MnuFileCmdDrawer(0)", "Drawer1 Operation", ""},
+        {"MnuFileCmdDrawer(1)", "Drawer2 Operation", ""},
+        {"MnuFileReceiveData", "Receive Data", ""},
+        {"MnuFileHistory(9)", "&9) File10", ""},
+        {"MnuFileExit", "E&xit", ""},
+        {"MnuEditDelete", "&Delete", "Ctrl+D"},
+        {"MnuEditCut", "Cu&t", "Ctrl+X"},
+        {"MnuEditCopy", "&Copy", "Ctrl+C"},
+        {"MnuEditPaste", "&Paste", "Ctrl+V"},
+        {"MnuEditReverse", "&Reverse", ""},
+        {"MnuEditInvert", "Rotate &180", ""},
+        {"MnuEditVTurn", "Flip &Vertical", ""},
+        {"MnuEditHTurn", "Flip &Horizontal", ""},
+        {"MnuSetInterface", "&Interface ...", ""},
+        {"MnuSetAutoRegist", "&Auto Registration", ""},
+        {"MnuSetModelCheck", "Model ID &Check", ""},
+        {"MnuSetNVBI", "NV &Bit Image ...", ""},
+        {"MnuSetSpecialMode", "&Management Mode ...", ""},
+        {"MnuSetHistFileClear", "&History Files Clear", ""},
+        {"MnuViewCloseSignal", "&Close Interface port", ""},
+        {"MnuViewOpenSignal", "&Open Interface port", ""},
+        {"MnuSetSignalTiming(0)", "  200ms", ""},
+        {"MnuSetSignalTiming(5)", " 3000ms", ""},
+        {"MnuViewChangeTab(0)", "&Model Information", ""},
+        {"MnuViewChangeTab(1)", "&Memory Switch", ""},
+        {"MnuViewChangeTab(3)", "&Printer Command", ""},
+        {"MnuViewAutoRegist", "&Auto Registration Message", ""},
+        {"MnuViewJapanese", "&Japanese", ""},
+        {"MnuViewEnglish", "&English", ""},
+        {"MnuViewDSPFont", "&Display Font Set ...", ""},
+        {"MnuViewDSPFontName", "Font Name", ""},
+        {"MnuHelpVersion", "&About ...", ""},
+        {"MnuHelpNotice", "&Notice ...", ""},
+        {"MnuHelpMemSW", "&MemSW Information ...", ""},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1])
+                              << QString::fromUtf8(row[2]);
+    }
+}
+
+void TestMainWindow::menus() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    Shell s;
+    auto* action = s.window->findChild<QAction*>(name);
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut().toString(), shortcut);
+
+    const QStringList menuTitles = [&] {
+        QStringList titles;
+        for (QAction* top : s.window->menuBar()->actions()) {
+            titles << top->text();
+        }
+        return titles;
+    }();
+    QCOMPARE(menuTitles, QStringList({"&File", "&Edit", "&Set", "&View", "&Help"}));
+    QCOMPARE(s.Find<QMenu>("MnuFilePrintSub")->title(), QStringLiteral("&Print assist"));
+}
+
+void TestMainWindow::titleWindowReadsTheSettingsAndCloses() {
+    Shell s;
+    QStringList seen;
+    const auto look = [&seen] {
+        QWidget* title = TopLevel("DlgTitle");
+        if (title == nullptr) {
+            seen << QStringLiteral("closed");
+            return;
+        }
+        seen << title->findChild<QLabel*>(QStringLiteral("LblComment"))->text() + QLatin1Char('|') +
+                    (title->findChild<QPushButton*>(QStringLiteral("CmdClose"))->isVisible()
+                         ? QStringLiteral("close")
+                         : QStringLiteral("no close"));
+    };
+    auto p1 = At(s.t.clock, 2900, look);
+    auto p2 = At(s.t.clock, 3100, look);
+    auto p3 = At(s.t.clock, 3400, look);
+    auto p4 = At(s.t.clock, 4850, look);
+    s.window->Load();
+
+    QCOMPARE(seen, QStringList({"|no close", "Loading Initial File...|no close",
+                                "October.29.2003|no close", "closed"}));
+    // The settings are read 300 ms after the loading text appeared; the window closes 1.5 s
+    // later and the load ends with the busy state's 200 ms.
+    QCOMPARE(s.loadedAtMs, qint64(3300));
+    QCOMPARE(s.t.clock.NowMs(), qint64(3000 + 300 + 1500 + 200));
+    QVERIFY(TopLevel("DlgTitle") == nullptr);
+    QCOMPARE(DlgTitle::VersionText(1, 3), QStringLiteral("Version 1.03"));
+    QCOMPARE(DlgTitle::VersionText(10, 12), QStringLiteral("Version A.12"));
+}
+
+void TestMainWindow::startUpState() {
+    Shell s;
+    s.Start();
+    const AppState& state = s.t.state;
+    QCOMPARE(state.AppPath, s.home.path());
+    QCOMPARE(QDir::currentPath(), QDir(s.home.path()).canonicalPath());
+    QCOMPARE(state.DefaultSerialNo, QStringLiteral("00005Z0001"));
+    QCOMPARE(state.DensityPaperNames.size(), 15);
+    QVERIFY(!state.ManagementMode);
+    QVERIFY(state.NoSystemPrinter);
+
+    // The link counts as open from the first activation on.
+    QVERIFY(s.t.session.links.IsLinkOpen());
+    QVERIFY(s.Action("MnuViewCloseSignal")->isVisible());
+    QVERIFY(!s.Action("MnuViewOpenSignal")->isVisible());
+
+    QVERIFY(!s.Action("MnuFileSave")->isEnabled());
+    QVERIFY(!s.Action("MnuSepaFHist")->isVisible());
+    QVERIFY(!s.Action("MnuFileHistory(0)")->isVisible());
+    QVERIFY(!s.Find<QMenu>("MnuEdit")->menuAction()->isEnabled());
+    QVERIFY(!s.Action("MnuFileSendReset")->isEnabled());
+    QVERIFY(!s.Action("MnuFileSendDeviceName")->isEnabled());
+    QVERIFY(s.Action("MnuSetModelCheck")->isChecked());
+    QVERIFY(s.Action("MnuSetSignalTiming(0)")->isChecked());
+    QVERIFY(s.Action("MnuViewAutoRegist")->isChecked());
+    QVERIFY(!s.Action("MnuViewEnglish")->isVisible());
+    QVERIFY(s.Action("MnuViewJapanese")->isVisible());
+    for (const char* frame : {"FraSerialIF", "FraParallelIF", "FraUSBIF", "FraLANIF"}) {
+        QVERIFY2(!s.Find(frame)->isVisible(), frame);
+    }
+
+    // The load ended with the busy state's end: bar hidden, window enabled.
+    QVERIFY(!s.Find("ShpPrBase")->isVisible());
+    QVERIFY(s.window->isEnabled());
+    QCOMPARE(s.t.ui.UnscriptedQuestions(), 0);
+    QVERIFY(s.t.ui.Messages().empty());
+}
+
+void TestMainWindow::storedValuesShownAtStart() {
+    Shell s;
+    s.settings = [](AppState& state) {
+        state.AutoRegistration = true;
+        state.AutoRegistMessage = false;
+        state.SignalTimer = 700;
+        state.Interface = InterfaceKind::Parallel;
+        state.HistoryFiles[0] = QStringLiteral("/A/one.cvf");
+        state.HistoryFiles[1] = QStringLiteral("/two.cvf");
+        state.HistoryFiles[2] = QStringLiteral("/B/C/three.cvf");
+        state.HistoryCount = 3;
+    };
+    s.Start();
+
+    QVERIFY(s.Action("MnuSetAutoRegist")->isChecked());
+    QVERIFY(s.Find("LblAutoRegist")->isVisible());
+    QVERIFY(!s.Action("MnuViewAutoRegist")->isChecked());
+    // A period the menu does not offer runs as 200 ms.
+    QCOMPARE(s.t.state.SignalTimer, quint16(200));
+    QVERIFY(s.Action("MnuSetSignalTiming(0)")->isChecked());
+    QVERIFY(s.Action("MnuFileSendReset")->isEnabled());
+
+    QVERIFY(s.Action("MnuSepaFHist")->isVisible());
+    QCOMPARE(s.Action("MnuFileHistory(0)")->text(), QStringLiteral("&0) one.cvf"));
+    QCOMPARE(s.Action("MnuFileHistory(1)")->text(), QStringLiteral("&1) two.cvf"));
+    QCOMPARE(s.Action("MnuFileHistory(2)")->text(), QStringLiteral("&2) three.cvf"));
+    QVERIFY(s.Action("MnuFileHistory(2)")->isVisible());
+    QVERIFY(!s.Action("MnuFileHistory(3)")->isVisible());
+
+    // Clicking the message entry only shows the stored setting.
+    s.Action("MnuViewAutoRegist")->trigger();
+    QVERIFY(!s.Action("MnuViewAutoRegist")->isChecked());
+    QVERIFY(!s.t.state.AutoRegistMessage);
+}
+
+void TestMainWindow::managementView_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("management");
+    QTest::newRow("start option") << QStringLiteral("-M") << true;
+    QTest::newRow("lower case") << QStringLiteral("-m") << false;
+    QTest::newRow("trailing blank") << QStringLiteral("-M ") << false;
+    QTest::newRow("none") << QString() << false;
+}
+
+void TestMainWindow::managementView() {
+    QFETCH(QString, commandLine);
+    QFETCH(bool, management);
+    Shell s(commandLine);
+    // Controls of later tabs, hidden or kept by the same start.
+    auto* send = new QPushButton(s.window->centralWidget());
+    send->setObjectName(QStringLiteral("CmdPCSend"));
+    auto* special = new QCheckBox(s.window->centralWidget());
+    special->setObjectName(QStringLiteral("ChkCVRegistSpecial"));
+    special->setEnabled(false);
+    s.Start();
+
+    QCOMPARE(s.t.state.ManagementMode, management);
+    QCOMPARE(s.Action("MnuSetSpecialMode")->isVisible(), !management);
+    for (const char* name : {"MnuSetModelCheck", "MnuSetHistFileClear", "MnuViewDSPFontName",
+                             "MnuFileSendDeviceName"}) {
+        QVERIFY2(s.Action(name)->isVisible() == management, name);
+    }
+    QCOMPARE(send->isVisibleTo(s.window.get()), management);
+    QCOMPARE(special->isEnabled(), management);
+    QCOMPARE(!s.Find("LstRecData")->isHidden(), management);
+}
+
+void TestMainWindow::fixedCombosFilledWhenPresent() {
+    Shell s;
+    auto* repeat = new QComboBox(s.window->centralWidget());
+    repeat->setObjectName(QStringLiteral("CboTestPrnRepeat"));
+    repeat->addItem(QStringLiteral("stale"));
+    auto* volts = new QComboBox(s.window->centralWidget());
+    volts->setObjectName(QStringLiteral("CboCVHighVolt"));
+    s.Start();
+    QCOMPARE(repeat->count(), 99);
+    QCOMPARE(repeat->currentIndex(), 0);
+    QCOMPARE(repeat->itemText(98), QStringLiteral(" 99"));
+    QCOMPARE(volts->itemText(201), QStringLiteral(" 201 (28.14V)"));
+}
+
+void TestMainWindow::editMenuFollowsTheTab() {
+    Shell s;
+    s.Start();
+    auto* tabs = s.Find<QTabWidget>("SSTabMain");
+    QAction* edit = s.Find<QMenu>("MnuEdit")->menuAction();
+    for (int i : {4, 1, 4, 5, 0}) {
+        s.t.ui.ClearShellEvents();
+        s.Action(QStringLiteral("MnuViewChangeTab(%1)").arg(i).toUtf8().constData())->trigger();
+        QCOMPARE(tabs->currentIndex(), i);
+        QCOMPARE(edit->isEnabled(), i == 4);
+        QCOMPARE(s.t.ui.ShellEvents(), QStringList({"pointer busy", "pointer normal"}));
+    }
+    tabs->setCurrentIndex(4);
+    QVERIFY(edit->isEnabled());
+}
+
+void TestMainWindow::autoRegistrationToggle() {
+    Shell s;
+    s.Start();
+    QAction* entry = s.Action("MnuSetAutoRegist");
+    QVERIFY(!s.t.state.AutoRegistration);
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QVERIFY(s.t.state.AutoRegistration);
+    QVERIFY(s.Find("LblAutoRegist")->isVisible());
+    entry->trigger();
+    QVERIFY(!s.t.state.AutoRegistration);
+    QVERIFY(!s.Find("LblAutoRegist")->isVisible());
+
+    s.Action("MnuSetModelCheck")->trigger();
+    QVERIFY(!s.t.state.ModelCheck);
+    s.Action("MnuSetSignalTiming(3)")->trigger();
+    QCOMPARE(s.t.state.SignalTimer, quint16(1500));
+    QVERIFY(s.Action("MnuSetSignalTiming(3)")->isChecked());
+    QVERIFY(!s.Action("MnuSetSignalTiming(0)")->isChecked());
+}
+
+void TestMainWindow::historyClear() {
+    Shell s("-M");
+    s.settings = [](AppState& state) {
+        state.HistoryFiles[0] = QStringLiteral("/A/one.cvf");
+        state.HistoryFiles[1] = QStringLiteral("/two.cvf");
+        state.HistoryCount = 2;
+    };
+    s.Start();
+    QVERIFY(s.Action("MnuFileHistory(1)")->isVisible());
+    s.Action("MnuSetHistFileClear")->trigger();
+    QCOMPARE(s.t.state.HistoryCount, quint8(0));
+    QVERIFY(s.t.state.HistoryFiles[0].isEmpty());
+    QVERIFY(!s.Action("MnuSepaFHist")->isVisible());
+    QVERIFY(!s.Action("MnuFileHistory(0)")->isVisible());
+    QVERIFY(!s.Action("MnuFileHistory(1)")->isVisible());
+}
+
+void TestMainWindow::busyState() {
+    Shell s;
+    s.Start();
+    auto* base = s.Find<Shape>("ShpPrBase");
+    auto* bar = s.Find<Shape>("ShpProgress");
+    QCOMPARE(base->width(), 121);
+
+    s.t.session.BeginBusy();
+    QVERIFY(!s.window->isEnabled());
+    QVERIFY(base->isVisible());
+    QCOMPARE(bar->width(), 0);
+    s.t.session.SetProgress(50);
+    QCOMPARE(bar->width(), 50);
+    s.t.session.SetProgressFull();
+    QCOMPARE(bar->width(), base->width());
+
+    const qint64 before = s.t.clock.NowMs();
+    s.t.session.EndBusy();
+    QCOMPARE(s.t.clock.NowMs() - before, qint64(200));
+    QVERIFY(!base->isVisible());
+    QVERIFY(s.window->isEnabled());
+
+    // While a file is replayed the window stays disabled past the end of each operation.
+    s.t.state.Interactive = false;
+    s.t.session.BeginBusy();
+    s.t.session.EndBusy();
+    QVERIFY(!base->isVisible());
+    QVERIFY(!s.window->isEnabled());
+}
+
+void TestMainWindow::aboutWindowStaysUntilClose() {
+    Shell s;
+    s.Start();
+    QString comment = QStringLiteral("unseen");
+    bool closeShown = false;
+    const qint64 start = s.t.clock.NowMs();
+    auto probe = At(s.t.clock, start + 60000, [&] {
+        QWidget* about = TopLevel("DlgTitle");
+        QVERIFY(about != nullptr);
+        comment = about->findChild<QLabel*>(QStringLiteral("LblComment"))->text();
+        auto* close = about->findChild<QPushButton*>(QStringLiteral("CmdClose"));
+        closeShown = close->isVisible();
+        close->click();
+    });
+    s.Action("MnuHelpVersion")->trigger();
+    QVERIFY(closeShown);
+    QCOMPARE(comment, QString());
+    QCOMPARE(s.t.clock.NowMs() - start, qint64(60000));
+    QVERIFY(TopLevel("DlgTitle") == nullptr);
+    QCOMPARE(s.loadedAtMs, qint64(3300));  // only the start read the settings
+}
+
+void TestMainWindow::receivedDataList() {
+    Shell s("-M");
+    s.t.session.received.AddBlock(QLatin1Char('R'), 1, QStringLiteral("35"));
+    s.Start();
+    auto* list = s.Find<QListWidget>("LstRecData");
+    QCOMPARE(list->count(), 0);  // emptied at the first activation
+    s.t.state.LinkError = false;
+    s.t.state.ReplyTag = 2;
+    s.t.session.SendCommand(QStringLiteral("1D4901"));
+    s.t.session.ReceiveReply();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("R002:  35"));
+}
+
+void TestMainWindow::tabStripMouseClearsTheFontReadout() {
+    Shell s;
+    s.Start();
+    auto* tabs = s.Find<QTabWidget>("SSTabMain");
+    auto* readout = new QLabel(QStringLiteral("12, 7"), tabs->widget(4));
+    readout->setObjectName(QStringLiteral("LblEditFontXY"));
+    const auto move = [&] {
+        QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tabs->tabBar(), &event);
+    };
+    tabs->setCurrentIndex(0);
+    move();
+    QCOMPARE(readout->text(), QStringLiteral("12, 7"));
+    tabs->setCurrentIndex(4);
+    move();
+    QVERIFY(readout->text().isEmpty());
+}
+
+void TestMainWindow::unloadWritesSettingsOnce() {
+    Shell s;
+    s.Start();
+    s.Action("MnuFileExit")->trigger();
+    QVERIFY(!s.window->isVisible());
+    QCOMPARE(s.saves, 1);
+    s.window->close();
+    QCOMPARE(s.saves, 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Session.h"
+#include "harness/EmulatorLink.h"
+#include "harness/ScriptedUserPort.h"
+#include "harness/VirtualClock.h"
+#include "link/LinkDispatcher.h"
+#include "sim/Vkm260Engine.h"
+
+// A session as operations run in tests: virtual time, a scripted user, and the emulator behind
+// an open serial link.
+struct TestSession {
+    AppState state;
+    VirtualClock clock;
+    ScriptedUserPort ui;
+    Session session{state, clock, ui};
+    Vkm260Engine engine;
+    EmulatorLink* link = nullptr;
+
+    TestSession() {
+        auto emulator = std::make_unique<EmulatorLink>(session.links, engine);
+        link = emulator.get();
+        session.links.InstallLink(InterfaceKind::Serial, std::move(emulator));
+        session.links.SetLinkOpen(true);
+        state.LinkError = false;
+    }
+};

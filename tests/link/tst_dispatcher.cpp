@@ -1,0 +1,228 @@
+// The send and receive paths: refusals, routing by interface, the received-data list.
+#include <QtTest>
+
+#include "harness/TestSession.h"
+#include "link/ReceivedDataList.h"
+
+namespace {
+
+// A link that only records what reaches it.
+class RecordingLink final : public Link {
+public:
+    RecordingLink(LinkDispatcher& dispatcher, QChar letter, QString reply = {})
+        : m_dispatcher(dispatcher), m_letter(letter), m_reply(std::move(reply)) {}
+    [[nodiscard]] bool IsPortOpen() const override { return true; }
+    void Send(const QString& hex) override { sends.append(hex); }
+    void Receive() override {
+        ++receives;
+        m_dispatcher.DeliverReceived(m_letter, m_reply);
+    }
+
+    QStringList sends;
+    int receives = 0;
+
+private:
+    LinkDispatcher& m_dispatcher;
+    QChar m_letter;
+    QString m_reply;
+};
+
+QStringList Texts(const ScriptedUserPort& ui) {
+    QStringList texts;
+    for (const auto& shown : ui.Messages()) {
+        texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
+    }
+    return texts;
+}
+
+}  // namespace
+
+class TestDispatcher : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void closedLinkRefusesEveryCall();
+    void closedSerialPort();
+    void refusalsInJapanese();
+    void failedStepSilencesTheRest();
+    void windowsDriver();
+    void routingByInterface();
+    void receivedLines_data();
+    void receivedLines();
+    void emptyReceiveAddsNothing();
+};
+
+void TestDispatcher::closedLinkRefusesEveryCall() {
+    TestSession t;
+    t.session.links.SetLinkOpen(false);
+
+    t.session.SendCommand(QStringLiteral("1B40"));
+    QVERIFY(t.state.LinkError);
+    t.session.SendCommand(QStringLiteral("1B40"));
+    t.session.ReceiveReply();
+
+    QCOMPARE(Texts(t.ui),
+             QStringList({"Port Open: Port is not opening.", "Port Open: Port is not opening.",
+                          "Port Open: Port is not opening."}));
+    const MessageRequest& box = t.ui.Messages().front().request;
+    QCOMPARE(box.icon, MsgIcon::Exclamation);
+    QCOMPARE(box.buttons, MsgButtons::Ok);
+    QVERIFY(t.engine.ReceivedLog().isEmpty());
+}
+
+void TestDispatcher::closedSerialPort() {
+    TestSession t;
+    t.link->SetPortOpen(false);
+    t.session.SendCommand(QStringLiteral("1D4901"));
+    QVERIFY(t.state.LinkError);
+    QCOMPARE(Texts(t.ui), QStringList({"Serial Port: Serial port is not opening."}));
+
+    // With the link closed as well both boxes show, one after the other.
+    t.ui.ClearMessages();
+    t.session.links.SetLinkOpen(false);
+    t.state.LinkError = false;
+    t.session.SendCommand(QStringLiteral("1D4901"));
+    QCOMPARE(Texts(t.ui), QStringList({"Port Open: Port is not opening.",
+                                       "Serial Port: Serial port is not opening."}));
+    QVERIFY(t.engine.ReceivedLog().isEmpty());
+}
+
+void TestDispatcher::refusalsInJapanese() {
+    TestSession t;
+    t.state.Language = true;
+    t.link->SetPortOpen(false);
+    t.session.links.SetLinkOpen(false);
+    t.session.SendCommand(QStringLiteral("1B40"));
+    QCOMPARE(Texts(t.ui),
+             QStringList({QStringLiteral("Port Open: ポートが開いていません。"),
+                          QStringLiteral("Serial Port: シリアルポートが開いていません。")}));
+}
+
+void TestDispatcher::failedStepSilencesTheRest() {
+    TestSession t;
+    t.state.LinkError = true;
+    t.session.SendCommand(QStringLiteral("1D4901"));
+    t.session.ReceiveReply();
+    QVERIFY(t.ui.Messages().empty());
+    QVERIFY(t.engine.ReceivedLog().isEmpty());
+    QVERIFY(t.session.received.Lines().isEmpty());
+}
+
+void TestDispatcher::windowsDriver() {
+    TestSession t;
+    auto driver = std::make_unique<RecordingLink>(t.session.links, QLatin1Char('D'));
+    RecordingLink* link = driver.get();
+    t.session.links.InstallLink(InterfaceKind::WindowsDriver, std::move(driver));
+    t.state.Interface = InterfaceKind::WindowsDriver;
+
+    // Each print job through the driver starts with CR LF; the serial port is not looked at.
+    t.link->SetPortOpen(false);
+    t.session.SendCommand(QStringLiteral("1B40"));
+    t.session.SendCommand(QStringLiteral("0A"));
+    QCOMPARE(link->sends, QStringList({"0D0A1B40", "0D0A0A"}));
+    QVERIFY(t.ui.Messages().empty());
+
+    // Receiving is refused once; the refusal itself fails the operation, so a second receive
+    // of the same operation is silent.
+    t.session.ReceiveReply();
+    QVERIFY(t.state.LinkError);
+    t.session.ReceiveReply();
+    QCOMPARE(Texts(t.ui),
+             QStringList({"Port Open: Windows driver is not supported to receive data."}));
+    QCOMPARE(link->receives, 0);
+
+    // An operation that failed already gets no refusal at all.
+    t.ui.ClearMessages();
+    t.session.ReceiveReply();
+    QVERIFY(t.ui.Messages().empty());
+}
+
+void TestDispatcher::routingByInterface() {
+    TestSession t;
+    auto parallel =
+        std::make_unique<RecordingLink>(t.session.links, QLatin1Char('P'), QStringLiteral("5F00"));
+    auto lan = std::make_unique<RecordingLink>(t.session.links, QLatin1Char('L'));
+    auto usb = std::make_unique<RecordingLink>(t.session.links, QLatin1Char('U'));
+    RecordingLink* parallelLink = parallel.get();
+    RecordingLink* lanLink = lan.get();
+    RecordingLink* usbLink = usb.get();
+    t.session.links.InstallLink(InterfaceKind::Parallel, std::move(parallel));
+    t.session.links.InstallLink(InterfaceKind::Lan, std::move(lan));
+    t.session.links.InstallLink(InterfaceKind::Usb, std::move(usb));
+
+    t.state.Interface = InterfaceKind::Parallel;
+    t.session.SendCommand(QStringLiteral("1D4901"));
+    const qint64 before = t.clock.NowMs();
+    t.state.ReplyTag = 69;
+    t.session.ReceiveReply();
+    // The parallel receive gives the printer 200 ms before it negotiates.
+    QCOMPARE(t.clock.NowMs() - before, qint64(200));
+    QCOMPARE(parallelLink->sends, QStringList({"1D4901"}));
+    QCOMPARE(t.state.ReceiveBuffer, QStringLiteral("5F00"));
+    QCOMPARE(t.session.received.Lines(), QStringList({"P069:  5F00"}));
+
+    t.state.Interface = InterfaceKind::LanBoard;
+    t.session.SendCommand(QStringLiteral("1B40"));
+    t.state.Interface = InterfaceKind::Lan;
+    t.session.SendCommand(QStringLiteral("0A"));
+    QCOMPARE(lanLink->sends, QStringList({"1B40", "0A"}));
+
+    t.state.Interface = InterfaceKind::Usb;
+    t.session.SendCommand(QStringLiteral("1B40"));
+    t.session.ReceiveReply();
+    QVERIFY(usbLink->sends.isEmpty());
+    QCOMPARE(usbLink->receives, 0);
+    QVERIFY(!t.state.LinkError);
+    QVERIFY(t.engine.ReceivedLog().isEmpty());
+}
+
+void TestDispatcher::receivedLines_data() {
+    QTest::addColumn<int>("replyBytes");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QStringList>("heads");
+    QTest::addColumn<QList<int>>("digits");
+    QTest::newRow("50 bytes, tag 2")
+        << 50 << 2 << QStringList({"R002:  ", "     >>  "}) << QList<int>({84, 16});
+    QTest::newRow("45 bytes fit one line")
+        << 45 << 253 << QStringList({"R253:  "}) << QList<int>({90});
+    QTest::newRow("46 bytes split")
+        << 46 << 0 << QStringList({"R000:  ", "     >>  "}) << QList<int>({84, 8});
+}
+
+void TestDispatcher::receivedLines() {
+    QFETCH(int, replyBytes);
+    QFETCH(int, tag);
+    QFETCH(QStringList, heads);
+    QFETCH(QList<int>, digits);
+
+    TestSession t;
+    // GS I 65 answers 5Fh, the firmware version text and 00h.
+    t.engine.Identity().firmwareVersion = QByteArray(replyBytes - 2, 'V');
+    t.session.SendCommand(QStringLiteral("1D4941"));
+    t.state.ReplyTag = static_cast<quint8>(tag);
+    t.session.ReceiveReply();
+
+    const QString reply =
+        QStringLiteral("5F") + QStringLiteral("56").repeated(replyBytes - 2) + QStringLiteral("00");
+    QCOMPARE(t.state.ReceiveBuffer, reply);
+    const QStringList lines = t.session.received.Lines();
+    QCOMPARE(lines.size(), heads.size());
+    QString joined;
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY(lines[i].startsWith(heads[i]));
+        QCOMPARE(lines[i].size() - heads[i].size(), digits[i]);
+        joined += lines[i].mid(heads[i].size());
+    }
+    QCOMPARE(joined, reply);
+}
+
+void TestDispatcher::emptyReceiveAddsNothing() {
+    TestSession t;
+    t.state.ReceiveBuffer = QStringLiteral("35");
+    t.session.ReceiveReply();
+    QCOMPARE(t.state.ReceiveBuffer, QStringLiteral("35"));
+    QVERIFY(t.session.received.Lines().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDispatcher)
+#include "tst_dispatcher.moc"

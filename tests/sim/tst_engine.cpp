@@ -1,0 +1,169 @@
+// The emulator engine: identity replies, chunked input, keeping in step with other commands.
+#include <QtTest>
+
+#include "core/HexString.h"
+#include "sim/Vkm260Engine.h"
+
+namespace {
+
+QByteArray Bytes(const char* hexText) {
+    return hex::ToBytes(QString::fromLatin1(hexText));
+}
+
+// Feeds `input` split into pieces of `chunk` bytes (0: all at once) and returns the output.
+QByteArray FeedChunked(Vkm260Engine& engine, const QByteArray& input, int chunk) {
+    if (chunk == 0) {
+        engine.Feed(input);
+    } else {
+        for (qsizetype i = 0; i < input.size(); i += chunk) {
+            engine.Feed(input.mid(i, chunk));
+        }
+    }
+    return engine.TakeOutput();
+}
+
+Vkm260Identity TestIdentity() {
+    Vkm260Identity id;
+    id.modelId = 0x35;
+    id.typeId = 0x02;
+    id.firmwareId = 0x90;
+    id.firmwareVersion = "Ver1.03";
+    id.manufacturer = "MAKER";
+    id.modelName = "VK-M260";
+    id.serialNumber = "123";
+    id.cgFont = QByteArray("\x8A\xBF\x8E\x9A", 4);  // 漢字 in CP932
+    id.dipSwitches = 0x18;
+    id.checksum = 0x12AB;
+    return id;
+}
+
+}  // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void identityReplies_data();
+    void identityReplies();
+    void allQueriesInOneString();
+    void noCgFont();
+    void replyModes();
+    void staysInStepAfterOtherCommands_data();
+    void staysInStepAfterOtherCommands();
+    void logsEveryByte();
+};
+
+void TestEngine::identityReplies_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("1 model") << Bytes("1D4901") << Bytes("35");
+    QTest::newRow("2 type") << Bytes("1D4902") << Bytes("02");
+    QTest::newRow("3 firmware ID") << Bytes("1D4903") << Bytes("90");
+    QTest::newRow("65 version") << Bytes("1D4941") << Bytes("5F566572312E303300");
+    QTest::newRow("66 maker") << Bytes("1D4942") << Bytes("5F4D414B455200");
+    QTest::newRow("67 model name") << Bytes("1D4943") << Bytes("5F564B2D4D32363000");
+    QTest::newRow("68 serial") << Bytes("1D4944") << Bytes("5F31323300");
+    QTest::newRow("69 CG font") << Bytes("1D4945") << Bytes("5F8ABF8E9A00");
+    QTest::newRow("112 DIP") << Bytes("1D4970") << Bytes("5F1800");
+    QTest::newRow("250 checksum") << Bytes("1D49FA") << Bytes("5F12AB00");
+    QTest::newRow("unknown query") << Bytes("1D4904") << QByteArray();
+}
+
+void TestEngine::identityReplies() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    for (const int chunk : {0, 1, 2}) {
+        Vkm260Engine engine(TestIdentity());
+        QCOMPARE(FeedChunked(engine, request, chunk), reply);
+    }
+}
+
+void TestEngine::allQueriesInOneString() {
+    const QByteArray requests =
+        Bytes("1D49011D49021D49031D49411D49421D49431D49441D49451D49701D49FA");
+    const QByteArray replies = Bytes(
+        "3502905F566572312E3033005F4D414B4552005F564B2D4D323630005F313233005F8ABF8E9A005F18005F12AB"
+        "00");
+    for (const int chunk : {0, 1, 3, 7}) {
+        Vkm260Engine engine(TestIdentity());
+        QCOMPARE(FeedChunked(engine, requests, chunk), replies);
+    }
+}
+
+void TestEngine::noCgFont() {
+    Vkm260Identity id;
+    id.cgFont.reset();
+    Vkm260Engine engine(id);
+    QCOMPARE(FeedChunked(engine, Bytes("1D4945"), 0), Bytes("5F00"));
+}
+
+void TestEngine::replyModes() {
+    Vkm260Engine engine;
+    engine.SetReplyMode(ReplyMode::Silent);
+    QVERIFY(FeedChunked(engine, Bytes("1D49011D4970"), 0).isEmpty());
+
+    // Garbage answers every answered request with bytes that fit no reply format.
+    engine.SetReplyMode(ReplyMode::Garbage);
+    QCOMPARE(FeedChunked(engine, Bytes("1D49011D49041D4945"), 1), Bytes("3F3F3F3F3F3F"));
+
+    engine.SetReplyMode(ReplyMode::Normal);
+    QCOMPARE(FeedChunked(engine, Bytes("1D4901"), 0), Bytes("35"));
+}
+
+void TestEngine::staysInStepAfterOtherCommands_data() {
+    // Each command carries the bytes of GS I 1 inside its data; only the real request after
+    // it may be answered.
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("text and LF") << Bytes("48656C6C6F0A");
+    QTest::newRow("ESC @") << Bytes("1B40");
+    QTest::newRow("ESC t n") << Bytes("1B741D");
+    QTest::newRow("unknown ESC") << Bytes("1B99");
+    QTest::newRow("unknown GS") << Bytes("1D99");
+    QTest::newRow("GS ( E") << Bytes(
+        "1D28450600"
+        "030003"
+        "1D4901");
+    QTest::newRow("GS ( M") << Bytes("1D284D0200011D");
+    QTest::newRow("FS ( A") << Bytes("1C284103001D4901");
+    QTest::newRow("ESC D tabs") << Bytes("1B441D490100");
+    QTest::newRow("ESC * bit image") << Bytes("1B2A0003001D4901");
+    QTest::newRow("ESC * 24-dot") << Bytes("1B2A2101001D4901");
+    QTest::newRow("ESC & user characters") << Bytes(
+        "1B2603808101"
+        "1D4901"
+        "02"
+        "1D49011D4901");
+    QTest::newRow("GS v 0 raster") << Bytes("1D763000030001001D4901");
+    QTest::newRow("GS 8 L") << Bytes("1D384C030000001D4901");
+    QTest::newRow("GS k NUL-ended") << Bytes("1D6B041D490100");
+    QTest::newRow("GS k counted") << Bytes("1D6B49031D4901");
+    QTest::newRow("GS V feed and cut") << Bytes("1D56411D");
+    QTest::newRow("FS q NV image") << Bytes(
+        "1C7101"
+        "01000100"
+        "1D49011D4901FFFF");
+    QTest::newRow("FS 2 kanji") << Bytes("1C32EC40") + QByteArray(24, 0x1D) +
+                                       Bytes("1D4901").repeated(16);
+    QTest::newRow("DLE DC4 clear") << Bytes("10140801031401060208");
+    QTest::newRow("DLE EOT") << Bytes("10041D");
+}
+
+void TestEngine::staysInStepAfterOtherCommands() {
+    QFETCH(QByteArray, command);
+    for (const int chunk : {0, 1, 2, 5}) {
+        Vkm260Engine engine;
+        QCOMPARE(FeedChunked(engine, command + Bytes("1D4901"), chunk), Bytes("35"));
+    }
+}
+
+void TestEngine::logsEveryByte() {
+    Vkm260Engine engine;
+    const QByteArray input = Bytes("1B401D28450300014948") + Bytes("1D4901");
+    FeedChunked(engine, input, 3);
+    QCOMPARE(engine.ReceivedLog(), input);
+    engine.ClearReceivedLog();
+    QVERIFY(engine.ReceivedLog().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
