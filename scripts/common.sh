@@ -2,7 +2,8 @@
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build"
+# MERIDOSA_BUILD_DIR chooses another build folder.
+build="${MERIDOSA_BUILD_DIR:-$top/build}"
 
 # Packages the program needs to build and run.
 base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
@@ -29,9 +30,4 @@ install_packages() {
     $as_root apt-get update -q
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
-}
-
-configure_and_build() {
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$build"
 }

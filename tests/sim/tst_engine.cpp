@@ -51,6 +51,7 @@ private Q_SLOTS:
     void staysInStepAfterOtherCommands_data();
     void staysInStepAfterOtherCommands();
     void logsEveryByte();
+    void randomStreamsInRandomChunks();
 };
 
 void TestEngine::identityReplies_data() {
@@ -163,6 +164,103 @@ void TestEngine::logsEveryByte() {
     QCOMPARE(engine.ReceivedLog(), input);
     engine.ClearReceivedLog();
     QVERIFY(engine.ReceivedLog().isEmpty());
+}
+
+void TestEngine::randomStreamsInRandomChunks() {
+    // Streams of commands with random data, identity queries among them: whatever the
+    // chunking, exactly the queries are answered, in order.
+    QRandomGenerator random(20261215);
+    const auto bytes = [&random](int count) {
+        QByteArray data(count, Qt::Uninitialized);
+        for (char& b : data) {
+            b = static_cast<char>(random.bounded(256));
+        }
+        return data;
+    };
+    const Vkm260Engine reference;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray stream;
+        QByteArray expected;
+        for (int c = 0; c < 30; ++c) {
+            switch (random.bounded(8)) {
+                case 0: {  // an identity query
+                    static const quint8 kQueries[] = {1, 2, 3, 65, 66, 67, 68, 69, 112, 250};
+                    const quint8 n = kQueries[random.bounded(10)];
+                    stream += QByteArray("\x1D\x49", 2) + char(n);
+                    expected += reference.IdentityReply(n);
+                    break;
+                }
+                case 1: {  // text without command bytes
+                    QByteArray text = bytes(random.bounded(1, 12));
+                    for (char& b : text) {
+                        b = static_cast<char>(0x20 + static_cast<unsigned char>(b) % 0x5F);
+                    }
+                    stream += text + '\n';
+                    break;
+                }
+                case 2: {  // GS ( E and FS ( A with random data
+                    const int length = random.bounded(0, 40);
+                    stream += QByteArray(random.bounded(2) ? "\x1D\x28\x45" : "\x1C\x28\x41", 3) +
+                              char(length) + '\0' + bytes(length);
+                    break;
+                }
+                case 3: {  // FS q with up to three small images
+                    const int images = random.bounded(0, 4);
+                    stream += QByteArray("\x1C\x71", 2) + char(images);
+                    for (int i = 0; i < images; ++i) {
+                        const int x = random.bounded(1, 4);
+                        const int y = random.bounded(1, 3);
+                        stream += char(x) + QByteArray(1, '\0') + char(y) + QByteArray(1, '\0') +
+                                  bytes(x * y * 8);
+                    }
+                    break;
+                }
+                case 4: {  // ESC D tab positions
+                    QByteArray tabs = bytes(random.bounded(0, 10));
+                    for (char& b : tabs) {
+                        b = static_cast<char>(1 + static_cast<unsigned char>(b) % 255);
+                    }
+                    stream += QByteArray("\x1B\x44", 2) + tabs + '\0';
+                    break;
+                }
+                case 5: {  // ESC & user-defined characters, 3 bytes high
+                    const int first = random.bounded(0x80, 0x90);
+                    const int count = random.bounded(1, 4);
+                    stream += QByteArray("\x1B\x26\x03", 3) + char(first) + char(first + count - 1);
+                    for (int i = 0; i < count; ++i) {
+                        const int width = random.bounded(0, 13);
+                        stream += char(width) + bytes(3 * width);
+                    }
+                    break;
+                }
+                case 6: {  // GS v 0 raster image
+                    const int x = random.bounded(1, 5);
+                    const int y = random.bounded(1, 5);
+                    stream += QByteArray("\x1D\x76\x30\x00", 4) + char(x) + QByteArray(1, '\0') +
+                              char(y) + QByteArray(1, '\0') + bytes(x * y);
+                    break;
+                }
+                default: {  // one-parameter settings with any parameter byte
+                    static const char* const kSettings[] = {"\x1B\x74", "\x1B\x61", "\x1D\x21",
+                                                            "\x1D\x68", "\x1C\x43", "\x1B\x33"};
+                    stream += QByteArray(kSettings[random.bounded(6)], 2) + bytes(1);
+                    break;
+                }
+            }
+        }
+        Vkm260Engine whole;
+        QCOMPARE(FeedChunked(whole, stream, 0), expected);
+        Vkm260Engine chunked;
+        QByteArray output;
+        for (qsizetype pos = 0; pos < stream.size();) {
+            const qsizetype chunk = std::min<qsizetype>(random.bounded(1, 9), stream.size() - pos);
+            chunked.Feed(stream.mid(pos, chunk));
+            output += chunked.TakeOutput();
+            pos += chunk;
+        }
+        QCOMPARE(output, expected);
+        QCOMPARE(chunked.ReceivedLog(), stream);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -1,0 +1,50 @@
+#!/bin/sh
+# The README's first command under a real X server: it builds MERIDOSA (into the build folder
+# given as $1) and starts it; the title window and then the main window appear. A second start
+# ends at once without a window, and SIGTERM ends the program through its normal close.
+set -eu
+demo_build=$1
+
+if [ -z "${MERIDOSA_IN_XVFB:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 1; }
+    MERIDOSA_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$@"
+fi
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/run" MERIDOSA_BUILD_DIR="$demo_build"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+windows() { xwininfo -root -tree | grep -c "\"$1\"" || true; }
+# Waits up to $2 tenths of a second for a window titled $1 while the demo runs.
+wait_for() {
+    i=0
+    while [ "$(windows "$1")" -eq 0 ]; do
+        i=$((i + 1))
+        if [ $i -gt "$2" ] || ! kill -0 "$demo" 2>/dev/null; then
+            echo "no window \"$1\""
+            cat "$work/demo.log"
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+"$top/scripts/demo" > "$work/demo.log" 2>&1 &
+demo=$!
+# The first run builds the program before it starts.
+wait_for "MERIDOSA" 6000
+wait_for "Printer Customization for VK-M260" 200
+sleep 0.5
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$demo_build/meridosa-start.png"
+
+# A second start ends silently and leaves the running one alone.
+timeout 10 "$demo_build/bin/meridosa"
+[ "$(windows "Printer Customization for VK-M260")" -eq 1 ] || { echo "second window"; exit 1; }
+kill -0 "$demo"
+
+kill -TERM "$demo"
+wait "$demo"
+echo "main window shown, second start ended; screenshot in $demo_build/meridosa-start.png"
