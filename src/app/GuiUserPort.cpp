@@ -93,9 +93,17 @@ QString GuiUserPort::QtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const QString shown = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        // Descriptions often show their patterns already; Qt reads them from the last pair of
+        // parentheses, with blanks between them.
+        if (description.endsWith(shown)) {
+            description.chop(shown.size());
+            description = description.trimmed();
+        }
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        filters.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));
 }

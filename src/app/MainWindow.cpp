@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kUserFontsTab = 4;
+constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
 
 // The menu bar as data: a Menu entry opens a submenu that the next End closes.
@@ -243,7 +244,7 @@ void MainWindow::BuildCentral() {
     layout->addWidget(m_ssTabMain, 1);
 
     // The received-data list on the Etc. tab; the links write it.
-    QWidget* etcPage = m_ssTabMain->widget(5);
+    QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
     auto* lblRecDataT = new QLabel(etcPage);
     lblRecDataT->setObjectName(QStringLiteral("LblRecDataT"));
@@ -308,7 +309,6 @@ void MainWindow::ConnectHandlers() {
     connect(Action(QStringLiteral("MnuHelpVersion")), &QAction::triggered, this,
             &MainWindow::MnuHelpVersionClick);
     connect(m_ssTabMain, &QTabWidget::currentChanged, this, &MainWindow::SSTabMainClick);
-    connect(m_ssTabMain, &QTabWidget::tabBarClicked, this, &MainWindow::SSTabMainClick);
     connect(&m_session.links, &LinkDispatcher::LinkOpenChanged, this,
             &MainWindow::ShowLinkOpenState);
     connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
@@ -317,15 +317,11 @@ void MainWindow::ConnectHandlers() {
 }
 
 QAction* MainWindow::Action(const QString& name) const {
-    const auto it = m_actions.find(name);
-    Q_ASSERT(it != m_actions.end());
-    return it->second;
+    return m_actions.at(name);
 }
 
 QMenu* MainWindow::Menu(const QString& name) const {
-    const auto it = m_menus.find(name);
-    Q_ASSERT(it != m_menus.end());
-    return it->second;
+    return m_menus.at(name);
 }
 
 // ---- Start-up -------------------------------------------------------------------------------

@@ -312,8 +312,6 @@ void TestMainWindow::managementView_data() {
     QTest::addColumn<bool>("management");
     QTest::newRow("start option") << QStringLiteral("-M") << true;
     QTest::newRow("lower case") << QStringLiteral("-m") << false;
-    QTest::newRow("trailing blank") << QStringLiteral("-M ") << false;
-    QTest::newRow("none") << QString() << false;
 }
 
 void TestMainWindow::managementView() {

@@ -1,49 +1,41 @@
 #include "harness/ScriptedUserPort.h"
 
-MsgAnswer ScriptedUserPort::ShowMessage(const MessageRequest& request) {
-    MsgAnswer answer = MsgAnswer::Ok;
-    if (request.buttons != MsgButtons::Ok) {
-        if (m_answers.empty()) {
-            ++m_unscripted;
-            answer = request.defaultButton;
-        } else {
-            answer = m_answers.front();
-            m_answers.pop_front();
-        }
+namespace {
+
+// The next scripted answer, or nothing (counted) when the script has run out.
+template <typename T>
+std::optional<T> Next(std::deque<T>& answers, int& unscripted) {
+    if (answers.empty()) {
+        ++unscripted;
+        return std::nullopt;
     }
+    T answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+MsgAnswer ScriptedUserPort::ShowMessage(const MessageRequest& request) {
+    const MsgAnswer answer = request.buttons == MsgButtons::Ok
+                                 ? MsgAnswer::Ok
+                                 : Next(m_answers, m_unscripted).value_or(request.defaultButton);
     m_messages.push_back({request, answer});
     return answer;
 }
 
 QString ScriptedUserPort::InputBox(const QString&, const QString&, const QString&) {
-    if (m_inputs.empty()) {
-        ++m_unscripted;
-        return {};
-    }
-    QString text = m_inputs.front();
-    m_inputs.pop_front();
-    return text;
+    return Next(m_inputs, m_unscripted).value_or(QString());
 }
 
 QString ScriptedUserPort::FileDialog(const FileDialogRequest& request) {
     m_fileDialogs.push_back(request);
-    if (m_files.empty()) {
-        ++m_unscripted;
-        return {};
-    }
-    QString path = m_files.front();
-    m_files.pop_front();
-    return path;
+    return Next(m_files, m_unscripted).value_or(QString());
 }
 
 std::optional<FontChoice> ScriptedUserPort::FontDialog(const FontChoice&) {
-    if (m_fonts.empty()) {
-        ++m_unscripted;
-        return std::nullopt;
-    }
-    const FontChoice font = m_fonts.front();
-    m_fonts.pop_front();
-    if (font.name.isEmpty()) {
+    std::optional<FontChoice> font = Next(m_fonts, m_unscripted);
+    if (font && font->name.isEmpty()) {
         return std::nullopt;
     }
     return font;
