@@ -79,6 +79,18 @@ constexpr Caption kMainEnglish[] = {
     {"SSTabMain(4)", "User Fonts"},
     {"SSTabMain(5)", "Other"},
 
+    {"LblModelComment(0)", "Model ID"},
+    {"LblModelComment(1)", "Type ID"},
+    {"LblModelComment(2)", "Firmware Version ID"},
+    {"LblModelComment(3)", "Firmware Version"},
+    {"LblModelComment(4)", "CG Font"},
+    {"LblModelComment(5)", "Serial No."},
+    {"LblModelComment(6)", "Manufacturer"},
+    {"LblModelComment(7)", "Model Name"},
+    {"LblModelComment(8)", "Check Sum"},
+    {"LblModelComment(9)", "Device Name"},
+    {"CmdGetPrinterInfo", "Get Information"},
+
     {"FraSerialIF", "Serial Interface"},
     {"FraParallelIF", "Parallel Interface"},
     {"FraUSBIF", "USB Interface"},

@@ -18,15 +18,19 @@
 
 #include "app/Captions.h"
 #include "app/DlgTitle.h"
+#include "app/InterfaceFrames.h"
 #include "app/ModalDialog.h"
 #include "app/Shape.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
+#include "features/info/ModelInfoTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "link/SerialLink.h"
 
 namespace {
 
+constexpr int kInformationTab = 0;
 constexpr int kUserFontsTab = 4;
 constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
@@ -151,8 +155,6 @@ const char* const kManagementOnlyControls[] = {
 const char* const kFullLevelButtons[] = {"CmdPCUpDown(0)", "CmdPCUpDown(1)", "CmdPCClear",
                                          "CmdPCDel", "CmdPCSend"};
 
-const char* const kInterfaceFrames[] = {"FraSerialIF", "FraParallelIF", "FraUSBIF", "FraLANIF"};
-
 QString Indexed(const char* name, int index) {
     return QString::fromUtf8(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
@@ -163,8 +165,7 @@ MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
     : QMainWindow(parent),
       m_session(session),
       m_state(session.state),
-      m_options(std::move(options)),
-      m_tmrIFSignal(session.clock.CreateTimer()) {
+      m_options(std::move(options)) {
     setObjectName(QStringLiteral("Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -176,10 +177,6 @@ MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
     ConnectHandlers();
     ShowLinkOpenState(m_session.links.IsLinkOpen());
     setFixedSize(820, 620);
-
-    m_tmrIFSignal->SetInterval(m_state.SignalTimer);
-    // The lamps of the open link are repainted here once the links exist.
-    m_tmrIFSignal->SetCallback([this] { m_session.DoEvents(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -243,7 +240,13 @@ void MainWindow::BuildCentral() {
     fontsPage->installEventFilter(this);
     layout->addWidget(m_ssTabMain, 1);
 
-    // The received-data list on the Etc. tab; the links write it.
+    auto* infoLayout = new QVBoxLayout(m_ssTabMain->widget(kInformationTab));
+    auto* infoTab = new ModelInfoTab(m_infoDisplay, m_session.links.Panel());
+    connect(infoTab, &ModelInfoTab::GetInformationClicked, this,
+            [this] { m_info.GetInformation(); });
+    infoLayout->addWidget(infoTab);
+
+    // The received-data list and the serial number to register on the Etc. tab.
     QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
     auto* lblRecDataT = new QLabel(etcPage);
@@ -251,18 +254,19 @@ void MainWindow::BuildCentral() {
     m_lstRecData = new QListWidget(etcPage);
     m_lstRecData->setObjectName(QStringLiteral("LstRecData"));
     m_lstRecData->setFont(QFont(QStringLiteral("Monospace")));
+    m_txtSerialNo = new QLineEdit(etcPage);
+    m_txtSerialNo->setObjectName(QStringLiteral("TxtSerialNo"));
+    m_txtSerialNo->setMaxLength(10);
+    m_txtSerialNo->setMaximumWidth(160);
     etcLayout->addWidget(lblRecDataT);
     etcLayout->addWidget(m_lstRecData);
+    etcLayout->addWidget(m_txtSerialNo);
     etcLayout->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
-    for (const char* frameName : kInterfaceFrames) {
-        auto* frame = new QGroupBox(central);
-        frame->setObjectName(QString::fromUtf8(frameName));
-        frame->setMinimumSize(360, 64);
-        bottom->addWidget(frame);
-    }
-    bottom->addStretch(1);
+    auto* frames = new InterfaceFrames(m_session.links.Panel(), central);
+    connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
+    bottom->addWidget(frames, 1);
     m_lblAutoRegist = new QLabel(central);
     m_lblAutoRegist->setObjectName(QStringLiteral("LblAutoRegist"));
     m_lblAutoRegist->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -314,6 +318,10 @@ void MainWindow::ConnectHandlers() {
     connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
             [this](const QString& line) { m_lstRecData->addItem(line); });
     connect(&m_session.received, &ReceivedDataList::Cleared, m_lstRecData, &QListWidget::clear);
+    connect(&m_infoDisplay, &ModelInfoDisplay::Changed, m_txtSerialNo,
+            [this] { m_txtSerialNo->setText(m_infoDisplay.serialNoText); });
+    connect(m_txtSerialNo, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_infoDisplay.serialNoText = text; });
 }
 
 QAction* MainWindow::Action(const QString& name) const {
@@ -452,9 +460,9 @@ void MainWindow::FirstActivation() {
     m_session.links.SetLinkOpen(true);
     MnuSetSignalTimingClick(SignalTimingEntry(m_state.SignalTimer));
 
-    for (const char* frameName : kInterfaceFrames) {
-        SetControlVisible(QString::fromUtf8(frameName), false);
-    }
+    LinkPanel& panel = m_session.links.Panel();
+    panel.serial.visible = false;
+    panel.Publish();
     m_session.received.Clear();
 
     ApplyManagementView();
@@ -462,19 +470,19 @@ void MainWindow::FirstActivation() {
     if (auto* sendData = findChild<QLineEdit*>(QStringLiteral("TxtSendData"))) {
         sendData->setText(QStringLiteral("Test Print!!"));
     }
-    if (auto* serialNo = findChild<QLineEdit*>(QStringLiteral("TxtSerialNo"))) {
-        serialNo->setText(m_state.DefaultSerialNo);
-    }
+    m_infoDisplay.serialNoText = m_state.DefaultSerialNo;
+    m_infoDisplay.Publish();
 
-    // The "DSR ON" box is set from COMDSR and the selected link opened here once the links
-    // exist.
+    ChkDSRONClick(m_state.COMDSR);
+    m_session.links.OpenLink();
+    // The print queue's notice comes here once the driver link exists.
 
     const bool parallel = m_state.Interface == InterfaceKind::Parallel;
     Action(QStringLiteral("MnuFileSendReset"))->setEnabled(parallel);
     Action(QStringLiteral("MnuFileSendDeviceName"))->setEnabled(parallel);
 
     m_state.ReceiveBuffer.clear();
-    // The model information display is cleared here once the Model Information tab exists.
+    m_info.ClearModelInfo(255);
 
     m_ssTabMain->show();
     m_session.DoEvents();
@@ -585,7 +593,7 @@ void MainWindow::MnuSetSignalTimingClick(int index) {
         Action(Indexed("MnuSetSignalTiming", i))->setChecked(i == index);
     }
     m_state.SignalTimer = static_cast<quint16>(kSignalTimings[static_cast<std::size_t>(index)]);
-    m_tmrIFSignal->SetInterval(m_state.SignalTimer);
+    m_session.links.Monitor().SetInterval(m_state.SignalTimer);
 }
 
 void MainWindow::MnuViewEnglishClick() {
@@ -603,6 +611,16 @@ void MainWindow::MnuViewEnglishClick() {
     m_session.WaitMs(300);
     m_ssTabMain->show();
     m_session.SetBusyPointer(false);
+}
+
+void MainWindow::ChkDSRONClick(bool on) {
+    m_state.COMDSR = on;
+    LinkPanel& panel = m_session.links.Panel();
+    panel.serial.dsrOn = on;
+    panel.Publish();
+    if (auto* serial = dynamic_cast<SerialLink*>(m_session.links.LinkFor(InterfaceKind::Serial))) {
+        serial->SetRts(on);
+    }
 }
 
 void MainWindow::MnuHelpVersionClick() {
@@ -632,9 +650,11 @@ void MainWindow::Unload() {
         return;
     }
     m_unloaded = true;
-    m_tmrIFSignal->Stop();
-    // The memory switch detail window is closed and the open link closed here once they
-    // exist.
+    m_session.links.Monitor().Stop();
+    // The memory switch detail window is closed here once it exists.
+    if (m_state.Interface != InterfaceKind::WindowsDriver) {
+        m_session.links.CloseLink();  // the print queue has nothing to close
+    }
     if (m_options.saveSettings) {
         m_options.saveSettings(m_session);
     }

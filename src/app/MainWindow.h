@@ -6,8 +6,11 @@
 #include <map>
 #include <memory>
 
-class ClockTimer;
+#include "features/info/ModelInfoDisplay.h"
+#include "features/info/ModelInformation.h"
+
 class QAction;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -51,6 +54,7 @@ public:
     void MnuSetSignalTimingClick(int index);
     void MnuViewEnglishClick();
     void MnuHelpVersionClick();
+    void ChkDSRONClick(bool on);
     void SSTabMainClick();
     void SSTabMainMouseMove();
 
@@ -79,12 +83,14 @@ private:
     Session& m_session;
     AppState& m_state;
     StartOptions m_options;
-    std::unique_ptr<ClockTimer> m_tmrIFSignal;
+    ModelInfoDisplay m_infoDisplay;
+    ModelInformation m_info{m_session, m_infoDisplay};
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
     QTabWidget* m_ssTabMain = nullptr;
     QLabel* m_lblAutoRegist = nullptr;
     QListWidget* m_lstRecData = nullptr;
+    QLineEdit* m_txtSerialNo = nullptr;
     Shape* m_shpPrBase = nullptr;
     Shape* m_shpProgress = nullptr;
     bool m_activated = false;

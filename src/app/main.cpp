@@ -9,6 +9,10 @@
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/SiteConfig.h"
+#include "formats/SettingsFile.h"
+#include "link/LinkDispatcher.h"
+#include "link/QtSerialPortDevice.h"
+#include "link/SerialLink.h"
 
 namespace {
 
@@ -47,7 +51,10 @@ int main(int argc, char** argv) {
     options.appPath = ProgramFolder();
     options.commandLine = commandLine;
     options.managementStartOption = LoadSiteConfig(options.appPath).managementStartOption;
-    // MERIDOSA.ini is neither read nor written yet: every start begins with the initial values.
+    options.loadSettings = [](Session& s) { LoadSettings(s.state); };
+    session.links.InstallLink(
+        InterfaceKind::Serial,
+        std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
     MainWindow window(session, options);
     port.AttachWindow(&window);
     // Asked to end while starting, the program ends once the start is through.

@@ -134,6 +134,9 @@ struct AppState {
     quint8 COMBitLen = 8;
     quint8 COMCont = 0;  // 0 DTR/DSR, 1 XON/XOFF
     bool COMDSR = true;
+    // Device of each COM port number; empty: /dev/ttyS0 for COM1 and so on (settings keys
+    // COMDevice1..COMDevice8).
+    std::array<QString, 8> COMDevice;
     qint32 IFTimeOut = 7;  // seconds
     quint16 SignalTimer = 200;
     bool SerialDsrOff = true;

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -51,7 +53,9 @@ void RealClock::WaitMs(int ms) {
 
 bool RealClock::WaitUntil(const std::function<bool()>& done, qint64 timeoutMs, int pollMs) {
     const qint64 start = NowMs();
-    pollMs = std::max(pollMs, 1);
+    if (pollMs <= 0) {
+        return WaitUntilSoon(done, timeoutMs);
+    }
     while (!done()) {
         const qint64 passed = NowMs() - start;
         if (timeoutMs >= 0 && passed >= timeoutMs) {
@@ -59,6 +63,23 @@ bool RealClock::WaitUntil(const std::function<bool()>& done, qint64 timeoutMs, i
         }
         const qint64 step = timeoutMs >= 0 ? std::min<qint64>(pollMs, timeoutMs - passed) : pollMs;
         WaitMs(static_cast<int>(step));
+    }
+    return true;
+}
+
+bool RealClock::WaitUntilSoon(const std::function<bool()>& done, qint64 timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    // Look again after 20 us, then back off to 1 ms, sleeping in between so the wait yields.
+    std::chrono::microseconds pause(20);
+    while (!done()) {
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (timeoutMs >= 0 && left <= 0) {
+            return done();
+        }
+        DoEvents();
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
     return true;
 }

@@ -44,7 +44,9 @@ public:
     virtual void WaitMs(int ms) = 0;
 
     // Waits, dispatching events, until `done` holds or `timeoutMs` has passed (a negative
-    // time-out waits without limit); `done` is looked at every `pollMs`. Returns `done()`.
+    // time-out waits without limit); `done` is looked at every `pollMs`, or as often as the
+    // clock allows when `pollMs` is 0 (for conditions that usually hold within microseconds).
+    // Returns `done()`.
     virtual bool WaitUntil(const std::function<bool()>& done, qint64 timeoutMs, int pollMs) = 0;
 
     // Runs the pending events once and returns.
@@ -66,5 +68,7 @@ public:
     [[nodiscard]] std::unique_ptr<ClockTimer> CreateTimer() override;
 
 private:
+    bool WaitUntilSoon(const std::function<bool()>& done, qint64 timeoutMs);
+
     QElapsedTimer m_elapsed;
 };

@@ -4,11 +4,11 @@
 #include "link/ReceivedDataList.h"
 
 Session::Session(AppState& appState, Clock& sessionClock, UserPort& port)
-    : m_received(std::make_unique<ReceivedDataList>()),
-      m_links(std::make_unique<LinkDispatcher>(*this)),
-      state(appState),
+    : state(appState),
       clock(sessionClock),
       ui(port),
+      m_received(std::make_unique<ReceivedDataList>()),
+      m_links(std::make_unique<LinkDispatcher>(*this)),
       received(*m_received),
       links(*m_links) {}
 

@@ -14,19 +14,23 @@ class ReceivedDataList;
 // the link to the printer. The program builds one with the real clock and dialogs, the
 // command-line tool with answers from its flags, tests with a virtual clock and a script.
 class Session {
-    // Owned parts, declared first so that the references below bind to constructed objects.
-    std::unique_ptr<ReceivedDataList> m_received;
-    std::unique_ptr<LinkDispatcher> m_links;
-
 public:
     Session(AppState& state, Clock& clock, UserPort& ui);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Declared in the order they are bound: the owned parts below are built from the first
+    // three.
     AppState& state;
     Clock& clock;
     UserPort& ui;
+
+private:
+    std::unique_ptr<ReceivedDataList> m_received;
+    std::unique_ptr<LinkDispatcher> m_links;
+
+public:
     ReceivedDataList& received;  // the received-data list
     LinkDispatcher& links;
 

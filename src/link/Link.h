@@ -8,6 +8,11 @@ class Link {
 public:
     virtual ~Link() = default;
 
+    // Opens the port with the current settings and shows the link's frame; success clears
+    // LinkError. Closing hides the frame and sets LinkError.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+
     // Whether the port itself is open (the serial port is checked on every send).
     [[nodiscard]] virtual bool IsPortOpen() const = 0;
 
@@ -16,4 +21,10 @@ public:
 
     // Hands whatever the printer sent to the dispatcher's DeliverReceived.
     virtual void Receive() = 0;
+
+    // A tick of the signal monitor: read the lines and repaint the lamps that changed.
+    virtual void RefreshSignals() {}
+
+    // The printer's IEEE 1284 device ID, where the link can read one.
+    [[nodiscard]] virtual QString ReadDeviceId() { return {}; }
 };

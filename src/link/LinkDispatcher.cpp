@@ -12,7 +12,7 @@ std::size_t Slot(InterfaceKind kind) {
 
 }  // namespace
 
-LinkDispatcher::LinkDispatcher(Session& session) : m_session(session) {}
+LinkDispatcher::LinkDispatcher(Session& session) : m_session(session), m_monitor(session) {}
 
 LinkDispatcher::~LinkDispatcher() = default;
 
@@ -30,6 +30,18 @@ void LinkDispatcher::SetLinkOpen(bool open) {
     }
     m_linkOpen = open;
     Q_EMIT LinkOpenChanged(open);
+}
+
+void LinkDispatcher::OpenLink() {
+    if (Link* link = LinkFor(m_session.state.Interface)) {
+        link->Open();
+    }
+}
+
+void LinkDispatcher::CloseLink() {
+    if (Link* link = LinkFor(m_session.state.Interface)) {
+        link->Close();
+    }
 }
 
 void LinkDispatcher::RefuseClosedLink() {

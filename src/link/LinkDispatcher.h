@@ -7,6 +7,8 @@
 
 #include "core/InterfaceKind.h"
 #include "link/Link.h"
+#include "link/LinkPanel.h"
+#include "link/SignalMonitor.h"
 
 class Session;
 
@@ -26,8 +28,15 @@ public:
     [[nodiscard]] bool IsLinkOpen() const { return m_linkOpen; }
     void SetLinkOpen(bool open);
 
+    // Open or close the link of the selected interface.
+    void OpenLink();
+    void CloseLink();
+
     void SendCommand(const QString& hex);
     void ReceiveReply();
+
+    [[nodiscard]] LinkPanel& Panel() { return m_panel; }
+    [[nodiscard]] SignalMonitor& Monitor() { return m_monitor; }
 
     // Called by the links with what they received: listed under the link's letter and the
     // current reply tag (when not empty) and appended to ReceiveBuffer.
@@ -40,6 +49,8 @@ private:
     void RefuseClosedLink();
 
     Session& m_session;
+    LinkPanel m_panel;
+    SignalMonitor m_monitor;
     std::array<std::unique_ptr<Link>, 5> m_links;
     bool m_linkOpen = false;
 };

@@ -1,8 +1,19 @@
 #include "harness/EmulatorLink.h"
 
 #include "core/HexString.h"
+#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "sim/Vkm260Engine.h"
+
+void EmulatorLink::Open() {
+    m_portOpen = true;
+    m_session.state.LinkError = false;
+}
+
+void EmulatorLink::Close() {
+    m_portOpen = false;
+    m_session.state.LinkError = true;
+}
 
 void EmulatorLink::Send(const QString& hex) {
     m_sends.append(hex);
@@ -10,5 +21,5 @@ void EmulatorLink::Send(const QString& hex) {
 }
 
 void EmulatorLink::Receive() {
-    m_dispatcher.DeliverReceived(m_letter, hex::FromBytes(m_engine.TakeOutput()));
+    m_session.links.DeliverReceived(m_letter, hex::FromBytes(m_engine.TakeOutput()));
 }

@@ -21,7 +21,7 @@ struct TestSession {
     EmulatorLink* link = nullptr;
 
     TestSession() {
-        auto emulator = std::make_unique<EmulatorLink>(session.links, engine);
+        auto emulator = std::make_unique<EmulatorLink>(session, engine);
         link = emulator.get();
         session.links.InstallLink(InterfaceKind::Serial, std::move(emulator));
         session.links.SetLinkOpen(true);

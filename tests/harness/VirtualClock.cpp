@@ -87,7 +87,7 @@ void VirtualClock::WaitMs(int ms) {
 
 bool VirtualClock::WaitUntil(const std::function<bool()>& done, qint64 timeoutMs, int pollMs) {
     const qint64 start = m_now;
-    pollMs = std::max(pollMs, 1);
+    pollMs = std::max(pollMs, 1);  // as often as the clock allows: every virtual millisecond
     DoEvents();
     while (!done()) {
         if (timeoutMs >= 0 && m_now - start >= timeoutMs) {

@@ -11,6 +11,8 @@ class RecordingLink final : public Link {
 public:
     RecordingLink(LinkDispatcher& dispatcher, QChar letter, QString reply = {})
         : m_dispatcher(dispatcher), m_letter(letter), m_reply(std::move(reply)) {}
+    void Open() override {}
+    void Close() override {}
     [[nodiscard]] bool IsPortOpen() const override { return true; }
     void Send(const QString& hex) override { sends.append(hex); }
     void Receive() override {

@@ -1,0 +1,70 @@
+#include "app/InterfaceFrames.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "app/Shape.h"
+#include "link/LinkPanel.h"
+
+namespace {
+
+QGroupBox* Frame(const char* name, QWidget* parent) {
+    auto* frame = new QGroupBox(parent);
+    frame->setObjectName(QString::fromUtf8(name));
+    frame->hide();
+    return frame;
+}
+
+}  // namespace
+
+QColor LampColor(bool green) {
+    return green ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00);
+}
+
+InterfaceFrames::InterfaceFrames(LinkPanel& panel, QWidget* parent)
+    : QWidget(parent), m_panel(panel) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_serialFrame = Frame("FraSerialIF", this);
+    m_dtrLamp = new Shape(m_serialFrame);
+    m_dtrLamp->setObjectName(QStringLiteral("ShpSignalDTR"));
+    m_dtrLamp->setFixedSize(16, 16);
+    auto* dtrLabel = new QLabel(m_serialFrame);
+    dtrLabel->setObjectName(QStringLiteral("LblSignalDTR"));
+    m_serialPort = new QLabel(m_serialFrame);
+    m_serialPort->setObjectName(QStringLiteral("LblSerialPort"));
+    m_serialCondition = new QLabel(m_serialFrame);
+    m_serialCondition->setObjectName(QStringLiteral("LblSerialCondition"));
+    m_dsrOn = new QCheckBox(m_serialFrame);
+    m_dsrOn->setObjectName(QStringLiteral("ChkDSRON"));
+    connect(m_dsrOn, &QCheckBox::clicked, this, &InterfaceFrames::DsrOnClicked);
+    auto* serial = new QGridLayout(m_serialFrame);
+    serial->addWidget(m_dtrLamp, 0, 0, Qt::AlignCenter);
+    serial->addWidget(dtrLabel, 1, 0, Qt::AlignCenter);
+    serial->addWidget(m_serialPort, 0, 1);
+    serial->addWidget(m_dsrOn, 1, 1);
+    serial->addWidget(m_serialCondition, 0, 2, 2, 1);
+    serial->setColumnStretch(2, 1);
+    layout->addWidget(m_serialFrame);
+
+    for (const char* name : {"FraParallelIF", "FraUSBIF", "FraLANIF"}) {
+        layout->addWidget(Frame(name, this));
+    }
+    layout->addStretch(1);
+
+    connect(&m_panel, &LinkPanel::Changed, this, &InterfaceFrames::ShowPanel);
+    ShowPanel();
+}
+
+void InterfaceFrames::ShowPanel() {
+    const LinkPanel::SerialFrame& serial = m_panel.serial;
+    m_serialFrame->setVisible(serial.visible);
+    m_serialPort->setText(serial.port);
+    m_serialCondition->setText(serial.condition);
+    m_dsrOn->setChecked(serial.dsrOn);
+    m_dtrLamp->SetFillColor(LampColor(serial.dtr == Lamp::Green));
+}

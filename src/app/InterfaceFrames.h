@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class LinkPanel;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class Shape;
+
+// The interface frame area under the tabs: one frame per kind of link, shown while that link
+// is open, with its labels and signal lamps. Captions come from the main window's table.
+class InterfaceFrames final : public QWidget {
+    Q_OBJECT
+public:
+    explicit InterfaceFrames(LinkPanel& panel, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The user ticked or cleared "DSR ON".
+    void DsrOnClicked(bool on);
+
+private:
+    void ShowPanel();
+
+    LinkPanel& m_panel;
+    QGroupBox* m_serialFrame = nullptr;
+    Shape* m_dtrLamp = nullptr;
+    QLabel* m_serialPort = nullptr;
+    QLabel* m_serialCondition = nullptr;
+    QCheckBox* m_dsrOn = nullptr;
+};
+
+// Lamp colours.
+[[nodiscard]] QColor LampColor(bool green);

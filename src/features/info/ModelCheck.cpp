@@ -1,0 +1,37 @@
+#include "features/info/ModelCheck.h"
+
+#include "core/Session.h"
+#include "features/info/InfoProtocol.h"
+
+void CheckModelId(Session& session) {
+    AppState& state = session.state;
+    state.Cancelled = true;
+    session.DoEvents();
+    state.LinkError = false;
+
+    state.ReplyTag = 0;
+    session.ReceiveReply();
+    state.ReceiveBuffer.clear();
+
+    session.SendCommand(info::IdentityRequest(1));
+    session.WaitMs(100);
+    session.ReceiveReply();
+    state.ReplyTag = 1;
+    session.SetBusyPointer(false);
+
+    if (state.ReceiveBuffer == QLatin1String("35")) {
+        state.Cancelled = false;
+        return;
+    }
+    const QString text =
+        session.Text("検出モデル名：", "Detection Mode name:  ") +
+        info::DetectedModelName(state.ReceiveBuffer, state.Language) + QStringLiteral("\r\n") +
+        session.Text("モデルＶＫ－Ｍ２６０を認識できませんでした。設定を継続しますか？",
+                     "Can not recognize the model VK-M260. Continue the setting?");
+    const MsgAnswer answer =
+        session.ui.ShowMessage({text, QStringLiteral("MemSW Register"), MsgIcon::Exclamation,
+                                MsgButtons::YesNo, MsgAnswer::No});
+    if (answer == MsgAnswer::Yes) {
+        state.Cancelled = false;
+    }
+}

@@ -1,0 +1,145 @@
+#include "features/info/ModelInformation.h"
+
+#include "core/HexString.h"
+#include "core/Session.h"
+#include "features/info/InfoProtocol.h"
+#include "features/info/ModelInfoDisplay.h"
+#include "link/LinkDispatcher.h"
+
+namespace {
+constexpr int kProgressStart = 10;
+constexpr int kProgressStep = 5;
+}  // namespace
+
+ModelInformation::ModelInformation(Session& session, ModelInfoDisplay& display)
+    : m_session(session), m_display(display) {}
+
+void ModelInformation::ClearModelInfo(int mask) {
+    if ((mask & 1) == 0) {
+        return;
+    }
+    m_display.modelId.fill(QString());
+    m_display.dipSwitches = info::ClearedDipSwitches(m_session.state.Language);
+    m_display.Publish();
+}
+
+void ModelInformation::Step() {
+    m_progress += kProgressStep;
+    m_session.SetProgress(m_progress);
+}
+
+QString ModelInformation::Query(quint8 n) {
+    AppState& state = m_session.state;
+    state.ReceiveBuffer.clear();
+    m_session.SendCommand(info::IdentityRequest(n));
+    Step();
+    m_session.WaitMs(100);
+    state.ReplyTag = n;
+    m_session.ReceiveReply();
+    Step();
+    return state.ReceiveBuffer;
+}
+
+void ModelInformation::GetInformation() {
+    Session& s = m_session;
+    AppState& state = s.state;
+    auto& label = m_display.modelId;
+    const bool management = state.ManagementMode;
+    // A reply in the wrong form shows "ERR"; management mode shows the digits received.
+    const auto errorText = [management](const QString& raw) {
+        return management ? raw : QStringLiteral("ERR");
+    };
+    const auto ok = [&state] { return !state.LinkError; };
+
+    s.BeginBusy();
+    m_progress = kProgressStart;
+    s.SetProgress(m_progress);
+    state.LinkError = false;
+    ClearModelInfo(1);
+    state.ReplyTag = 0;
+    s.ReceiveReply();
+    state.ReceiveBuffer.clear();
+
+    if (ok()) {
+        const QString reply = Query(1);
+        if (reply == QLatin1String("35")) {
+            label[0] = QStringLiteral("35h");
+            m_display.Publish();
+        } else {
+            label[0] = management ? reply + QLatin1Char('h') : QStringLiteral("ERR");
+            m_display.Publish();
+            s.Warning(
+                QStringLiteral("Model ERROR"),
+                s.Text("プリンターはＶＫ－Ｍ２６０ではありません。", "Printer is not VK-M260."));
+        }
+    }
+    for (const auto& [n, index] : {std::pair{2, 1}, {3, 2}}) {
+        if (ok()) {
+            const QString reply = Query(static_cast<quint8>(n));
+            label[index] =
+                reply.size() == 2 || management ? reply + QLatin1Char('h') : QStringLiteral("ERR");
+            m_display.Publish();
+        }
+    }
+    if (ok()) {
+        const QString reply = Query(65);
+        label[3] = info::IsTextReply(reply) ? info::ReplyText(reply) : errorText(reply);
+        m_display.Publish();
+    }
+    if (ok()) {
+        const QString reply = Query(69);
+        if (info::IsTextReply(reply)) {
+            label[5] = info::ReplyText(reply);
+        } else if (reply == QLatin1String("5F00")) {
+            label[5] = QStringLiteral("(None)");  // no font installed
+        } else {
+            label[5] = errorText(reply);
+        }
+        m_display.Publish();
+    }
+    if (ok()) {
+        const QString reply = Query(68);
+        if (info::IsTextReply(reply)) {
+            label[4] = info::ReplyText(reply);
+            m_display.serialNoText = (QStringLiteral("0000000000") + label[4]).right(10);
+        } else {
+            label[4] = errorText(reply);
+            m_display.serialNoText = state.DefaultSerialNo;
+        }
+        m_display.Publish();
+    }
+    // The parallel port and the print queue have no DIP switch answer.
+    if (ok() && state.Interface != InterfaceKind::Parallel &&
+        state.Interface != InterfaceKind::WindowsDriver) {
+        const QString reply = Query(112);
+        if (info::IsDataReply(reply, 6)) {
+            info::ShowDipSwitches(hex::PairValue(QStringView(reply).mid(2, 2)), state.Language,
+                                  m_display.dipSwitches);
+            m_display.Publish();
+        } else {
+            s.Warning(QStringLiteral("Receive ERROR!"),
+                      management ? QStringLiteral("DIP SW data Error: ") + reply
+                                 : s.Text("ＤＩＰスイッチデータの受信に失敗しました。",
+                                          "Receiving of the DIP switch information Failed."));
+        }
+    }
+    // Maker, model name and checksum: raw digits whatever came back.
+    if (ok() && management) {
+        for (const auto& [n, index] : {std::pair{66, 6}, {67, 7}}) {
+            const QString reply = Query(static_cast<quint8>(n));
+            label[index] = info::IsTextReply(reply) ? info::ReplyText(reply) : reply;
+        }
+        const QString reply = Query(250);
+        label[8] = info::IsDataReply(reply, 8) ? reply.mid(2, 4) + QLatin1Char('h') : reply;
+        m_display.Publish();
+    }
+    if (ok() && management && state.Interface == InterfaceKind::Parallel) {
+        Link* link = s.links.LinkFor(InterfaceKind::Parallel);
+        label[9] = link != nullptr ? link->ReadDeviceId() : QString();
+        m_display.Publish();
+    }
+
+    s.SetProgressFull();
+    s.SetBusyPointer(false);
+    s.EndBusy();
+}

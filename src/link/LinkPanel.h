@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// A signal lamp: red while the line is inactive or a fault is present, green when good.
+enum class Lamp { Red, Green };
+
+// What the main window shows of the link: the interface frames with their labels, lamps and
+// the "DSR ON" box, and the parts of the Model Information tab that depend on the link.
+// The links change it and call Publish(); the window redraws from it.
+class LinkPanel final : public QObject {
+    Q_OBJECT
+public:
+    struct SerialFrame {
+        bool visible = false;
+        QString port;       // LblSerialPort, " COM1:"
+        QString condition;  // LblSerialCondition, two lines
+        bool dsrOn = true;  // ChkDSRON
+        Lamp dtr = Lamp::Red;
+    };
+
+    SerialFrame serial;
+    bool dipFrameVisible = true;     // FraDIPSwitch
+    bool deviceNameVisible = false;  // LblModelComment(9) and LblModelID(9)
+
+    void Publish() { Q_EMIT Changed(); }
+
+Q_SIGNALS:
+    void Changed();
+};

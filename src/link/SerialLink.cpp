@@ -1,0 +1,236 @@
+#include "link/SerialLink.h"
+
+#include <algorithm>
+
+#include "core/HexString.h"
+#include "core/Session.h"
+#include "link/LinkDispatcher.h"
+
+namespace {
+
+const char* ParityLetter(quint8 parity) {
+    switch (parity) {
+        case 1:
+            return "o";
+        case 2:
+            return "e";
+        default:
+            return "n";
+    }
+}
+
+const char* ParityName(quint8 parity) {
+    switch (parity) {
+        case 1:
+            return "Odd-Parity";
+        case 2:
+            return "Even-Parity";
+        default:
+            return "No-Parity";
+    }
+}
+
+qint32 BitsPerSecond(const AppState& state) {
+    return qint32(state.COMBaud) * 100;
+}
+
+}  // namespace
+
+SerialLink::SerialLink(Session& session, std::unique_ptr<SerialPortDevice> port)
+    : m_session(session), m_port(std::move(port)) {}
+
+SerialLink::~SerialLink() = default;
+
+QString SerialLink::SettingsText(const AppState& state) {
+    return QString::number(BitsPerSecond(state)) + QLatin1Char(',') +
+           QLatin1String(ParityLetter(state.COMParity)) + QLatin1Char(',') +
+           QString::number(state.COMBitLen) + QStringLiteral(",1");
+}
+
+QString SerialLink::ConditionText(const AppState& state) {
+    return QLatin1Char(' ') + QString::number(BitsPerSecond(state)) + QStringLiteral("bps     ") +
+           QString::number(state.COMBitLen) + QStringLiteral("bits\n ") +
+           QLatin1String(ParityName(state.COMParity)) + QStringLiteral("    ") +
+           (state.COMCont == 1 ? QStringLiteral("XON/XOFF") : QStringLiteral("DTR/DSR"));
+}
+
+QString SerialLink::DevicePath(const AppState& state, int comPort) {
+    const int index = std::clamp(comPort, 1, int(state.COMDevice.size())) - 1;
+    const QString& mapped = state.COMDevice[static_cast<std::size_t>(index)];
+    return mapped.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(index) : mapped;
+}
+
+bool SerialLink::DtrDsrFlow() const {
+    return m_session.state.COMCont == 0;
+}
+
+void SerialLink::OpenSerial() {
+    AppState& state = m_session.state;
+    LinkPanel& panel = m_session.links.Panel();
+    state.LinkError = true;
+    panel.serial.port = QStringLiteral(" COM") + QString::number(state.COMPort) + QLatin1Char(':');
+
+    SerialLineSettings settings;
+    settings.device = DevicePath(state, state.COMPort);
+    settings.baudRate = BitsPerSecond(state);
+    settings.parity = *ParityLetter(state.COMParity);
+    settings.dataBits = state.COMBitLen;
+    // DTR/DSR flow control is polled per byte; XON/XOFF is left to the port.
+    settings.xonXoff = state.COMCont == 1;
+    settings.rts = state.COMDSR;
+    panel.serial.condition = ConditionText(state);
+    panel.serial.dsrOn = state.COMDSR;
+
+    state.LinkError = false;
+    if (m_port->IsOpen()) {
+        m_port->Close();
+    }
+    m_port->Open(settings);
+    m_session.WaitMs(200);
+    if (m_port->IsOpen()) {
+        m_port->DiscardBuffers();
+    } else {
+        ReportOpenFailure();
+        state.LinkError = true;
+    }
+
+    state.SerialDsrOff = true;
+    state.SerialDsrShown = true;
+    panel.serial.visible = true;
+    panel.serial.dtr = Lamp::Red;
+    panel.dipFrameVisible = true;
+    panel.deviceNameVisible = false;
+    panel.Publish();
+    m_session.links.Monitor().Start();
+}
+
+void SerialLink::ReportOpenFailure() {
+    const QString device = DevicePath(m_session.state, m_session.state.COMPort);
+    QString detail;
+    switch (m_port->OpenError()) {
+        case SerialOpenError::NotFound:
+            detail = m_session.Text("デバイスがありません。", "no such device.");
+            break;
+        case SerialOpenError::Permission:
+            detail = m_session.Text(
+                "アクセス権がありません。ユーザーを dialout グループに加えてください。",
+                "permission denied. The user must be in the group \"dialout\".");
+            break;
+        case SerialOpenError::Busy:
+            detail = m_session.Text("他のプログラムが使用中です。", "in use by another program.");
+            break;
+        case SerialOpenError::Other:
+        case SerialOpenError::None:
+            detail = m_port->OpenErrorText();
+            break;
+    }
+    m_session.Warning(
+        QStringLiteral("Port ERROR!"),
+        m_session.Text("シリアルポートが開けませんでした。", "COM port was not opened.") +
+            QStringLiteral("\r\n") + device + QStringLiteral(": ") + detail);
+}
+
+void SerialLink::CloseSerial() {
+    m_session.state.LinkError = true;
+    m_session.links.Monitor().Stop();
+    m_port->Close();
+    if (m_port->IsOpen()) {
+        m_session.Warning(QStringLiteral("Port ERROR!"),
+                          m_session.Text("シリアルポートを閉じる事ができませんでした。",
+                                         "COM port was not closed."));
+    }
+    LinkPanel& panel = m_session.links.Panel();
+    panel.serial.visible = false;
+    panel.Publish();
+}
+
+quint8 SerialLink::SendSerialByte(quint8 byte) {
+    Clock& clock = m_session.clock;
+    const qint64 deadline = clock.NowMs() + qint64(m_session.state.IFTimeOut) * 1000;
+    const auto remaining = [&clock, deadline] {
+        return std::max<qint64>(0, deadline - clock.NowMs());
+    };
+    const auto dsrOn = [this] { return m_port->Dsr(); };
+    const auto sent = [this] { return m_port->BytesToWrite() == 0; };
+    // The conditions usually hold within microseconds, so they are looked at as often as
+    // the clock allows.
+    constexpr int kPollAsap = 0;
+
+    quint8 result = 0;
+    const bool dsrFlow = DtrDsrFlow();
+    if (dsrFlow) {
+        clock.WaitUntil(dsrOn, remaining(), kPollAsap);
+    }
+    m_port->Write(byte);
+    clock.WaitUntil(sent, remaining(), kPollAsap);
+    if (dsrFlow && !clock.WaitUntil(dsrOn, remaining(), kPollAsap)) {
+        result += kDsrOff;
+    }
+    if (!sent()) {
+        result += kNotSent;
+    }
+    if (clock.NowMs() >= deadline) {
+        result += kTimeOut;
+    }
+    return result;
+}
+
+void SerialLink::SendSerial(const QString& hex) {
+    const QByteArray bytes = hex::ToBytes(hex);
+    for (const char c : bytes) {
+        const auto byte = static_cast<quint8>(c);
+        for (;;) {
+            const quint8 code = SendSerialByte(byte);
+            if (code == 0) {
+                break;
+            }
+            QString text = m_session.Text("データ送信に失敗しました。", "Failed to data sending.") +
+                           QStringLiteral("  Code= ") + QString::number(code) +
+                           QStringLiteral("\r\n");
+            if (code & kDsrOff) {
+                text += QStringLiteral("Signal Busy!\r\n");
+            }
+            if (code & kNotSent) {
+                text += QStringLiteral("Failed to data sending\r\n");
+            }
+            if (code & kTimeOut) {
+                text += QStringLiteral("Time Out\r\n");
+            }
+            text += m_session.Text("データ送信を継続しますか?", "Continue the communication?");
+            const MsgAnswer answer =
+                m_session.ui.ShowMessage({text, QStringLiteral("Send Error!"), MsgIcon::Exclamation,
+                                          MsgButtons::YesNo, MsgAnswer::No});
+            if (answer != MsgAnswer::Yes) {
+                m_session.state.LinkError = true;
+                return;
+            }
+        }
+    }
+}
+
+void SerialLink::ReceiveSerial() {
+    const qint32 bps = BitsPerSecond(m_session.state);
+    int waitMs = 0;
+    if (bps < 5000) {
+        waitMs += 100;
+    }
+    if (bps < 3000) {
+        waitMs += 100;
+    }
+    if (waitMs > 0) {
+        m_session.WaitMs(waitMs);
+    }
+    m_session.links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(m_port->ReadAvailable()));
+}
+
+void SerialLink::RefreshSignals() {
+    AppState& state = m_session.state;
+    state.SerialDsrOff = !m_port->Dsr();
+    if (state.SerialDsrOff == state.SerialDsrShown) {
+        return;
+    }
+    state.SerialDsrShown = state.SerialDsrOff;
+    LinkPanel& panel = m_session.links.Panel();
+    panel.serial.dtr = state.SerialDsrOff ? Lamp::Red : Lamp::Green;
+    panel.Publish();
+}

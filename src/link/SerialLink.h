@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "link/Link.h"
+#include "link/SerialPortDevice.h"
+
+class Session;
+struct AppState;
+
+// The serial link: the printer on one of the serial ports, bytes sent one at a time with
+// DTR/DSR flow control polled per byte and the user asked whether to go on when a byte cannot
+// be delivered.
+class SerialLink final : public Link {
+public:
+    // Result bits of SendSerialByte.
+    static constexpr quint8 kDsrOff = 1;
+    static constexpr quint8 kNotSent = 2;
+    static constexpr quint8 kTimeOut = 4;
+
+    SerialLink(Session& session, std::unique_ptr<SerialPortDevice> port);
+    ~SerialLink() override;
+
+    void Open() override { OpenSerial(); }
+    void Close() override { CloseSerial(); }
+    [[nodiscard]] bool IsPortOpen() const override { return m_port->IsOpen(); }
+    void Send(const QString& hex) override { SendSerial(hex); }
+    void Receive() override { ReceiveSerial(); }
+    void RefreshSignals() override;
+
+    void OpenSerial();
+    void CloseSerial();
+    void SendSerial(const QString& hex);
+    [[nodiscard]] quint8 SendSerialByte(quint8 byte);
+    void ReceiveSerial();
+
+    // The RTS output, which the "DSR ON" box drives.
+    void SetRts(bool on) { m_port->SetRts(on); }
+
+    // "19200,n,8,1" for the current settings.
+    [[nodiscard]] static QString SettingsText(const AppState& state);
+    // The two lines of the condition label.
+    [[nodiscard]] static QString ConditionText(const AppState& state);
+    // The device of COM port `comPort` (1..8).
+    [[nodiscard]] static QString DevicePath(const AppState& state, int comPort);
+
+private:
+    [[nodiscard]] bool DtrDsrFlow() const;
+    void ReportOpenFailure();
+
+    Session& m_session;
+    std::unique_ptr<SerialPortDevice> m_port;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+class ClockTimer;
+class Session;
+
+// The interface signal monitor: while a link is open, its lamps are repainted every
+// SignalTimer milliseconds.
+class SignalMonitor {
+public:
+    explicit SignalMonitor(Session& session);
+    ~SignalMonitor();
+
+    void Start();
+    void Stop();
+    [[nodiscard]] bool IsActive() const;
+    void SetInterval(int ms);
+    [[nodiscard]] int Interval() const;
+
+    // One tick: the open link reads its lines and repaints the lamps that changed.
+    void Tick();
+
+private:
+    Session& m_session;
+    std::unique_ptr<ClockTimer> m_timer;
+};

@@ -1,0 +1,39 @@
+#include "harness/FakeSerialPort.h"
+
+#include "sim/Vkm260Engine.h"
+
+bool FakeSerialPort::Open(const SerialLineSettings& settings) {
+    opens.append(settings);
+    m_error = failWith;
+    m_open = failWith == SerialOpenError::None;
+    return m_open;
+}
+
+void FakeSerialPort::DiscardBuffers() {
+    ++discards;
+    incoming.clear();
+    m_queued = 0;
+}
+
+bool FakeSerialPort::Dsr() {
+    ++dsrReads;
+    return m_open && dsr;
+}
+
+void FakeSerialPort::Write(quint8 byte) {
+    written.append(static_cast<char>(byte));
+    if (stuck) {
+        ++m_queued;
+        return;
+    }
+    if (m_printer != nullptr) {
+        m_printer->Feed(QByteArray(1, static_cast<char>(byte)));
+        incoming += m_printer->TakeOutput();
+    }
+}
+
+QByteArray FakeSerialPort::ReadAvailable() {
+    QByteArray data;
+    data.swap(incoming);
+    return data;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "link/SerialPortDevice.h"
+
+class Vkm260Engine;
+
+// A serial port whose lines and output queue a test sets; what is written can go to an
+// emulator engine whose replies then wait to be read.
+class FakeSerialPort final : public SerialPortDevice {
+public:
+    explicit FakeSerialPort(Vkm260Engine* printer = nullptr) : m_printer(printer) {}
+
+    // Test controls.
+    SerialOpenError failWith = SerialOpenError::None;
+    bool dsr = true;
+    bool stuck = false;  // written bytes never leave
+    QByteArray incoming;
+
+    // What happened.
+    QList<SerialLineSettings> opens;
+    QByteArray written;
+    QList<bool> rts;
+    int dsrReads = 0;
+    int discards = 0;
+
+    bool Open(const SerialLineSettings& settings) override;
+    [[nodiscard]] SerialOpenError OpenError() const override { return m_error; }
+    [[nodiscard]] QString OpenErrorText() const override { return QStringLiteral("fake error"); }
+    void Close() override { m_open = false; }
+    [[nodiscard]] bool IsOpen() const override { return m_open; }
+    void DiscardBuffers() override;
+    void SetRts(bool on) override { rts.append(on); }
+    [[nodiscard]] bool Dsr() override;
+    void Write(quint8 byte) override;
+    [[nodiscard]] qint64 BytesToWrite() override { return m_queued; }
+    [[nodiscard]] QByteArray ReadAvailable() override;
+
+private:
+    Vkm260Engine* m_printer;
+    bool m_open = false;
+    SerialOpenError m_error = SerialOpenError::None;
+    qint64 m_queued = 0;
+};
