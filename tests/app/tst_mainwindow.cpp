@@ -6,8 +6,10 @@
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
 #include "app/Shape.h"
+#include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
+#include "link/SerialLink.h"
 
 namespace {
 
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void receivedDataList();
     void tabStripMouseClearsTheFontReadout();
     void unloadWritesSettingsOnce();
+    void getInformationFillsTheTab();
+    void serialFrame();
 };
 
 void TestMainWindow::windowShape() {
@@ -498,6 +502,63 @@ void TestMainWindow::unloadWritesSettingsOnce() {
     QCOMPARE(s.saves, 1);
     s.window->close();
     QCOMPARE(s.saves, 1);
+}
+
+void TestMainWindow::getInformationFillsTheTab() {
+    Shell s;
+    s.Start();
+    QCOMPARE(s.Find<QLineEdit>("TxtSerialNo")->text(), QStringLiteral("00005Z0001"));
+    s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+
+    QCOMPARE(s.Find<QLabel>("LblModelID(0)")->text(), QStringLiteral("35h"));
+    QCOMPARE(s.Find<QLabel>("LblModelID(4)")->text(), QStringLiteral("5Z00012345"));
+    QCOMPARE(s.Find<QLabel>("LblModelID(5)")->text(), QStringLiteral("JIS X 0208"));
+    QCOMPARE(s.Find<QLineEdit>("TxtSerialNo")->text(), QStringLiteral("5Z00012345"));
+    // The serial number stands beside the "Serial No." caption, the font beside "CG Font".
+    QCOMPARE(s.Find<QLabel>("LblModelComment(5)")->text(), QStringLiteral("Serial No."));
+    QCOMPARE(s.Find("LblModelID(4)")->y(), s.Find("LblModelComment(5)")->y());
+    QCOMPARE(s.Find("LblModelID(5)")->y(), s.Find("LblModelComment(4)")->y());
+    QVERIFY(s.Find("ShpDIPSwitch(0)")->isVisibleTo(s.window.get()));
+    QVERIFY(!s.Find("ShpDIPSwitch(8)")->isVisibleTo(s.window.get()));
+    QCOMPARE(s.Find("LblDIPSwitchT(1)")->toolTip(), QStringLiteral("Flow control: DTR/DSR"));
+    QCOMPARE(s.Find("LblModelComment(1)")->toolTip(), QStringLiteral("GS+I+2"));
+    QVERIFY(s.window->isEnabled());
+}
+
+void TestMainWindow::serialFrame() {
+    Shell s;
+    auto device = std::make_unique<FakeSerialPort>(&s.t.engine);
+    FakeSerialPort* port = device.get();
+    s.t.session.links.InstallLink(InterfaceKind::Serial,
+                                  std::make_unique<SerialLink>(s.t.session, std::move(device)));
+    s.Start();
+
+    QVERIFY(s.Find("FraSerialIF")->isVisible());
+    QCOMPARE(s.Find<QLabel>("LblSerialPort")->text(), QStringLiteral(" COM1:"));
+    QCOMPARE(s.Find<QLabel>("LblSerialCondition")->text(),
+             QStringLiteral(" 19200bps     8bits\n No-Parity    DTR/DSR"));
+    QVERIFY(s.Find<QCheckBox>("ChkDSRON")->isChecked());
+    QCOMPARE(port->opens.constLast().device, QStringLiteral("/dev/ttyS0"));
+    QVERIFY(!s.t.state.LinkError);
+
+    // The monitor has ticked during the start: DSR is on.
+    auto* lamp = s.Find<Shape>("ShpSignalDTR");
+    QCOMPARE(lamp->FillColor(), QColor(Qt::green));
+    port->dsr = false;
+    s.t.clock.WaitMs(200);
+    QCOMPARE(lamp->FillColor(), QColor(Qt::red));
+
+    s.Find<QCheckBox>("ChkDSRON")->click();
+    QVERIFY(!s.t.state.COMDSR);
+    QCOMPARE(port->rts.constLast(), false);
+
+    port->dsr = true;
+    s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+    QCOMPARE(s.Find<QLabel>("LblModelID(0)")->text(), QStringLiteral("35h"));
+    QCOMPARE(s.t.ui.UnscriptedQuestions(), 0);
+
+    s.window->close();
+    QVERIFY(!port->IsOpen());
 }
 
 QTEST_MAIN(TestMainWindow)
