@@ -4,7 +4,7 @@
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-#include "app/TerminationSignals.h"
+#include "core/TerminationSignals.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"

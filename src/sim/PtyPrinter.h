@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QFile;
+class QSocketNotifier;
+class Vkm260Engine;
+
+// The emulated printer behind a pseudo-terminal: the host opens the slave device as its serial
+// port; what it writes goes to the engine, and the engine's replies come back to it.
+class PtyPrinter final : public QObject {
+    Q_OBJECT
+public:
+    // `log`, when given, gets one line of hexadecimal pairs per block received.
+    PtyPrinter(Vkm260Engine& engine, QFile* log);
+    ~PtyPrinter() override;
+
+    // Creates the pseudo-terminal; false with `error` set when the system cannot.
+    bool Open(QString* error);
+    [[nodiscard]] QString SlavePath() const { return m_slavePath; }
+
+private:
+    void OnReadable();
+    void OnWritable();
+    void Flush();
+    void KeepLineRaw();
+
+    Vkm260Engine& m_engine;
+    QFile* m_log;
+    int m_master = -1;
+    int m_slave = -1;  // held open so that a host closing its side never hangs the line up
+    QString m_slavePath;
+    QByteArray m_output;
+    std::unique_ptr<QSocketNotifier> m_readable;
+    std::unique_ptr<QSocketNotifier> m_writable;
+};
