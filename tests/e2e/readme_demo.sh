@@ -1,7 +1,9 @@
 #!/bin/sh
-# The README's first command under a real X server: it builds MERIDOSA (into the build folder
-# given as $1) and starts it; the title window and then the main window appear. A second start
-# ends at once without a window, and SIGTERM ends the program through its normal close.
+# The README's first command under a real X server: it builds MERIDOSA and the emulator (into
+# the build folder given as $1), starts the emulator and MERIDOSA; the title window and then the
+# main window appear, with COM1 open on the emulator's pseudo-terminal. A second start ends at
+# once without a window; SIGTERM ends the program through its normal close and the emulator
+# with it.
 set -eu
 demo_build=$1
 
@@ -40,6 +42,12 @@ wait_for "Printer Customization for VK-M260" 200
 sleep 0.5
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$demo_build/meridosa-start.png"
 
+# MERIDOSA holds the emulator's device open: COM1 leads to it.
+app=$(pgrep -P "$demo" -x meridosa)
+printer=$(readlink "$demo_build/demo-home/ttyVKM260")
+ls -l "/proc/$app/fd" | grep -q " $printer\$" || { echo "COM1 is not open on $printer"; exit 1; }
+sim=$(pgrep -P "$demo" -x vkm260-sim)
+
 # A second start ends silently and leaves the running one alone.
 timeout 10 "$demo_build/bin/meridosa"
 [ "$(windows "Printer Customization for VK-M260")" -eq 1 ] || { echo "second window"; exit 1; }
@@ -47,4 +55,9 @@ kill -0 "$demo"
 
 kill -TERM "$demo"
 wait "$demo"
-echo "main window shown, second start ended; screenshot in $demo_build/meridosa-start.png"
+if kill -0 "$sim" 2>/dev/null || [ -e "$demo_build/demo-home/ttyVKM260" ]; then
+    echo "the emulator is still running"
+    exit 1
+fi
+echo "main window shown on COM1 = $printer, second start ended, emulator stopped;" \
+    "screenshot in $demo_build/meridosa-start.png"

@@ -28,8 +28,11 @@ void ModelInformation::Step() {
     m_session.SetProgress(m_progress);
 }
 
-QString ModelInformation::Query(quint8 n) {
+std::optional<QString> ModelInformation::Query(quint8 n) {
     AppState& state = m_session.state;
+    if (state.LinkError) {
+        return std::nullopt;
+    }
     state.ReceiveBuffer.clear();
     m_session.SendCommand(info::IdentityRequest(n));
     Step();
@@ -37,6 +40,10 @@ QString ModelInformation::Query(quint8 n) {
     state.ReplyTag = n;
     m_session.ReceiveReply();
     Step();
+    // A link that failed on the way brought no reply to judge.
+    if (state.LinkError) {
+        return std::nullopt;
+    }
     return state.ReceiveBuffer;
 }
 
@@ -49,7 +56,6 @@ void ModelInformation::GetInformation() {
     const auto errorText = [management](const QString& raw) {
         return management ? raw : QStringLiteral("ERR");
     };
-    const auto ok = [&state] { return !state.LinkError; };
 
     s.BeginBusy();
     m_progress = kProgressStart;
@@ -60,80 +66,77 @@ void ModelInformation::GetInformation() {
     s.ReceiveReply();
     state.ReceiveBuffer.clear();
 
-    if (ok()) {
-        const QString reply = Query(1);
-        if (reply == QLatin1String("35")) {
-            label[0] = QStringLiteral("35h");
-            m_display.Publish();
-        } else {
-            label[0] = management ? reply + QLatin1Char('h') : QStringLiteral("ERR");
-            m_display.Publish();
+    if (const auto reply = Query(1)) {
+        const bool vkm260 = *reply == QLatin1String("35");
+        label[0] = vkm260 ? QStringLiteral("35h")
+                          : (management ? *reply + QLatin1Char('h') : QStringLiteral("ERR"));
+        m_display.Publish();
+        if (!vkm260) {
             s.Warning(
                 QStringLiteral("Model ERROR"),
                 s.Text("プリンターはＶＫ－Ｍ２６０ではありません。", "Printer is not VK-M260."));
         }
     }
     for (const auto& [n, index] : {std::pair{2, 1}, {3, 2}}) {
-        if (ok()) {
-            const QString reply = Query(static_cast<quint8>(n));
-            label[index] =
-                reply.size() == 2 || management ? reply + QLatin1Char('h') : QStringLiteral("ERR");
+        if (const auto reply = Query(static_cast<quint8>(n))) {
+            label[index] = reply->size() == 2 || management ? *reply + QLatin1Char('h')
+                                                            : QStringLiteral("ERR");
             m_display.Publish();
         }
     }
-    if (ok()) {
-        const QString reply = Query(65);
-        label[3] = info::IsTextReply(reply) ? info::ReplyText(reply) : errorText(reply);
+    if (const auto reply = Query(65)) {
+        label[3] = info::IsTextReply(*reply) ? info::ReplyText(*reply) : errorText(*reply);
         m_display.Publish();
     }
-    if (ok()) {
-        const QString reply = Query(69);
-        if (info::IsTextReply(reply)) {
-            label[5] = info::ReplyText(reply);
-        } else if (reply == QLatin1String("5F00")) {
+    if (const auto reply = Query(69)) {
+        if (info::IsTextReply(*reply)) {
+            label[5] = info::ReplyText(*reply);
+        } else if (*reply == QLatin1String("5F00")) {
             label[5] = QStringLiteral("(None)");  // no font installed
         } else {
-            label[5] = errorText(reply);
+            label[5] = errorText(*reply);
         }
         m_display.Publish();
     }
-    if (ok()) {
-        const QString reply = Query(68);
-        if (info::IsTextReply(reply)) {
-            label[4] = info::ReplyText(reply);
+    if (const auto reply = Query(68)) {
+        if (info::IsTextReply(*reply)) {
+            label[4] = info::ReplyText(*reply);
             m_display.serialNoText = (QStringLiteral("0000000000") + label[4]).right(10);
         } else {
-            label[4] = errorText(reply);
+            label[4] = errorText(*reply);
             m_display.serialNoText = state.DefaultSerialNo;
         }
         m_display.Publish();
     }
     // The parallel port and the print queue have no DIP switch answer.
-    if (ok() && state.Interface != InterfaceKind::Parallel &&
+    if (state.Interface != InterfaceKind::Parallel &&
         state.Interface != InterfaceKind::WindowsDriver) {
-        const QString reply = Query(112);
-        if (info::IsDataReply(reply, 6)) {
-            info::ShowDipSwitches(hex::PairValue(QStringView(reply).mid(2, 2)), state.Language,
-                                  m_display.dipSwitches);
-            m_display.Publish();
-        } else {
-            s.Warning(QStringLiteral("Receive ERROR!"),
-                      management ? QStringLiteral("DIP SW data Error: ") + reply
-                                 : s.Text("ＤＩＰスイッチデータの受信に失敗しました。",
-                                          "Receiving of the DIP switch information Failed."));
+        if (const auto reply = Query(112)) {
+            if (info::IsDataReply(*reply, 6)) {
+                info::ShowDipSwitches(hex::PairValue(QStringView(*reply).mid(2, 2)), state.Language,
+                                      m_display.dipSwitches);
+                m_display.Publish();
+            } else {
+                s.Warning(QStringLiteral("Receive ERROR!"),
+                          management ? QStringLiteral("DIP SW data Error: ") + *reply
+                                     : s.Text("ＤＩＰスイッチデータの受信に失敗しました。",
+                                              "Receiving of the DIP switch information Failed."));
+            }
         }
     }
-    // Maker, model name and checksum: raw digits whatever came back.
-    if (ok() && management) {
+    if (management) {
+        // Maker, model name and checksum: the raw digits whatever came back.
         for (const auto& [n, index] : {std::pair{66, 6}, {67, 7}}) {
-            const QString reply = Query(static_cast<quint8>(n));
-            label[index] = info::IsTextReply(reply) ? info::ReplyText(reply) : reply;
+            if (const auto reply = Query(static_cast<quint8>(n))) {
+                label[index] = info::IsTextReply(*reply) ? info::ReplyText(*reply) : *reply;
+            }
         }
-        const QString reply = Query(250);
-        label[8] = info::IsDataReply(reply, 8) ? reply.mid(2, 4) + QLatin1Char('h') : reply;
+        if (const auto reply = Query(250)) {
+            label[8] = info::IsDataReply(*reply, 8) ? reply->mid(2, 4) + QLatin1Char('h') : *reply;
+        }
         m_display.Publish();
     }
-    if (ok() && management && state.Interface == InterfaceKind::Parallel) {
+    if (management && state.Interface == InterfaceKind::Parallel && !state.LinkError) {
         Link* link = s.links.LinkFor(InterfaceKind::Parallel);
         label[9] = link != nullptr ? link->ReadDeviceId() : QString();
         m_display.Publish();

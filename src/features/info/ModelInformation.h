@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class ModelInfoDisplay;
 class Session;
@@ -18,8 +19,8 @@ public:
     void ClearModelInfo(int mask);
 
 private:
-    // Sends GS I n and returns what came back.
-    QString Query(quint8 n);
+    // Sends GS I n and returns what came back; nothing once the link has failed.
+    std::optional<QString> Query(quint8 n);
     void Step();
 
     Session& m_session;

@@ -1,0 +1,259 @@
+// vkm260-sim as a separate process on a real pseudo-terminal, reached through QSerialPort:
+// "Get Information" from the program's operation and from meridosa-cli.
+#include <unistd.h>
+#include <QtTest>
+
+#include "core/HexString.h"
+#include "core/Session.h"
+#include "features/info/ModelInfoDisplay.h"
+#include "features/info/ModelInformation.h"
+#include "harness/ScriptedUserPort.h"
+#include "link/LinkDispatcher.h"
+#include "link/QtSerialPortDevice.h"
+#include "link/ReceivedDataList.h"
+#include "link/SerialLink.h"
+
+namespace {
+
+// The emulator process; its device is the first line it prints.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& arguments) {
+        m_process.setProgram(QStringLiteral(VKM260_SIM));
+        m_process.setArguments(QStringList{QStringLiteral("--log"), LogPath()} + arguments);
+        m_process.start();
+        if (m_process.waitForReadyRead(10000)) {
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        }
+    }
+    ~Simulator() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+    [[nodiscard]] QString Device() const { return m_device; }
+    [[nodiscard]] QString LogPath() const { return m_dir.filePath(QStringLiteral("sim.log")); }
+
+    // Everything the emulator received, as one hex string.
+    [[nodiscard]] QString Received() const {
+        QFile log(LogPath());
+        if (!log.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromLatin1(log.readAll()).remove(QLatin1Char('\n'));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+};
+
+// The program's session on the real clock with a real serial port.
+struct Program {
+    explicit Program(const QString& device, bool management = true) {
+        state.COMDevice[0] = device;
+        state.ManagementMode = management;
+        state.StartingUp = false;
+        session.links.InstallLink(
+            InterfaceKind::Serial,
+            std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+    }
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const auto& shown : ui.Messages()) {
+            texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
+        }
+        return texts;
+    }
+
+    AppState state;
+    RealClock clock;
+    ScriptedUserPort ui;
+    Session session{state, clock, ui};
+    ModelInfoDisplay display;
+    ModelInformation information{session, display};
+};
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {}) {
+    QTemporaryDir home;
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    if (prefix.isEmpty()) {
+        cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
+    } else {
+        cli.start(prefix.first(),
+                  prefix.mid(1) + QStringList{QStringLiteral(MERIDOSA_CLI)} + arguments);
+    }
+    CliRun run;
+    if (cli.waitForFinished(30000)) {
+        run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    }
+    run.out = cli.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    return run;
+}
+
+const QStringList kIdentity{QStringLiteral("--serial"),
+                            QStringLiteral("A123456789XY"),
+                            QStringLiteral("--dip"),
+                            QStringLiteral("5A"),
+                            QStringLiteral("--firmware-version"),
+                            QStringLiteral("Ver 2.10"),
+                            QStringLiteral("--cg-font"),
+                            QStringLiteral("KANJI 24"),
+                            QStringLiteral("--maker"),
+                            QStringLiteral("VK"),
+                            QStringLiteral("--model-name"),
+                            QStringLiteral("VK-M260 Demo"),
+                            QStringLiteral("--checksum"),
+                            QStringLiteral("BEEF"),
+                            QStringLiteral("--type-id"),
+                            QStringLiteral("07")};
+
+}  // namespace
+
+class TestSerialEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void getInformationOverPseudoTerminal();
+    void silentPrinter();
+    void missingDevice();
+    void deviceWithoutPermission();
+    void cliUsage();
+};
+
+void TestSerialEndToEnd::getInformationOverPseudoTerminal() {
+    Simulator sim(kIdentity);
+    QVERIFY(sim.Device().startsWith(QLatin1String("/dev/pts/")));
+    {
+        Program program(sim.Device());
+        QVERIFY(!program.state.LinkError);
+        program.information.GetInformation();
+        QVERIFY(!program.state.LinkError);
+        QCOMPARE(program.Texts(), QStringList());
+
+        const auto& label = program.display.modelId;
+        QCOMPARE(label[0], QStringLiteral("35h"));
+        QCOMPARE(label[1], QStringLiteral("07h"));
+        QCOMPARE(label[2], QStringLiteral("90h"));
+        QCOMPARE(label[3], QStringLiteral("Ver 2.10"));
+        QCOMPARE(label[4], QStringLiteral("A123456789XY"));
+        QCOMPARE(label[5], QStringLiteral("KANJI 24"));
+        QCOMPARE(label[6], QStringLiteral("VK"));
+        QCOMPARE(label[7], QStringLiteral("VK-M260 Demo"));
+        QCOMPARE(label[8], QStringLiteral("BEEFh"));
+        QCOMPARE(program.display.serialNoText, QStringLiteral("23456789XY"));
+        QCOMPARE(program.display.DipSwitchBits(), QStringLiteral("01011010"));
+        QCOMPARE(program.session.received.Lines().constFirst(), QStringLiteral("R001:  35"));
+
+        // Exactly the requests, nothing else.
+        QCOMPARE(sim.Received(), QStringLiteral("1D49011D49021D49031D49411D49451D4944"
+                                                "1D49701D49421D49431D49FA"));
+        program.session.links.CloseLink();
+    }
+
+    // The command-line tool prints the same labels.
+    const CliRun run =
+        RunCli({QStringLiteral("--device"), sim.Device(), QStringLiteral("--management"),
+                QStringLiteral("info"), QStringLiteral("--json")});
+    QCOMPARE(run.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value(QStringLiteral("model_id")).toString(), QStringLiteral("35h"));
+    QCOMPARE(json.value(QStringLiteral("type_id")).toString(), QStringLiteral("07h"));
+    QCOMPARE(json.value(QStringLiteral("firmware_id")).toString(), QStringLiteral("90h"));
+    QCOMPARE(json.value(QStringLiteral("firmware_version")).toString(), QStringLiteral("Ver 2.10"));
+    QCOMPARE(json.value(QStringLiteral("serial_no")).toString(), QStringLiteral("A123456789XY"));
+    QCOMPARE(json.value(QStringLiteral("cg_font")).toString(), QStringLiteral("KANJI 24"));
+    QCOMPARE(json.value(QStringLiteral("dip_switches")).toString(), QStringLiteral("01011010"));
+    QCOMPARE(json.value(QStringLiteral("manufacturer")).toString(), QStringLiteral("VK"));
+    QCOMPARE(json.value(QStringLiteral("model_name")).toString(), QStringLiteral("VK-M260 Demo"));
+    QCOMPARE(json.value(QStringLiteral("checksum")).toString(), QStringLiteral("BEEFh"));
+    QCOMPARE(json.size(), 10);
+
+    const CliRun plain = RunCli({QStringLiteral("--device"), sim.Device(), QStringLiteral("info")});
+    QCOMPARE(plain.status, 0);
+    QVERIFY(plain.out.contains("Model ID: 35h\n"));
+    QVERIFY(plain.out.contains("Serial No.: A123456789XY\n"));
+    QVERIFY(!plain.out.contains("Manufacturer"));
+}
+
+void TestSerialEndToEnd::silentPrinter() {
+    Simulator sim({QStringLiteral("--silent")});
+    Program program(sim.Device(), false);
+    program.information.GetInformation();
+    QVERIFY(!program.state.LinkError);
+    QCOMPARE(program.display.modelId[0], QStringLiteral("ERR"));
+    QCOMPARE(program.display.modelId[4], QStringLiteral("ERR"));
+    QCOMPARE(program.Texts(),
+             QStringList({"Model ERROR: Printer is not VK-M260.",
+                          "Receive ERROR!: Receiving of the DIP switch information Failed."}));
+}
+
+void TestSerialEndToEnd::missingDevice() {
+    Program program(QStringLiteral("/dev/vkm260-missing"));
+    QVERIFY(program.state.LinkError);
+    program.information.GetInformation();
+    QVERIFY(program.state.LinkError);
+    // The failed send ends the reading: no "Model ERROR" for a printer never reached.
+    QCOMPARE(program.Texts(),
+             QStringList({"Port ERROR!: COM port was not opened.\r\n/dev/vkm260-missing: no such "
+                          "device.",
+                          "Serial Port: Serial port is not opening."}));
+    QVERIFY(program.display.modelId[0].isEmpty());
+
+    const CliRun run = RunCli({QStringLiteral("--device"), QStringLiteral("/dev/vkm260-missing"),
+                               QStringLiteral("info")});
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.err.contains(QLatin1String("/dev/vkm260-missing: no such device.")));
+}
+
+void TestSerialEndToEnd::deviceWithoutPermission() {
+    Simulator sim({});
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        // Root opens every device; an unprivileged user outside the tty group does not.
+        prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+        if (RunCli({QStringLiteral("--help")}, prefix).status != 0) {
+            QSKIP("meridosa-cli cannot run as an unprivileged user here");
+        }
+    } else {
+        QVERIFY(QFile::setPermissions(sim.Device(), QFileDevice::Permissions()));
+    }
+    const CliRun run =
+        RunCli({QStringLiteral("--device"), sim.Device(), QStringLiteral("info")}, prefix);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(
+                 QLatin1String(": permission denied. The user must be in the group \"dialout\".")),
+             qPrintable(run.err));
+}
+
+void TestSerialEndToEnd::cliUsage() {
+    QCOMPARE(RunCli({}).status, 2);
+    QCOMPARE(RunCli({QStringLiteral("print")}).status, 2);
+    QCOMPARE(
+        RunCli({QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("info")}).status,
+        2);
+    QCOMPARE(RunCli({QStringLiteral("--com"), QStringLiteral("9"), QStringLiteral("info")}).status,
+             2);
+    QCOMPARE(
+        RunCli({QStringLiteral("--flow"), QStringLiteral("rts"), QStringLiteral("info")}).status,
+        2);
+    QCOMPARE(RunCli({QStringLiteral("--help")}).status, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSerialEndToEnd)
+#include "tst_serial_e2e.moc"
