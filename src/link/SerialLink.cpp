@@ -162,11 +162,14 @@ quint8 SerialLink::SendSerialByte(quint8 byte) {
         clock.WaitUntil(dsrOn, remaining(), kPollAsap);
     }
     m_port->Write(byte);
-    clock.WaitUntil(sent, remaining(), kPollAsap);
-    if (dsrFlow && !clock.WaitUntil(dsrOn, remaining(), kPollAsap)) {
-        result += kDsrOff;
+    bool allSent = clock.WaitUntil(sent, remaining(), kPollAsap);
+    if (dsrFlow && !m_port->Dsr()) {
+        if (!clock.WaitUntil(dsrOn, remaining(), kPollAsap)) {
+            result += kDsrOff;
+        }
+        allSent = sent();  // time has passed since the output was looked at
     }
-    if (!sent()) {
+    if (!allSent) {
         result += kNotSent;
     }
     if (clock.NowMs() >= deadline) {
