@@ -26,7 +26,6 @@
 #include "features/info/ModelInfoTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
-#include "link/SerialLink.h"
 
 namespace {
 
@@ -614,13 +613,7 @@ void MainWindow::MnuViewEnglishClick() {
 }
 
 void MainWindow::ChkDSRONClick(bool on) {
-    m_state.COMDSR = on;
-    LinkPanel& panel = m_session.links.Panel();
-    panel.serial.dsrOn = on;
-    panel.Publish();
-    if (auto* serial = dynamic_cast<SerialLink*>(m_session.links.LinkFor(InterfaceKind::Serial))) {
-        serial->SetRts(on);
-    }
+    m_session.links.SetDsrOn(on);
 }
 
 void MainWindow::MnuHelpVersionClick() {

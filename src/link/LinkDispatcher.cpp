@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "link/ReceivedDataList.h"
+#include "link/SerialLink.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ void LinkDispatcher::OpenLink() {
 void LinkDispatcher::CloseLink() {
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Close();
+    }
+}
+
+void LinkDispatcher::SetDsrOn(bool on) {
+    m_session.state.COMDSR = on;
+    m_panel.serial.dsrOn = on;
+    m_panel.Publish();
+    if (auto* serial = dynamic_cast<SerialLink*>(LinkFor(InterfaceKind::Serial))) {
+        serial->SetRts(on);
     }
 }
 

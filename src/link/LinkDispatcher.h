@@ -32,6 +32,9 @@ public:
     void OpenLink();
     void CloseLink();
 
+    // The "DSR ON" box: kept in COMDSR, it drives the serial port's RTS output.
+    void SetDsrOn(bool on);
+
     void SendCommand(const QString& hex);
     void ReceiveReply();
 
