@@ -1,5 +1,8 @@
 // vkm260-sim as a separate process on a real pseudo-terminal, reached through QSerialPort:
 // "Get Information" from the program's operation and from meridosa-cli.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #include <QtTest>
 
@@ -129,6 +132,7 @@ class TestSerialEndToEnd : public QObject {
 
 private Q_SLOTS:
     void getInformationOverPseudoTerminal();
+    void answersWhateverTheLineSettings();
     void silentPrinter();
     void missingDevice();
     void deviceWithoutPermission();
@@ -188,6 +192,39 @@ void TestSerialEndToEnd::getInformationOverPseudoTerminal() {
     QVERIFY(plain.out.contains("Model ID: 35h\n"));
     QVERIFY(plain.out.contains("Serial No.: A123456789XY\n"));
     QVERIFY(!plain.out.contains("Manufacturer"));
+}
+
+void TestSerialEndToEnd::answersWhateverTheLineSettings() {
+    Simulator sim({QStringLiteral("--serial"), QStringLiteral("123")});
+    const int line = ::open(sim.Device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(line >= 0);
+    // A host that leaves the line cooked: echo, line editing, CR/LF translation, 2400,7,e.
+    termios settings{};
+    QCOMPARE(::tcgetattr(line, &settings), 0);
+    settings.c_lflag |= ECHO | ICANON | ISIG;
+    settings.c_oflag |= OPOST | ONLCR;
+    settings.c_iflag |= ICRNL;
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS7 | PARENB;
+    ::cfsetspeed(&settings, B2400);
+    QCOMPARE(::tcsetattr(line, TCSANOW, &settings), 0);
+
+    const QByteArray requests = hex::ToBytes(u"1D49011D4944");
+    QCOMPARE(::write(line, requests.constData(), size_t(requests.size())),
+             ssize_t(requests.size()));
+    QByteArray replies;
+    pollfd ready{line, POLLIN, 0};
+    while (replies.size() < 6 && ::poll(&ready, 1, 2000) > 0) {
+        char buffer[64];
+        const ssize_t got = ::read(line, buffer, sizeof(buffer));
+        if (got <= 0) {
+            break;
+        }
+        replies.append(buffer, got);
+    }
+    ::close(line);
+    QCOMPARE(replies, hex::ToBytes(u"355F31323300"));
+    // Nothing of the replies came back to the printer as input.
+    QCOMPARE(sim.Received(), QStringLiteral("1D49011D4944"));
 }
 
 void TestSerialEndToEnd::silentPrinter() {
