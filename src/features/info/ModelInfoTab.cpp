@@ -88,6 +88,7 @@ ModelInfoTab::ModelInfoTab(ModelInfoDisplay& display, LinkPanel& panel, QWidget*
     connect(&m_display, &ModelInfoDisplay::Changed, this, &ModelInfoTab::ShowDisplay);
     connect(&m_panel, &LinkPanel::Changed, this, &ModelInfoTab::ShowPanel);
     ShowDisplay();
+    ShowPanel();
 }
 
 void ModelInfoTab::ShowDisplay() {
