@@ -45,6 +45,11 @@ public:
     void SetProgressVisible(bool) override {}
     void SetProgressWidth(int) override {}
     void SetBusyPointer(bool) override {}
+    void FocusMainWindow() override {}
+    void ShowProgressWindow(const QString&) override {}
+    void SetProgressWindowCaption(const QString&) override {}
+    void FocusProgressWindow() override {}
+    void CloseProgressWindow() override {}
 };
 
 // A session with the serial link on `device`.

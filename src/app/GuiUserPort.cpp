@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "app/MainWindow.h"
+#include "features/files/DlgAtReg.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ QMessageBox::StandardButton ToQt(MsgAnswer answer) {
 }
 
 }  // namespace
+
+GuiUserPort::GuiUserPort() = default;
+GuiUserPort::~GuiUserPort() = default;
 
 QWidget* GuiUserPort::Parent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -161,5 +165,44 @@ void GuiUserPort::SetBusyPointer(bool busy) {
     }
     while (QApplication::overrideCursor() != nullptr) {
         QApplication::restoreOverrideCursor();
+    }
+}
+
+void GuiUserPort::FocusMainWindow() {
+    if (m_window != nullptr) {
+        m_window->activateWindow();
+        m_window->raise();
+    }
+}
+
+void GuiUserPort::ShowProgressWindow(const QString& caption) {
+    if (!m_progressWindow) {
+        m_progressWindow = std::make_unique<DlgAtReg>(m_window);
+    }
+    m_progressWindow->SetProcess(caption);
+    if (m_window != nullptr) {
+        const QRect owner = m_window->frameGeometry();
+        m_progressWindow->move(owner.center() - m_progressWindow->rect().center());
+    }
+    m_progressWindow->show();
+    m_progressWindow->raise();
+}
+
+void GuiUserPort::SetProgressWindowCaption(const QString& caption) {
+    if (m_progressWindow) {
+        m_progressWindow->SetProcess(caption);
+    }
+}
+
+void GuiUserPort::FocusProgressWindow() {
+    if (m_progressWindow && m_progressWindow->isVisible()) {
+        m_progressWindow->activateWindow();
+        m_progressWindow->raise();
+    }
+}
+
+void GuiUserPort::CloseProgressWindow() {
+    if (m_progressWindow) {
+        m_progressWindow->hide();
     }
 }

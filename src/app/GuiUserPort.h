@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include "core/UserPort.h"
 
+class DlgAtReg;
 class MainWindow;
 class QWidget;
 
 // The user-interaction port of the program: Qt dialogs and the main window's progress bar.
 class GuiUserPort final : public UserPort {
 public:
+    GuiUserPort();
+    ~GuiUserPort() override;
+
     // Dialogs are centred on `window` once it is attached.
     void AttachWindow(MainWindow* window) { m_window = window; }
 
@@ -21,6 +27,12 @@ public:
     void SetProgressVisible(bool visible) override;
     void SetProgressWidth(int width) override;
     void SetBusyPointer(bool busy) override;
+    void FocusMainWindow() override;
+    void ShowProgressWindow(const QString& caption) override;
+    void SetProgressWindowCaption(const QString& caption) override;
+    void FocusProgressWindow() override;
+    void CloseProgressWindow() override;
+    [[nodiscard]] DlgAtReg* ProgressWindow() const { return m_progressWindow.get(); }
 
     // "Text files|*.txt|All|*.*" as Qt filters: "Text files (*.txt);;All (*.*)".
     [[nodiscard]] static QString QtFilter(const QString& filter);
@@ -29,4 +41,5 @@ private:
     [[nodiscard]] QWidget* Parent() const;
 
     MainWindow* m_window = nullptr;
+    std::unique_ptr<DlgAtReg> m_progressWindow;
 };

@@ -19,6 +19,11 @@ public:
     void SetProgressVisible(bool) override {}
     void SetProgressWidth(int) override {}
     void SetBusyPointer(bool) override {}
+    void FocusMainWindow() override {}
+    void ShowProgressWindow(const QString&) override {}
+    void SetProgressWindowCaption(const QString&) override {}
+    void FocusProgressWindow() override {}
+    void CloseProgressWindow() override {}
 
     // Whether a question was declined because --yes was not given.
     [[nodiscard]] bool Declined() const { return m_declined; }

@@ -61,6 +61,14 @@ public:
     virtual void SetProgressVisible(bool visible) = 0;
     virtual void SetProgressWidth(int width) = 0;
     virtual void SetBusyPointer(bool busy) = 0;
+    virtual void FocusMainWindow() = 0;
+
+    // The registration progress window, shown without a modal loop while a registering
+    // operation works; its caption names the step.
+    virtual void ShowProgressWindow(const QString& caption) = 0;
+    virtual void SetProgressWindowCaption(const QString& caption) = 0;
+    virtual void FocusProgressWindow() = 0;
+    virtual void CloseProgressWindow() = 0;
 };
 
 // Width of the progress frame; a finished operation fills it.

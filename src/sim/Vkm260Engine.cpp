@@ -16,10 +16,16 @@ QByteArray Framed(const QByteArray& data) {
 
 }  // namespace
 
-Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(identity)) {}
+Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(identity)) {
+    m_elapsed.start();
+    m_now = [this] { return m_elapsed.elapsed(); };
+}
 
 void Vkm260Engine::Feed(QByteArrayView bytes) {
     m_log.append(bytes);
+    if (Restarting()) {
+        return;  // a restarting printer takes no input
+    }
     m_pending.append(bytes);
     qsizetype pos = 0;
     while (pos < m_pending.size() && m_pending.size() - pos >= m_needed) {
@@ -32,8 +38,43 @@ void Vkm260Engine::Feed(QByteArrayView bytes) {
         Execute(rest.first(extent.length));
         pos += extent.length;
         m_needed = 1;
+        if (m_restartEnd >= 0) {
+            // What followed the end of the user setting mode is lost in the restart.
+            pos = m_pending.size();
+        }
     }
     m_pending.remove(0, pos);
+}
+
+bool Vkm260Engine::Restarting() {
+    if (m_restartEnd < 0) {
+        return false;
+    }
+    if (m_now() < m_restartEnd) {
+        return true;
+    }
+    m_restartEnd = -1;
+    m_active = m_stored;
+    if (!m_active.serialNumber.isEmpty()) {
+        m_identity.serialNumber = m_active.serialNumber;
+    }
+    m_memoryChanged = true;
+    return false;
+}
+
+void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
+    m_stored = memory;
+    m_active = memory;
+    if (!memory.serialNumber.isEmpty()) {
+        m_identity.serialNumber = memory.serialNumber;
+    }
+}
+
+bool Vkm260Engine::TakeMemoryChanged() {
+    Restarting();
+    const bool changed = m_memoryChanged;
+    m_memoryChanged = false;
+    return changed;
 }
 
 QByteArray Vkm260Engine::TakeOutput() {
@@ -86,10 +127,86 @@ QByteArray Vkm260Engine::IdentityReply(quint8 n) const {
 }
 
 void Vkm260Engine::Execute(QByteArrayView command) {
-    if (command.size() == 3 && command[0] == kGs && command[1] == 'I') {
+    if (command.size() < 3 || command[0] != kGs) {
+        return;
+    }
+    if (command.size() == 3 && command[1] == 'I') {
         const QByteArray reply = IdentityReply(static_cast<quint8>(command[2]));
         if (!reply.isEmpty()) {
             Reply(reply);
         }
+        return;
+    }
+    // GS ( E pL pH fn parameters
+    if (command.size() >= 6 && command[1] == '(' && command[2] == 'E') {
+        UserSetting(static_cast<quint8>(command[5]), command.sliced(6));
+    }
+}
+
+void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
+    const auto at = [&parameters](qsizetype i) {
+        return i < parameters.size() ? static_cast<quint8>(parameters[i]) : quint8(0);
+    };
+    switch (function) {
+        case 0x01:
+            m_userSetting = true;
+            return;
+        case 0x04:
+            if (at(0) >= 1 && at(0) <= 4) {
+                Reply(m_active.MemorySwitchReply(at(0)));
+            }
+            return;
+        case 0x06:
+            if (const QByteArray reply = m_active.CustomizedValueReply(at(0)); !reply.isEmpty()) {
+                Reply(reply);
+            }
+            return;
+        case 0x0C:
+            if (const QByteArray reply = m_active.SerialConditionReply(at(0)); !reply.isEmpty()) {
+                Reply(reply);
+            }
+            return;
+        default:
+            break;
+    }
+    // Everything else changes settings, which the printer takes only in the user setting mode.
+    if (!m_userSetting) {
+        return;
+    }
+    switch (function) {
+        case 0x02:
+            m_userSetting = false;
+            m_restartEnd = m_now() + m_restartMs;
+            break;
+        case 0x03:
+            // Per switch: its number, then "0"/"1" for bit 8 down to bit 1.
+            for (qsizetype group = 0; group + 9 <= parameters.size(); group += 9) {
+                const int n = at(group);
+                if (n < 1 || n > 4) {
+                    continue;
+                }
+                quint8 bits = 0;
+                for (int bit = 7; bit >= 0; --bit) {
+                    if (at(group + 8 - bit) == '1') {
+                        bits |= static_cast<quint8>(1 << bit);
+                    }
+                }
+                m_stored.memorySwitches[static_cast<std::size_t>(n - 1)] = bits;
+            }
+            break;
+        case 0x05:
+            m_stored.customized[at(0)] = {at(1), at(2)};
+            break;
+        case 0x0B:
+            m_stored.serial[at(0)] = parameters.sliced(1).toByteArray();
+            break;
+        case 0xF0:
+            m_stored.serialNumber = parameters.toByteArray();
+            break;
+        case 0xFF:
+            m_stored.RestoreClass(at(0));
+            break;
+        default:
+            break;
     }
 }

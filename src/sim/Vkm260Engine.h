@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
+#include <functional>
 #include <optional>
+
+#include "sim/PrinterMemory.h"
 
 // Who the emulated printer says it is (GS I). Texts are bytes as the printer sends them.
 struct Vkm260Identity {
@@ -27,9 +31,17 @@ enum class ReplyMode {
 
 // A VK-M260 as the tool expects it: bytes in, in any chunking; reply bytes out. It never
 // blocks and keeps a log of every byte it received.
+//
+// Settings are written in the user setting mode (GS ( E fn 01h ... fn 02h) into non-volatile
+// memory; leaving the mode restarts the printer, which then takes no input and answers nothing
+// for the restart time, after which the new settings are in effect.
 class Vkm260Engine {
 public:
     explicit Vkm260Engine(Vkm260Identity identity = {});
+
+    // Milliseconds on a clock that never jumps back; the engine's own by default.
+    void SetTimeSource(std::function<qint64()> now) { m_now = std::move(now); }
+    void SetRestartMs(int ms) { m_restartMs = ms; }
 
     void Feed(QByteArrayView bytes);
 
@@ -47,8 +59,23 @@ public:
     // The reply of GS I n in Normal mode; empty for a request the printer does not answer.
     [[nodiscard]] QByteArray IdentityReply(quint8 n) const;
 
+    [[nodiscard]] bool InUserSettingMode() const { return m_userSetting; }
+    // Ends a restart whose time is up; whether the printer is (still) restarting.
+    bool Restarting();
+    // When the running restart ends, on the time source's clock; -1 when none runs.
+    [[nodiscard]] qint64 RestartEndsAt() const { return m_restartEnd; }
+
+    // The settings in effect, and those stored for the next restart.
+    [[nodiscard]] const PrinterMemory& Memory() const { return m_active; }
+    [[nodiscard]] const PrinterMemory& StoredMemory() const { return m_stored; }
+    // Replaces both (a saved state at start).
+    void LoadMemory(const PrinterMemory& memory);
+    // True once after every restart that put stored settings into effect.
+    bool TakeMemoryChanged();
+
 private:
     void Execute(QByteArrayView command);
+    void UserSetting(quint8 function, QByteArrayView parameters);
     void Reply(const QByteArray& bytes);
 
     Vkm260Identity m_identity;
@@ -57,4 +84,13 @@ private:
     qsizetype m_needed = 1;  // bytes the pending command needs before it is measured again
     QByteArray m_output;
     QByteArray m_log;
+
+    QElapsedTimer m_elapsed;
+    std::function<qint64()> m_now;
+    int m_restartMs = 1500;
+    bool m_userSetting = false;
+    qint64 m_restartEnd = -1;
+    bool m_memoryChanged = false;
+    PrinterMemory m_stored = PrinterMemory::Shipment();
+    PrinterMemory m_active = m_stored;
 };

@@ -72,3 +72,42 @@ void ScriptedUserPort::SetBusyPointer(bool busy) {
         m_shell->SetBusyPointer(busy);
     }
 }
+
+void ScriptedUserPort::FocusMainWindow() {
+    m_shellEvents.append(QStringLiteral("main focus"));
+    if (m_shell != nullptr) {
+        m_shell->FocusMainWindow();
+    }
+}
+
+void ScriptedUserPort::ShowProgressWindow(const QString& caption) {
+    m_progressWindowShown = true;
+    m_progressCaption = caption;
+    m_shellEvents.append(QStringLiteral("window ") + caption);
+    if (m_shell != nullptr) {
+        m_shell->ShowProgressWindow(caption);
+    }
+}
+
+void ScriptedUserPort::SetProgressWindowCaption(const QString& caption) {
+    m_progressCaption = caption;
+    m_shellEvents.append(QStringLiteral("window caption ") + caption);
+    if (m_shell != nullptr) {
+        m_shell->SetProgressWindowCaption(caption);
+    }
+}
+
+void ScriptedUserPort::FocusProgressWindow() {
+    m_shellEvents.append(QStringLiteral("window focus"));
+    if (m_shell != nullptr) {
+        m_shell->FocusProgressWindow();
+    }
+}
+
+void ScriptedUserPort::CloseProgressWindow() {
+    m_progressWindowShown = false;
+    m_shellEvents.append(QStringLiteral("window closed"));
+    if (m_shell != nullptr) {
+        m_shell->CloseProgressWindow();
+    }
+}

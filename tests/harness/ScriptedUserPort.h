@@ -33,7 +33,8 @@ public:
     void ClearMessages() { m_messages.clear(); }
 
     // Feedback as it stands now, and every call in order ("enabled 0", "progress 20",
-    // "progress shown 1", "pointer busy").
+    // "progress shown 1", "pointer busy", "window Memory Switches", "window caption X",
+    // "window focus", "window closed", "main focus").
     [[nodiscard]] bool MainEnabled() const { return m_mainEnabled; }
     [[nodiscard]] bool ProgressVisible() const { return m_progressVisible; }
     [[nodiscard]] int ProgressWidth() const { return m_progressWidth; }
@@ -51,6 +52,15 @@ public:
     void SetProgressVisible(bool visible) override;
     void SetProgressWidth(int width) override;
     void SetBusyPointer(bool busy) override;
+    void FocusMainWindow() override;
+    void ShowProgressWindow(const QString& caption) override;
+    void SetProgressWindowCaption(const QString& caption) override;
+    void FocusProgressWindow() override;
+    void CloseProgressWindow() override;
+
+    // The registration progress window as it stands: shown or not, and its caption.
+    [[nodiscard]] bool ProgressWindowShown() const { return m_progressWindowShown; }
+    [[nodiscard]] const QString& ProgressWindowCaption() const { return m_progressCaption; }
 
 private:
     UserPort* m_shell = nullptr;
@@ -65,5 +75,7 @@ private:
     bool m_progressVisible = false;
     int m_progressWidth = 0;
     bool m_busyPointer = false;
+    bool m_progressWindowShown = false;
+    QString m_progressCaption;
     QStringList m_shellEvents;
 };

@@ -21,6 +21,7 @@ struct TestSession {
     EmulatorLink* link = nullptr;
 
     TestSession() {
+        engine.SetTimeSource([this] { return clock.NowMs(); });
         auto emulator = std::make_unique<EmulatorLink>(session, engine);
         link = emulator.get();
         session.links.InstallLink(InterfaceKind::Serial, std::move(emulator));

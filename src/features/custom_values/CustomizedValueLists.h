@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+// The Customized Value tab's editing surface: the selected index of each of the nineteen
+// lists (in the order of cv::Values()) and the three "register" boxes. Registering copies the
+// lists into AppState; receiving and reading a file write AppState and then show it here.
+class CustomizedValueLists final : public QObject {
+    Q_OBJECT
+public:
+    std::array<int, 19> index{};
+    bool registerUser = true;      // ChkCVRegist "User value"
+    bool registerSerial = true;    // ChkCVRegistIF "Serial I/F"
+    bool registerSpecial = false;  // ChkCVRegistSpecial "Regist"
+    bool specialEnabled = false;   // the full management level may tick it
+
+    void Publish() { Q_EMIT Changed(); }
+
+Q_SIGNALS:
+    void Changed();
+};

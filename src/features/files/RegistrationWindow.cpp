@@ -1,0 +1,34 @@
+#include "features/files/RegistrationWindow.h"
+
+#include "core/Session.h"
+
+namespace {
+
+struct TagCaption {
+    quint8 tag;
+    const char* caption;
+};
+
+constexpr TagCaption kCaptions[] = {
+    {1, "Memory Switches"},     {2, "Customized Value"},
+    {3, "Send Command"},        {4, "Printer Customization"},
+    {11, "MemSW Ship set"},     {12, "Cus.Value Ship set"},
+    {13, "I/F Value Ship set"}, {15, "Printer Cmds Ship Set"},
+    {16, "All Ship Set"},       {19, "Serial No."},
+    {20, "User Fonts"},
+};
+
+}  // namespace
+
+QString RegistrationCaption(quint8 replyTag) {
+    for (const TagCaption& entry : kCaptions) {
+        if (entry.tag == replyTag) {
+            return QString::fromLatin1(entry.caption);
+        }
+    }
+    return {};
+}
+
+void ShowRegistrationWindow(Session& session) {
+    session.ui.ShowProgressWindow(RegistrationCaption(session.state.ReplyTag));
+}

@@ -1,0 +1,269 @@
+#include "features/memsw/MemorySwitchOperations.h"
+
+#include "core/Session.h"
+#include "features/files/RegistrationWindow.h"
+#include "features/info/ModelCheck.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/UserSettingCommands.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> kInitialSwitches{"00000000", "11010000", "00000000",
+                                                      "00000000"};
+
+// Full-width digits for the Japanese bit comment.
+QString FullWidth(int digit) {
+    return QString(QChar(0xFF10 + digit));
+}
+
+}  // namespace
+
+MemorySwitchOperations::MemorySwitchOperations(Session& session, MemorySwitchEditor& editor)
+    : m_session(session), m_editor(editor) {}
+
+void MemorySwitchOperations::ShowMemorySwitches() {
+    const AppState& state = m_session.state;
+    m_editor.Fill({state.MemSW1, state.MemSW2, state.MemSW3, state.MemSW4});
+    m_editor.comment.clear();
+    m_editor.Publish();
+}
+
+void MemorySwitchOperations::InitMemorySwitches() {
+    m_session.SetBusyPointer(true);
+    AppState& state = m_session.state;
+    state.MemSW1 = QLatin1String(kInitialSwitches[0]);
+    state.MemSW2 = QLatin1String(kInitialSwitches[1]);
+    state.MemSW3 = QLatin1String(kInitialSwitches[2]);
+    state.MemSW4 = QLatin1String(kInitialSwitches[3]);
+    ShowMemorySwitches();
+    m_session.SetBusyPointer(false);
+}
+
+void MemorySwitchOperations::GetMemorySwitches() {
+    Session& s = m_session;
+    AppState& state = s.state;
+    const bool management = state.ManagementMode;
+
+    s.SetBusyPointer(true);
+    state.Cancelled = false;
+    if (state.ModelCheck) {
+        CheckModelId(s);
+    }
+    s.SetBusyPointer(false);
+    if (state.Cancelled) {
+        return;
+    }
+
+    s.BeginBusy();
+    s.SetProgress(20);
+    s.SetBusyPointer(true);
+    m_editor.comment.clear();
+    m_editor.Publish();
+    state.LinkError = false;
+    state.ReplyTag = 0;
+    s.ReceiveReply();
+    state.ReceiveBuffer.clear();
+    s.SetProgress(50);
+
+    QString request;
+    for (int n = 1; n <= 4; ++n) {
+        request += usersetting::TransmitMemorySwitch(n);
+    }
+    s.SendCommand(request);
+    s.WaitMs(200);
+    state.ReplyTag = 253;
+    s.ReceiveReply();
+
+    const QString buffer = state.ReceiveBuffer;
+    if (buffer.size() == 4 * usersetting::kMemorySwitchReplyDigits) {
+        bool complete = true;
+        for (int i = 0; i < 4 && complete; ++i) {
+            const QString n = QString::number(i + 1);
+            s.SetProgress(60 + 10 * i);
+            const QString reply = buffer.mid(i * usersetting::kMemorySwitchReplyDigits,
+                                             usersetting::kMemorySwitchReplyDigits);
+            if (!reply.startsWith(QLatin1String("3721")) || !reply.endsWith(QLatin1String("00"))) {
+                // Switches already read keep their new display, later ones their old one.
+                m_editor.comment =
+                    management
+                        ? QStringLiteral("MemSW") + n + QStringLiteral(" Data Error: ") + reply
+                        : QStringLiteral("Found Error in MemSW") + n + QStringLiteral(" Data");
+                m_editor.Publish();
+                complete = false;
+                break;
+            }
+            // Bytes 3 to 10 carry bit 8 down to bit 1.
+            for (int j = 1; j <= 8; ++j) {
+                const QStringView pair = QStringView(reply).mid(2 * j + 2, 2);
+                const int k = 8 * i + (8 - j);
+                if (pair == QLatin1String("30")) {
+                    m_editor.SetBit(k, BitState::Off);
+                } else if (pair == QLatin1String("31")) {
+                    m_editor.SetBit(k, BitState::On);
+                } else {
+                    m_editor.SetBit(k, BitState::Undetermined);
+                }
+            }
+            m_editor.Publish();
+            if (management) {
+                m_editor.comment = QStringLiteral("MemSW") + n + QStringLiteral(": ") + reply;
+                m_editor.Publish();
+                s.WaitMs(500);
+                m_editor.comment.clear();
+                m_editor.Publish();
+            }
+        }
+        if (complete) {
+            s.SetProgressFull();
+        }
+    } else {
+        m_editor.comment = management ? QStringLiteral("Data: ") + buffer
+                                      : QStringLiteral("Receiving of the MemSW data failed.");
+        m_editor.Publish();
+    }
+
+    state.ReceiveBuffer.clear();
+    s.EndBusy();
+    s.SetBusyPointer(false);
+    if (!m_editor.comment.isEmpty()) {
+        s.ui.ShowMessage({m_editor.comment, QStringLiteral("Memory Switches"), MsgIcon::Exclamation,
+                          MsgButtons::Ok, MsgAnswer::Ok});
+    }
+}
+
+void MemorySwitchOperations::EndRegistration() {
+    // A replayed file keeps the progress window open for its next step.
+    if (m_session.state.Interactive) {
+        m_session.ui.CloseProgressWindow();
+        m_session.ui.FocusMainWindow();
+    } else {
+        m_session.ui.FocusProgressWindow();
+    }
+}
+
+void MemorySwitchOperations::SetMemorySwitches() {
+    Session& s = m_session;
+    AppState& state = s.state;
+    const bool interactive = state.Interactive;
+    m_editor.comment.clear();
+    m_editor.Publish();
+
+    if (interactive) {
+        const MsgAnswer answer = s.ui.ShowMessage(
+            {s.Text("メモリＳＷを設定します。", "Registering the MemSW Data to Printer."),
+             QStringLiteral("MemSW Data"), MsgIcon::Information, MsgButtons::OkCancel,
+             MsgAnswer::Cancel});
+        if (answer != MsgAnswer::Ok) {
+            return;
+        }
+        state.ReplyTag = 1;
+        ShowRegistrationWindow(s);
+        s.DoEvents();
+    }
+
+    s.BeginBusy();
+    s.SetProgress(20);
+    state.Cancelled = false;
+    if (state.ModelCheck) {
+        CheckModelId(s);
+    }
+    s.SetProgress(50);
+    if (state.Cancelled) {
+        s.EndBusy();
+        s.DoEvents();
+        EndRegistration();
+        return;
+    }
+
+    state.LinkError = false;
+    // The strings take the editor's state before anything is sent.
+    state.MemSW1 = m_editor.Written(0);
+    state.MemSW2 = m_editor.Written(1);
+    state.MemSW3 = m_editor.Written(2);
+    state.MemSW4 = m_editor.Written(3);
+    // The print queue gets CR LF between the groups of a registering string.
+    const QString driverBreak =
+        state.Interface == InterfaceKind::WindowsDriver ? QStringLiteral("0D0A") : QString();
+    const QString command =
+        QLatin1String(usersetting::kEnterUserSetting) + driverBreak +
+        usersetting::SetMemorySwitches({state.MemSW1, state.MemSW2, state.MemSW3, state.MemSW4}) +
+        driverBreak + QLatin1String(usersetting::kEndUserSetting);
+
+    state.LinkError = false;
+    s.SetProgress(70);
+    s.SendCommand(command);
+    s.WaitMs(200);
+    m_editor.comment = QStringLiteral("Sent MemSW Data");
+    m_editor.Publish();
+    s.DoEvents();
+    s.SetProgress(100);
+    s.WaitMs(2000);
+    s.SetProgressFull();
+    s.WaitMs(300);
+    s.EndBusy();
+
+    EndRegistration();
+    s.DoEvents();
+}
+
+void MemorySwitchOperations::RestoreMemorySwitches() {
+    Session& s = m_session;
+    AppState& state = s.state;
+    const MsgAnswer answer = s.ui.ShowMessage(
+        {s.Text("メモリＳＷを出荷時状態に戻します。よろしいですか？",
+                "Restoring MemSW to shipment value."),
+         QStringLiteral("MemSW Init"), MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::No});
+    if (answer != MsgAnswer::Yes) {
+        return;
+    }
+    state.ReplyTag = 11;
+    ShowRegistrationWindow(s);
+    s.DoEvents();
+    s.BeginBusy();
+    s.SetProgress(20);
+    state.Cancelled = false;
+    if (state.ModelCheck) {
+        CheckModelId(s);
+    }
+    if (!state.Cancelled) {
+        state.LinkError = false;
+        s.SetProgress(70);
+        s.SendCommand(usersetting::InUserSetting(
+            usersetting::RestoreShipmentValues(usersetting::kMemorySwitchClass)));
+        s.WaitMs(3000);
+    }
+    if (!state.LinkError) {
+        s.SetProgressFull();
+        s.WaitMs(300);
+    }
+    s.ui.CloseProgressWindow();
+    s.DoEvents();
+    s.EndBusy();
+    s.ui.FocusMainWindow();
+}
+
+QString MemorySwitchOperations::BitComment(int index) const {
+    const AppState& state = m_session.state;
+    const int n = index / 8 + 1;
+    const int b = index % 8 + 1;
+    const memsw::BitDescription bit =
+        memsw::Describe(state.MemSWDescriptions, index, state.Language);
+    const QString& meaning = m_editor.LowerVisible(index) ? bit.off : bit.on;
+    if (state.Language) {
+        return QStringLiteral("ＭＳＷ") + FullWidth(n) + QStringLiteral("－") + FullWidth(b) +
+               QStringLiteral("：　") + bit.name + QStringLiteral(" >>> ") + meaning;
+    }
+    return QStringLiteral("MSW") + QString::number(n) + QLatin1Char('-') + QString::number(b) +
+           QStringLiteral(": ") + bit.name + QStringLiteral(" >>> ") + meaning;
+}
+
+void MemorySwitchOperations::ShowBitComment(int index) {
+    m_editor.comment = BitComment(index);
+    m_editor.Publish();
+}
+
+void MemorySwitchOperations::ClearComment() {
+    m_editor.comment.clear();
+    m_editor.Publish();
+}

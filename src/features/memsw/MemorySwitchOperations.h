@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class MemorySwitchEditor;
+class Session;
+
+// The Memory Switches tab's operations: the editor filled from AppState, read from and
+// written into the printer, and the printer's shipment values restored.
+class MemorySwitchOperations {
+public:
+    MemorySwitchOperations(Session& session, MemorySwitchEditor& editor);
+
+    // The editor from MemSW1..MemSW4; the comment line emptied.
+    void ShowMemorySwitches();
+    // "Initial value": the strings and the editor back to the initial pattern.
+    void InitMemorySwitches();
+    // "Get Switches": the printer's switches into the editor (not into the strings).
+    void GetMemorySwitches();
+    // "Set Switches": the editor into the strings and into the printer. Without Interactive
+    // (a file being replayed) it asks nothing and leaves the progress window to its caller.
+    void SetMemorySwitches();
+    // "Standard Defaults": the printer restores its shipment switches.
+    void RestoreMemorySwitches();
+
+    // The comment for the bit number label `index` (0 to 31) under the mouse.
+    [[nodiscard]] QString BitComment(int index) const;
+    void ShowBitComment(int index);
+    void ClearComment();
+
+private:
+    void EndRegistration();
+
+    Session& m_session;
+    MemorySwitchEditor& m_editor;
+};

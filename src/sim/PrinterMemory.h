@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <array>
+#include <map>
+
+// The emulated printer's non-volatile settings: memory switches, customized values as
+// registered (two bytes each), serial interface conditions as registered (decimal text) and
+// the serial number.
+struct PrinterMemory {
+    std::array<quint8, 4> memorySwitches{};  // bit 0 is switch bit 1
+    std::map<int, std::pair<quint8, quint8>> customized;
+    std::map<int, QByteArray> serial;
+    QByteArray serialNumber;
+
+    // What the printer leaves the factory with (the setting tool's initial values).
+    [[nodiscard]] static PrinterMemory Shipment();
+    void RestoreClass(quint8 cls);  // 03h, 05h, 0Bh or FFh
+
+    // Replies of the transmit functions.
+    [[nodiscard]] QByteArray MemorySwitchReply(int n) const;        // fn 04h
+    [[nodiscard]] QByteArray CustomizedValueReply(int a) const;     // fn 06h; empty: unknown
+    [[nodiscard]] QByteArray SerialConditionReply(int item) const;  // fn 0Ch; empty: unknown
+
+    // The decimal text answered for value `a` registered as `bytes`: chosen so that what the
+    // setting tool registers reads back as the same list choice wherever its encodings allow.
+    [[nodiscard]] static QByteArray AnswerFor(int a, std::pair<quint8, quint8> bytes);
+
+    [[nodiscard]] QJsonObject ToJson() const;
+    // Fills from a saved state; what the state lacks keeps its present value.
+    void FromJson(const QJsonObject& json);
+
+    friend bool operator==(const PrinterMemory&, const PrinterMemory&) = default;
+};

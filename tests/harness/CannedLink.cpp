@@ -1,0 +1,18 @@
+#include "harness/CannedLink.h"
+
+#include "core/Session.h"
+#include "link/LinkDispatcher.h"
+
+CannedLink::CannedLink(Session& session) : m_session(session) {
+    replies.insert(QStringLiteral("1D4901"), QStringLiteral("35"));
+}
+
+void CannedLink::Send(const QString& hex) {
+    sends.append(hex);
+    m_pending += replies.value(hex);
+}
+
+void CannedLink::Receive() {
+    m_session.links.DeliverReceived(QLatin1Char('R'), m_pending);
+    m_pending.clear();
+}
