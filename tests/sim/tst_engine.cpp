@@ -52,6 +52,11 @@ private Q_SLOTS:
     void staysInStepAfterOtherCommands();
     void logsEveryByte();
     void randomStreamsInRandomChunks();
+    void userSettingModeAndRestart();
+    void settingsOutsideTheModeAreIgnored();
+    void restoreShipmentValues();
+    void serialNumberRegistration();
+    void memoryAsJson();
 };
 
 void TestEngine::identityReplies_data() {
@@ -261,6 +266,104 @@ void TestEngine::randomStreamsInRandomChunks() {
         QCOMPARE(output, expected);
         QCOMPARE(chunked.ReceivedLog(), stream);
     }
+}
+
+// An engine on a clock the test moves.
+struct Timed {
+    Timed() {
+        engine.SetTimeSource([this] { return now; });
+    }
+    QByteArray Send(const char* hexText) {
+        engine.Feed(Bytes(hexText));
+        return engine.TakeOutput();
+    }
+    qint64 now = 0;
+    Vkm260Engine engine;
+};
+
+void TestEngine::userSettingModeAndRestart() {
+    Timed t;
+    t.engine.SetRestartMs(1500);
+    QCOMPARE(t.Send("1D284502000402"), Bytes("37213030303031303131") + QByteArray(1, '\0'));
+    // Enter, MSW2 = bits 1 and 8 ON, leave; the request after "OUT" is lost in the restart.
+    QVERIFY(t.Send("1D2845030001494E"
+                   "1D28450A0003023130303030303031"
+                   "1D28450400024F5554"
+                   "1D4901")
+                .isEmpty());
+    QVERIFY(!t.engine.InUserSettingMode());
+    QCOMPARE(t.engine.RestartEndsAt(), qint64(1500));
+    t.now = 1499;
+    QVERIFY(t.Send("1D4901").isEmpty());  // still restarting: no input, no answer
+    QVERIFY(!t.engine.TakeMemoryChanged());
+    t.now = 1500;
+    QVERIFY(t.engine.TakeMemoryChanged());
+    QCOMPARE(t.Send("1D4901"), Bytes("35"));
+    QCOMPARE(t.Send("1D284502000402"), Bytes("37213130303030303031") + QByteArray(1, '\0'));
+    QCOMPARE(t.engine.Memory().memorySwitches[1], quint8(0x81));
+}
+
+void TestEngine::settingsOutsideTheModeAreIgnored() {
+    Timed t;
+    t.Send("1D2845040005060300");  // speed level 3, outside the mode
+    t.Send("1D28450200FF05");
+    QCOMPARE(t.engine.StoredMemory(), PrinterMemory::Shipment());
+    QCOMPARE(t.Send("1D284502000606"), Bytes("3727361F3900"));
+    QCOMPARE(t.Send("1D284502000C01"), Bytes("3733311F313932303000"));
+    QVERIFY(t.Send("1D284502000699").isEmpty());  // an unknown number has no answer
+}
+
+void TestEngine::restoreShipmentValues() {
+    Timed t;
+    t.engine.SetRestartMs(10);
+    t.Send(
+        "1D2845030001494E1D2845040005060300"
+        "1D284506000B0139363030"
+        "1D28450A0003013131313131313131"
+        "1D28450400024F5554");
+    t.now = 10;
+    QCOMPARE(t.Send("1D284502000606"), Bytes("3727361F3300"));
+    QCOMPARE(t.Send("1D284502000C01"), Bytes("3733311F3936303000"));
+    // Class 05h restores the customized values only.
+    t.Send("1D2845030001494E1D28450200FF051D28450400024F5554");
+    t.now = 20;
+    QCOMPARE(t.Send("1D284502000606"), Bytes("3727361F3900"));
+    QCOMPARE(t.Send("1D284502000C01"), Bytes("3733311F3936303000"));
+    QCOMPARE(t.engine.Memory().memorySwitches[0], quint8(0xFF));
+    // Class FFh restores everything.
+    t.Send("1D2845030001494E1D28450200FFFF1D28450400024F5554");
+    t.now = 30;
+    QVERIFY(!t.engine.Restarting());
+    QCOMPARE(t.engine.Memory(), PrinterMemory::Shipment());
+}
+
+void TestEngine::serialNumberRegistration() {
+    Timed t;
+    t.engine.SetRestartMs(0);
+    t.Send("1D2845030001494E1D28450B00F0303030303433303030321D28450400024F5554");
+    QCOMPARE(t.Send("1D4944"), Bytes("5F3030303034333030303200"));
+}
+
+void TestEngine::memoryAsJson() {
+    PrinterMemory memory = PrinterMemory::Shipment();
+    memory.memorySwitches = {1, 2, 3, 4};
+    memory.customized[0x05] = {0xFF, 0xFA};
+    memory.serial[1] = "38400";
+    memory.serialNumber = "ABC";
+    PrinterMemory read;
+    read.FromJson(memory.ToJson());
+    QCOMPARE(read, memory);
+
+    // The answers read back as the registered list choice where the encodings allow it.
+    QCOMPARE(PrinterMemory::AnswerFor(0x05, {0xFF, 0xFA}), QByteArray("65530"));
+    QCOMPARE(PrinterMemory::AnswerFor(0x05, {0x08, 0x00}), QByteArray("8"));
+    QCOMPARE(PrinterMemory::AnswerFor(0x74, {0x01, 0x01}), QByteArray("257"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xD1, {0x05, 0x00}), QByteArray("6"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xCE, {0x06, 0x00}), QByteArray("35"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xCB, {0x09, 0x00}), QByteArray("18"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xD0, {0x03, 0x00}), QByteArray("16"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xD2, {0x03, 0x00}), QByteArray("203"));
+    QCOMPARE(PrinterMemory::AnswerFor(0xD3, {0x01, 0x00}), QByteArray("121"));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
