@@ -7,7 +7,6 @@
 #include <QMessageBox>
 
 #include "app/MainWindow.h"
-#include "features/files/DlgAtReg.h"
 
 namespace {
 
@@ -42,9 +41,6 @@ QMessageBox::StandardButton ToQt(MsgAnswer answer) {
 }
 
 }  // namespace
-
-GuiUserPort::GuiUserPort() = default;
-GuiUserPort::~GuiUserPort() = default;
 
 QWidget* GuiUserPort::Parent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -177,7 +173,7 @@ void GuiUserPort::FocusMainWindow() {
 
 void GuiUserPort::ShowProgressWindow(const QString& caption) {
     if (!m_progressWindow) {
-        m_progressWindow = std::make_unique<DlgAtReg>(m_window);
+        m_progressWindow = new DlgAtReg(m_window);
     }
     m_progressWindow->SetProcess(caption);
     if (m_window != nullptr) {

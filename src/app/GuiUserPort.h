@@ -1,18 +1,16 @@
 #pragma once
 
-#include <memory>
+#include <QPointer>
 
 #include "core/UserPort.h"
+#include "features/files/DlgAtReg.h"
 
-class DlgAtReg;
 class MainWindow;
 class QWidget;
 
 // The user-interaction port of the program: Qt dialogs and the main window's progress bar.
 class GuiUserPort final : public UserPort {
 public:
-    GuiUserPort();
-    ~GuiUserPort() override;
 
     // Dialogs are centred on `window` once it is attached.
     void AttachWindow(MainWindow* window) { m_window = window; }
@@ -32,7 +30,7 @@ public:
     void SetProgressWindowCaption(const QString& caption) override;
     void FocusProgressWindow() override;
     void CloseProgressWindow() override;
-    [[nodiscard]] DlgAtReg* ProgressWindow() const { return m_progressWindow.get(); }
+    [[nodiscard]] DlgAtReg* ProgressWindow() const { return m_progressWindow; }
 
     // "Text files|*.txt|All|*.*" as Qt filters: "Text files (*.txt);;All (*.*)".
     [[nodiscard]] static QString QtFilter(const QString& filter);
@@ -41,5 +39,5 @@ private:
     [[nodiscard]] QWidget* Parent() const;
 
     MainWindow* m_window = nullptr;
-    std::unique_ptr<DlgAtReg> m_progressWindow;
+    QPointer<DlgAtReg> m_progressWindow;  // a child of the main window
 };

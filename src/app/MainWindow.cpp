@@ -23,13 +23,19 @@
 #include "app/Shape.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
+#include "features/custom_values/CustomizedValueTab.h"
 #include "features/info/ModelInfoTab.h"
+#include "features/memsw/DlgMemSW.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
+#include "features/memsw/MemorySwitchTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
 namespace {
 
 constexpr int kInformationTab = 0;
+constexpr int kMemorySwitchTab = 1;
+constexpr int kCustomizedValueTab = 2;
 constexpr int kUserFontsTab = 4;
 constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
@@ -245,6 +251,64 @@ void MainWindow::BuildCentral() {
             [this] { m_info.GetInformation(); });
     infoLayout->addWidget(infoTab);
 
+    auto* memswLayout = new QVBoxLayout(m_ssTabMain->widget(kMemorySwitchTab));
+    auto* memswTab = new MemorySwitchTab(m_memswEditor);
+    connect(memswTab, &MemorySwitchTab::BitButtonClicked, this, [this](int s, int index) {
+        m_memswEditor.ClickButton(s, index);
+        m_memswEditor.Publish();
+    });
+    connect(memswTab, &MemorySwitchTab::BitNumberHovered, this,
+            [this](int index) { m_memsw.ShowBitComment(index); });
+    connect(memswTab, &MemorySwitchTab::FrameHovered, this, [this] { m_memsw.ClearComment(); });
+    connect(memswTab, &MemorySwitchTab::CommandClicked, this, [this](int index) {
+        switch (index) {
+            case 0:
+                m_memsw.InitMemorySwitches();
+                break;
+            case 1:
+                m_memsw.RestoreMemorySwitches();
+                break;
+            case 2:
+                m_memsw.GetMemorySwitches();
+                break;
+            case 3:
+                m_memsw.SetMemorySwitches();
+                break;
+            default:
+                OpenMemorySwitchDetail();
+                break;
+        }
+    });
+    memswLayout->addWidget(memswTab);
+
+    auto* cvLayout = new QVBoxLayout(m_ssTabMain->widget(kCustomizedValueTab));
+    m_cvTab = new CustomizedValueTab(m_cvLists);
+    connect(m_cvTab, &CustomizedValueTab::DensityChanged, this,
+            [this] { m_cvTab->SetDensityPaper(m_cv.DensityPaperText()); });
+    connect(m_cvTab, &CustomizedValueTab::CommandClicked, this, [this](int index) {
+        switch (index) {
+            case 0:
+                m_cv.InitCustomizedValues();
+                break;
+            case 1:
+                m_cv.ReceiveCustomizedValues();
+                break;
+            case 2:
+                m_cv.RegisterCustomizedValues();
+                break;
+            case 3:
+                m_cv.RestoreCustomizedValues();
+                break;
+            case 4:
+                m_cv.RestoreSerialConditions();
+                break;
+            default:
+                m_cv.RestoreAllSettings();
+                break;
+        }
+    });
+    cvLayout->addWidget(m_cvTab);
+
     // The received-data list and the serial number to register on the Etc. tab.
     QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
@@ -311,6 +375,8 @@ void MainWindow::ConnectHandlers() {
             &MainWindow::MnuViewEnglishClick);
     connect(Action(QStringLiteral("MnuHelpVersion")), &QAction::triggered, this,
             &MainWindow::MnuHelpVersionClick);
+    connect(Action(QStringLiteral("MnuHelpMemSW")), &QAction::triggered, this,
+            &MainWindow::OpenMemorySwitchDetail);
     connect(m_ssTabMain, &QTabWidget::currentChanged, this, &MainWindow::SSTabMainClick);
     connect(&m_session.links, &LinkDispatcher::LinkOpenChanged, this,
             &MainWindow::ShowLinkOpenState);
@@ -366,9 +432,8 @@ void MainWindow::Load() {
     }
     RunModal(title, m_session.clock);
 
-    if (auto* density = findChild<QComboBox*>(QStringLiteral("CboCVDensity"))) {
-        density->setCurrentIndex(m_state.CVDensity);
-    }
+    m_cvLists.index[0] = m_state.CVDensity;
+    m_cvLists.Publish();
     Action(QStringLiteral("MnuSetAutoRegist"))->setChecked(m_state.AutoRegistration);
     m_lblAutoRegist->setVisible(m_state.AutoRegistration);
     Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
@@ -378,8 +443,10 @@ void MainWindow::Load() {
 
     ShowHistoryMenu();
 
-    // The memory switch buttons, the customized value controls, the printer customization
-    // controls and the user font selector are set from AppState here once their tabs exist.
+    m_memsw.ShowMemorySwitches();
+    m_cv.ShowCustomizedValues();
+    // The printer customization controls and the user font selector are set from AppState
+    // here once their tabs exist.
 
     m_session.EndBusy();
 }
@@ -394,11 +461,8 @@ void MainWindow::Initialise() {
 
     m_state.ManagementMode =
         IsManagementStartOption(m_options.commandLine, m_options.managementStartOption);
-    if (m_state.ManagementMode) {
-        if (auto* special = findChild<QWidget*>(QStringLiteral("ChkCVRegistSpecial"))) {
-            special->setEnabled(true);
-        }
-    } else {
+    m_cvLists.specialEnabled = m_state.ManagementMode;
+    if (!m_state.ManagementMode) {
         for (const char* button : kFullLevelButtons) {
             SetControlVisible(QString::fromUtf8(button), false);
         }
@@ -406,12 +470,12 @@ void MainWindow::Initialise() {
 
     m_state.DefaultSerialNo = DefaultSerialNo(m_options.today());
 
-    // The memory switch description table is filled here once it exists.
+    m_state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
 
     FillFixedCombos();
     m_state.DensityPaperNames = InitialDensityPaperNames();
 
-    // The three registration boxes of the Customized Value tab are reset here once it exists.
+    m_cv.ResetRegisterBoxes();
     // File dialogs start in AppPath. The host's addresses are looked up and the system's print
     // queues enumerated here once the LAN and driver links exist; until then NoSystemPrinter
     // stays on.
@@ -616,6 +680,29 @@ void MainWindow::ChkDSRONClick(bool on) {
     m_session.links.SetDsrOn(on);
 }
 
+void MainWindow::SetMemorySwitchDetailEnabled(bool enabled) {
+    if (auto* info = findChild<QWidget*>(QStringLiteral("CmdMemSW(4)"))) {
+        info->setEnabled(enabled);
+    }
+    Action(QStringLiteral("MnuHelpMemSW"))->setEnabled(enabled);
+}
+
+void MainWindow::OpenMemorySwitchDetail() {
+    if (m_memswDetail != nullptr) {
+        return;
+    }
+    SetMemorySwitchDetailEnabled(false);
+    m_memswDetail = new DlgMemSW(m_state.MemSWDescriptions, m_state.Language, this);
+    m_memswDetail->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_memswDetail, &QObject::destroyed, this,
+            [this] { SetMemorySwitchDetailEnabled(true); });
+    if (const QScreen* screen = m_memswDetail->screen()) {
+        m_memswDetail->adjustSize();
+        m_memswDetail->move(screen->availableGeometry().center() - m_memswDetail->rect().center());
+    }
+    m_memswDetail->show();
+}
+
 void MainWindow::MnuHelpVersionClick() {
     DlgTitle about(m_session, {}, this);
     RunModal(about, m_session.clock);
@@ -644,7 +731,11 @@ void MainWindow::Unload() {
     }
     m_unloaded = true;
     m_session.links.Monitor().Stop();
-    // The memory switch detail window is closed here once it exists.
+    if (m_memswDetail != nullptr) {
+        m_memswDetail->close();
+        m_session.DoEvents();
+        m_session.WaitMs(500);
+    }
     if (m_state.Interface != InterfaceKind::WindowsDriver) {
         m_session.links.CloseLink();  // the print queue has nothing to close
     }

@@ -6,9 +6,17 @@
 #include <map>
 #include <memory>
 
+#include <QPointer>
+
+#include "features/custom_values/CustomizedValueLists.h"
+#include "features/custom_values/CustomizedValueOperations.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
+#include "features/memsw/DlgMemSW.h"
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchOperations.h"
 
+class CustomizedValueTab;
 class QAction;
 class QLineEdit;
 class QLabel;
@@ -55,6 +63,9 @@ public:
     void MnuViewEnglishClick();
     void MnuHelpVersionClick();
     void ChkDSRONClick(bool on);
+    // "Info." and Help > "MemSW Information ...": the detail dialog, one at a time.
+    void OpenMemorySwitchDetail();
+    [[nodiscard]] DlgMemSW* MemorySwitchDetail() const { return m_memswDetail; }
     void SSTabMainClick();
     void SSTabMainMouseMove();
 
@@ -79,12 +90,19 @@ private:
     void ApplyManagementView();
     void ShowLinkOpenState(bool open);
     void SetControlVisible(const QString& name, bool visible);
+    void SetMemorySwitchDetailEnabled(bool enabled);
 
     Session& m_session;
     AppState& m_state;
     StartOptions m_options;
     ModelInfoDisplay m_infoDisplay;
     ModelInformation m_info{m_session, m_infoDisplay};
+    MemorySwitchEditor m_memswEditor;
+    MemorySwitchOperations m_memsw{m_session, m_memswEditor};
+    CustomizedValueLists m_cvLists;
+    CustomizedValueOperations m_cv{m_session, m_cvLists};
+    QPointer<DlgMemSW> m_memswDetail;
+    CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
     QTabWidget* m_ssTabMain = nullptr;

@@ -6,12 +6,27 @@
 #include <unistd.h>
 #include <QFile>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "sim/Vkm260Engine.h"
 
-PtyPrinter::PtyPrinter(Vkm260Engine& engine, QFile* log) : m_engine(engine), m_log(log) {}
+PtyPrinter::PtyPrinter(Vkm260Engine& engine, QFile* log) : m_engine(engine), m_log(log) {
+    m_restartDone.setSingleShot(true);
+    connect(&m_restartDone, &QTimer::timeout, this, &PtyPrinter::WatchRestart);
+}
+
+// A restart ends by itself after its time, input or not; its new settings are then saved.
+void PtyPrinter::WatchRestart() {
+    if (m_engine.TakeMemoryChanged() && m_memoryChanged) {
+        m_memoryChanged();
+    }
+    const qint64 end = m_engine.RestartEndsAt();
+    if (end >= 0) {
+        m_restartDone.start(static_cast<int>(std::max<qint64>(0, end - m_engine.Now())));
+    }
+}
 
 PtyPrinter::~PtyPrinter() {
     m_readable.reset();
@@ -75,6 +90,7 @@ void PtyPrinter::OnReadable() {
         m_output += m_engine.TakeOutput();
     }
     Flush();
+    WatchRestart();
 }
 
 void PtyPrinter::OnWritable() {

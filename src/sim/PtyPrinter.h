@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -20,6 +22,9 @@ public:
 
     // Creates the pseudo-terminal; false with `error` set when the system cannot.
     bool Open(QString* error);
+
+    // Called whenever a restart has put newly stored settings into effect.
+    void OnMemoryChanged(std::function<void()> handler) { m_memoryChanged = std::move(handler); }
     [[nodiscard]] QString SlavePath() const { return m_slavePath; }
 
 private:
@@ -27,6 +32,7 @@ private:
     void OnWritable();
     void Flush();
     void KeepLineRaw();
+    void WatchRestart();
 
     Vkm260Engine& m_engine;
     QFile* m_log;
@@ -36,4 +42,6 @@ private:
     QByteArray m_output;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
+    QTimer m_restartDone;
+    std::function<void()> m_memoryChanged;
 };

@@ -42,6 +42,7 @@ public:
     // Milliseconds on a clock that never jumps back; the engine's own by default.
     void SetTimeSource(std::function<qint64()> now) { m_now = std::move(now); }
     void SetRestartMs(int ms) { m_restartMs = ms; }
+    [[nodiscard]] qint64 Now() const { return m_now(); }
 
     void Feed(QByteArrayView bytes);
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <cstdio>
 
 #include "core/CodePage.h"
@@ -54,6 +56,35 @@ void MakeLink(const QString& link, const QString& target) {
     }
 }
 
+// The non-volatile settings of an earlier run; a missing file starts from the shipment values.
+void LoadState(const QString& path, Vkm260Engine& engine) {
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument json = file.open(QIODevice::ReadOnly)
+                                   ? QJsonDocument::fromJson(file.readAll(), &error)
+                                   : QJsonDocument();
+    if (!json.isObject()) {
+        Fail(QStringLiteral("%1 is not a state file: %2").arg(path, error.errorString()));
+    }
+    PrinterMemory memory = PrinterMemory::Shipment();
+    memory.FromJson(json.object());
+    engine.LoadMemory(memory);
+}
+
+void SaveState(const QString& path, const Vkm260Engine& engine) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(engine.Memory().ToJson()).toJson());
+        if (file.commit()) {
+            return;
+        }
+    }
+    std::fprintf(stderr, "vkm260-sim: cannot write %s\n", qPrintable(path));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +120,12 @@ int main(int argc, char** argv) {
     const auto noCgFont = option("no-cg-font", "No character font installed.");
     const auto dip = option("dip", "DIP switch byte, bit 0 is switch 1 (GS I 112).", "HEX");
     const auto checksum = option("checksum", "Firmware checksum, two bytes (GS I 250).", "HEX");
+    const auto state =
+        option("state", "Keep the non-volatile settings in the JSON file PATH.", "PATH");
+    const auto restartMs = option("restart-ms",
+                                  "Milliseconds the printer takes to restart after the user "
+                                  "setting mode (default 1500).",
+                                  "N");
     const auto silent = option("silent", "Answer nothing.");
     const auto garbage = option("garbage", "Answer every request with bytes of no reply format.");
     parser.process(app);
@@ -132,6 +169,18 @@ int main(int argc, char** argv) {
     }
 
     Vkm260Engine engine(identity);
+    if (parser.isSet(restartMs)) {
+        bool ok = false;
+        const int ms = parser.value(restartMs).toInt(&ok);
+        if (!ok || ms < 0 || ms > 600000) {
+            Fail(QStringLiteral("--restart-ms takes milliseconds from 0 to 600000"), kUsageError);
+        }
+        engine.SetRestartMs(ms);
+    }
+    const QString statePath = parser.value(state);
+    if (!statePath.isEmpty()) {
+        LoadState(statePath, engine);
+    }
     if (parser.isSet(silent)) {
         engine.SetReplyMode(ReplyMode::Silent);
     } else if (parser.isSet(garbage)) {
@@ -148,6 +197,9 @@ int main(int argc, char** argv) {
     }
 
     PtyPrinter printer(engine, logFile.get());
+    if (!statePath.isEmpty()) {
+        printer.OnMemoryChanged([&statePath, &engine] { SaveState(statePath, engine); });
+    }
     QString error;
     if (!printer.Open(&error)) {
         Fail(QStringLiteral("cannot create a pseudo-terminal: %1").arg(error));

@@ -6,6 +6,9 @@
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
 #include "app/Shape.h"
+#include "core/HexString.h"
+#include "features/files/DlgAtReg.h"
+#include "features/memsw/DlgMemSW.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
@@ -99,6 +102,9 @@ private Q_SLOTS:
     void unloadWritesSettingsOnce();
     void getInformationFillsTheTab();
     void serialFrame();
+    void memorySwitchTab();
+    void memorySwitchDetailDialog();
+    void customizedValueTab();
 };
 
 void TestMainWindow::windowShape() {
@@ -325,10 +331,8 @@ void TestMainWindow::managementView() {
     // Controls of later tabs, hidden or kept by the same start.
     auto* send = new QPushButton(s.window->centralWidget());
     send->setObjectName(QStringLiteral("CmdPCSend"));
-    auto* special = new QCheckBox(s.window->centralWidget());
-    special->setObjectName(QStringLiteral("ChkCVRegistSpecial"));
-    special->setEnabled(false);
     s.Start();
+    auto* special = s.Find<QCheckBox>("ChkCVRegistSpecial");
 
     QCOMPARE(s.t.state.ManagementMode, management);
     QCOMPARE(s.Action("MnuSetSpecialMode")->isVisible(), !management);
@@ -559,6 +563,110 @@ void TestMainWindow::serialFrame() {
 
     s.window->close();
     QVERIFY(!port->IsOpen());
+}
+
+void TestMainWindow::memorySwitchTab() {
+    Shell s;
+    s.Start();
+    // MemSW2 starts with bits 1, 2 and 4 ON.
+    QVERIFY(!s.Find("CmdMemSW2(8)")->isHidden());
+    QVERIFY(s.Find("CmdMemSW2(0)")->isHidden());
+    QVERIFY(s.Find("CmdMemSW2(2)")->isHidden() == false);
+    s.Find<QPushButton>("CmdMemSW2(8)")->click();
+    QVERIFY(s.Find("CmdMemSW2(8)")->isHidden());
+    QVERIFY(!s.Find("CmdMemSW2(0)")->isHidden());
+    QCOMPARE(s.t.state.MemSW2, QStringLiteral("11010000"));  // only "Set Switches" writes it
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(s.Find("LblMemSWN(11)"), &enter);
+    QCOMPARE(s.Find<QLabel>("LblMemSWComment")->text(),
+             QStringLiteral("MSW2-4: Full columns print >>> EPSON compatible"));
+    QCOMPARE(s.Find<QPushButton>("CmdMemSW(3)")->text(), QStringLiteral("Set Switches"));
+    QCOMPARE(s.Find("CmdMemSW(2)")->toolTip(), QStringLiteral("Receiving MemSW Info."));
+
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdMemSW(3)")->click();
+    QCOMPARE(s.t.state.MemSW2, QStringLiteral("01010000"));
+    QCOMPARE(s.Find<QLabel>("LblMemSWComment")->text(), QStringLiteral("Sent MemSW Data"));
+    DlgAtReg* window = s.gui.ProgressWindow();
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->Process(), QStringLiteral("Memory Switches"));
+    QVERIFY(!window->isVisible());
+    QVERIFY(s.t.engine.ReceivedLog().contains(hex::ToBytes(u"1D2845250003")));
+}
+
+void TestMainWindow::memorySwitchDetailDialog() {
+    Shell s;
+    s.Start();
+    s.Find<QPushButton>("CmdMemSW(4)")->click();
+    DlgMemSW* dialog = s.window->MemorySwitchDetail();
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QVERIFY(!s.Find("CmdMemSW(4)")->isEnabled());
+    QVERIFY(!s.Action("MnuHelpMemSW")->isEnabled());
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblComment(0)"))->text(),
+             QStringLiteral(" Power ON Information"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblMemSWOFF(0)"))->text(),
+             QStringLiteral("Send"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblMemSWON(0)"))->text(),
+             QStringLiteral("Not send"));
+    dialog->findChild<QRadioButton*>(QStringLiteral("OptMemSW(3)"))->click();
+    QCOMPARE(dialog->findChild<QGroupBox*>(QStringLiteral("FraMemSW"))->title(),
+             QStringLiteral("MemSW4"));
+    for (int i = 2; i < 8; ++i) {
+        const QString n = QString::number(i);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblComment(") + n + ')')->text(),
+                 QStringLiteral(" Unused"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblMemSWOFF(") + n + ')')->text(),
+                 QStringLiteral("Fixed"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("LblMemSWON(") + n + ')')->text(),
+                 QStringLiteral("---"));
+    }
+    // A second request while it is open opens nothing more.
+    s.window->OpenMemorySwitchDetail();
+    QCOMPARE(s.window->findChildren<DlgMemSW*>().size(), 1);
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(s.window->MemorySwitchDetail() == nullptr);
+    QVERIFY(s.Find("CmdMemSW(4)")->isEnabled());
+    QVERIFY(s.Action("MnuHelpMemSW")->isEnabled());
+
+    // Help > "MemSW Information ..." opens it too; the window's end closes it.
+    s.Action("MnuHelpMemSW")->trigger();
+    QVERIFY(s.window->MemorySwitchDetail() != nullptr);
+    s.window->close();
+    QTRY_VERIFY(s.window->MemorySwitchDetail() == nullptr);
+}
+
+void TestMainWindow::customizedValueTab() {
+    Shell s;
+    s.Start();
+    auto* density = s.Find<QComboBox>("CboCVDensity");
+    QCOMPARE(density->currentText(), QStringLiteral(" 100%"));
+    QCOMPARE(s.Find<QLabel>("LblCVDensityPaper")->text(), QStringLiteral("(F230AA)"));
+    density->setCurrentIndex(14);
+    QCOMPARE(s.Find<QLabel>("LblCVDensityPaper")->text(), QStringLiteral("()"));
+    QCOMPARE(s.Find<QComboBox>("CboCVSpeed")->currentText(), QStringLiteral(" Level 9"));
+    QCOMPARE(s.Find<QComboBox>("CboCVHighVolt")->currentText(), QStringLiteral(" 201 (28.14V)"));
+    QVERIFY(!s.Find("CboCV2ndDensity")->isEnabled());
+    QVERIFY(s.Find<QCheckBox>("ChkCVRegist")->isChecked());
+    QVERIFY(s.Find<QCheckBox>("ChkCVRegistIF")->isChecked());
+    QVERIFY(!s.Find("ChkCVRegistSpecial")->isEnabled());
+    QVERIFY(!s.Find<QTabWidget>("SSTabCV")->isTabVisible(2));
+    QCOMPARE(s.Find("LblCVComment(0)")->toolTip(), QStringLiteral("a=5"));
+
+    // Both boxes cleared: "Register" does nothing at all.
+    s.Find<QCheckBox>("ChkCVRegist")->click();
+    s.Find<QCheckBox>("ChkCVRegistIF")->click();
+    s.Find<QPushButton>("CmdCV(2)")->click();
+    QVERIFY(s.t.ui.Messages().empty());
+    QVERIFY(s.t.engine.ReceivedLog().isEmpty());
+
+    // "Receive" shows what the printer holds; a list choice follows the user.
+    s.Find<QComboBox>("CboCVSpeed")->setCurrentIndex(0);
+    s.Find<QPushButton>("CmdCV(1)")->click();
+    QCOMPARE(s.Find<QComboBox>("CboCVSpeed")->currentText(), QStringLiteral(" Level 9"));
+    QCOMPARE(density->currentText(), QStringLiteral(" 100%"));
 }
 
 QTEST_MAIN(TestMainWindow)
