@@ -129,6 +129,14 @@ void TestMainWindow::windowShape() {
         QVERIFY2(s.Find(name) != nullptr, name);
     }
     QCOMPARE(s.Find<QLabel>("LblAutoRegist")->text(), QStringLiteral("Auto Registration"));
+    QCOMPARE(s.Find<QGroupBox>("FraDIPSwitch")->title(), QStringLiteral("DIP Switch (DS1)"));
+    QCOMPARE(s.Find<QLabel>("LblDIPSwitchT(9)")->text(), QStringLiteral("ON"));
+    QCOMPARE(s.Find<QCheckBox>("ChkDSRON")->text(), QStringLiteral("DSR ON"));
+    QCOMPARE(s.Find<QCheckBox>("ChkCVRegist")->text(), QStringLiteral("User value"));
+    QCOMPARE(s.Find<QLabel>("LblCVFnction(1)")->text(), QStringLiteral("Fn=11"));
+    QCOMPARE(s.Find<QLabel>("LblCVComment(11)")->text(), QStringLiteral("Head Division"));
+    QCOMPARE(s.Find<QPushButton>("CmdAllPrinterInit")->text(),
+             QStringLiteral("Clear All Printer Customization"));
     QCOMPARE(s.Find<QGroupBox>("FraLANIF")->title(), QStringLiteral("LAN Interface"));
 }
 
