@@ -13,6 +13,7 @@ void Print(const QString& text) {
 }  // namespace
 
 MsgAnswer CliUserPort::ShowMessage(const MessageRequest& request) {
+    m_titles.append(request.title);
     Print(request.title + QStringLiteral(": ") + request.text);
     if (request.buttons == MsgButtons::Ok) {
         return MsgAnswer::Ok;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "core/UserPort.h"
 
 // The command-line tool's user: messages go to standard error with their title; a question is
@@ -27,8 +29,11 @@ public:
 
     // Whether a question was declined because --yes was not given.
     [[nodiscard]] bool Declined() const { return m_declined; }
+    // Whether a message with this title was shown.
+    [[nodiscard]] bool Showed(const QString& title) const { return m_titles.contains(title); }
 
 private:
     bool m_answerYes;
     bool m_declined = false;
+    QStringList m_titles;
 };

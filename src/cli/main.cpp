@@ -4,14 +4,22 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cstdio>
 
 #include "cli/CliUserPort.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"
+#include "core/StartupValues.h"
+#include "features/custom_values/CustomizedValueCodec.h"
+#include "features/custom_values/CustomizedValueLists.h"
+#include "features/custom_values/CustomizedValueOperations.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchOperations.h"
 #include "formats/SettingsFile.h"
 #include "link/LinkDispatcher.h"
 #include "link/QtSerialPortDevice.h"
@@ -23,6 +31,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kLinkFailure = 1;
 constexpr int kUsageError = 2;
+constexpr int kDeclined = 3;
 
 struct Options {
     QCommandLineOption device{QStringLiteral("device"),
@@ -51,6 +60,12 @@ struct Options {
     QCommandLineOption yes{QStringLiteral("yes"),
                            QStringLiteral("Answer every question with Yes or OK.")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
+    QCommandLineOption noModelCheck{QStringLiteral("no-model-check"),
+                                    QStringLiteral("memsw set: skip the model query.")};
+    QCommandLineOption noUserValues{QStringLiteral("no-user-values"),
+                                    QStringLiteral("cv register: leave the customized values.")};
+    QCommandLineOption noSerial{QStringLiteral("no-serial"),
+                                QStringLiteral("cv register: leave the serial conditions.")};
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -121,15 +136,33 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, AppSta
     }
 }
 
+// What a command works with.
+struct Cli {
+    Session& session;
+    CliUserPort& port;
+    const QCommandLineParser& parser;
+    const Options& options;
+    bool json = false;
+};
+
+// The exit status of a command that talked to the printer.
+int Status(const Cli& cli, bool failed = false) {
+    if (cli.session.state.LinkError || failed) {
+        return kLinkFailure;
+    }
+    return cli.port.Declined() || cli.session.state.Cancelled ? kDeclined : kDone;
+}
+
 // info: who the printer is, label by label as the window shows it.
-int RunInfo(Session& session, bool json) {
+int RunInfo(Cli& cli, const QStringList&) {
+    Session& session = cli.session;
     ModelInfoDisplay display;
     ModelInformation information(session, display);
     information.GetInformation();
 
     const AppState& state = session.state;
     const auto& label = display.modelId;
-    if (json) {
+    if (cli.json) {
         QJsonObject object{
             {QStringLiteral("model_id"), label[0]},
             {QStringLiteral("type_id"), label[1]},
@@ -164,7 +197,166 @@ int RunInfo(Session& session, bool json) {
             Print(QStringLiteral("Check Sum: ") + label[8]);
         }
     }
-    return state.LinkError ? kLinkFailure : kDone;
+    // Info asks nothing; the model query of other commands may.
+    return session.state.LinkError ? kLinkFailure : kDone;
+}
+
+// memsw get: the four switches as the editor shows them, "?" for undetermined bits.
+int RunMemswGet(Cli& cli, const QStringList&) {
+    MemorySwitchEditor editor;
+    MemorySwitchOperations operations(cli.session, editor);
+    cli.session.state.Cancelled = false;
+    operations.GetMemorySwitches();
+    if (cli.session.state.Cancelled) {
+        return kDeclined;
+    }
+    // A message after reading means the reply was missing or malformed.
+    const bool failed = cli.port.Showed(QStringLiteral("Memory Switches"));
+    QJsonObject object;
+    for (int s = 0; s < 4; ++s) {
+        const QString key = QStringLiteral("MemSW") + QString::number(s + 1);
+        if (cli.json) {
+            object.insert(key, editor.Shown(s));
+        } else {
+            Print(key + QLatin1Char('=') + editor.Shown(s));
+        }
+    }
+    if (cli.json) {
+        Print(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    }
+    return Status(cli, failed);
+}
+
+// memsw set S1 S2 S3 S4: the four switches, bit 1 first, written as a replayed file would.
+int RunMemswSet(Cli& cli, const QStringList& args) {
+    std::array<QString, 4> switches;
+    static const QRegularExpression bits(QStringLiteral("^[01]{8}$"));
+    for (int s = 0; s < 4; ++s) {
+        const QString& text = args.at(s);
+        if (!bits.match(text).hasMatch()) {
+            UsageError(QStringLiteral("memsw set takes four switches of eight 0 and 1, bit 1 "
+                                      "first; \"%1\" is not one")
+                           .arg(text));
+        }
+        switches[static_cast<std::size_t>(s)] = text;
+    }
+    AppState& state = cli.session.state;
+    state.Interactive = false;
+    state.ModelCheck = !cli.parser.isSet(cli.options.noModelCheck);
+    MemorySwitchEditor editor;
+    editor.Fill(switches);
+    MemorySwitchOperations(cli.session, editor).SetMemorySwitches();
+    return Status(cli);
+}
+
+// memsw defaults: the printer restores its shipment switches.
+int RunMemswDefaults(Cli& cli, const QStringList&) {
+    MemorySwitchEditor editor;
+    cli.session.state.Cancelled = false;
+    MemorySwitchOperations(cli.session, editor).RestoreMemorySwitches();
+    return Status(cli);
+}
+
+// cv get: the customized values and serial conditions, each with its list index and text.
+int RunCvGet(Cli& cli, const QStringList&) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(cli.session, lists);
+    operations.ShowCustomizedValues();
+    cli.session.state.Cancelled = false;
+    operations.ReceiveCustomizedValues();
+    if (cli.session.state.Cancelled) {
+        return kDeclined;
+    }
+    const bool failed = cli.port.Showed(QStringLiteral("Customized value")) ||
+                        cli.port.Showed(QStringLiteral("Serial I/F Condition"));
+    QJsonObject object;
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].group == cv::Group::Special && !cli.session.state.ManagementMode) {
+            continue;
+        }
+        const int index = lists.index[i];
+        const QString text = cv::ListItems(int(i)).value(index);
+        const QString key = QString::fromLatin1(values[i].key);
+        if (cli.json) {
+            object.insert(
+                key, QJsonObject{{QStringLiteral("index"), index}, {QStringLiteral("text"), text}});
+        } else {
+            Print(key + QStringLiteral(": ") + text.trimmed() + QStringLiteral("  (list index ") +
+                  QString::number(index) + QLatin1Char(')'));
+        }
+    }
+    if (cli.json) {
+        Print(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    }
+    return Status(cli, failed);
+}
+
+// cv defaults, cv serial-defaults, cv all-defaults: the printer restores shipment values.
+int RunCvRestore(Cli& cli, const QStringList&, void (CustomizedValueOperations::*restore)()) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(cli.session, lists);
+    cli.session.state.Cancelled = false;
+    (operations.*restore)();
+    return Status(cli);
+}
+
+// cv register: the values the lists hold (those of the settings file), written as a replayed
+// file would.
+int RunCvRegister(Cli& cli, const QStringList&) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(cli.session, lists);
+    operations.ShowCustomizedValues();
+    lists.registerUser = !cli.parser.isSet(cli.options.noUserValues);
+    lists.registerSerial = !cli.parser.isSet(cli.options.noSerial);
+    cli.session.state.Interactive = false;
+    cli.session.state.Cancelled = false;
+    operations.RegisterCustomizedValues();
+    return Status(cli);
+}
+
+struct Command {
+    const char* words;  // the command, one or two words
+    int arguments;
+    int (*run)(Cli&, const QStringList&);
+};
+
+const Command kCommands[] = {
+    {"info", 0, RunInfo},
+    {"memsw get", 0, RunMemswGet},
+    {"memsw set", 4, RunMemswSet},
+    {"memsw defaults", 0, RunMemswDefaults},
+    {"cv get", 0, RunCvGet},
+    {"cv defaults", 0,
+     [](Cli& cli, const QStringList& args) {
+         return RunCvRestore(cli, args, &CustomizedValueOperations::RestoreCustomizedValues);
+     }},
+    {"cv serial-defaults", 0,
+     [](Cli& cli, const QStringList& args) {
+         return RunCvRestore(cli, args, &CustomizedValueOperations::RestoreSerialConditions);
+     }},
+    {"cv all-defaults", 0,
+     [](Cli& cli, const QStringList& args) {
+         return RunCvRestore(cli, args, &CustomizedValueOperations::RestoreAllSettings);
+     }},
+    {"cv register", 0, RunCvRegister},
+};
+
+// The command named by the first words of `args`, and its own arguments.
+std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
+    for (const Command& command : kCommands) {
+        const QStringList words = QString::fromLatin1(command.words).split(QLatin1Char(' '));
+        if (args.mid(0, words.size()) == words) {
+            const QStringList rest = args.mid(words.size());
+            if (rest.size() != command.arguments) {
+                UsageError(QStringLiteral("%1 takes %2 argument(s)")
+                               .arg(QLatin1String(command.words))
+                               .arg(command.arguments));
+            }
+            return {&command, rest};
+        }
+    }
+    UsageError(QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' '))));
 }
 
 }  // namespace
@@ -177,16 +369,27 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Sets up VK-M260 receipt printers from the command line.\n\n"
         "Commands:\n"
-        "  info    the printer's identity: model, type and firmware IDs, firmware version,\n"
-        "          serial number, character font, DIP switches\n\n"
-        "Exit status: 0 done, 1 link failure, 2 usage error, 3 declined."));
+        "  info                the printer's identity: model, type and firmware IDs, firmware\n"
+        "                      version, serial number, character font, DIP switches\n"
+        "  memsw get           the four memory switches, bit 1 first (? undetermined)\n"
+        "  memsw set S1 S2 S3 S4\n"
+        "                      writes the four memory switches (eight 0/1 each, bit 1 first)\n"
+        "  memsw defaults      the printer restores its shipment memory switches\n"
+        "  cv get              the customized values and serial conditions\n"
+        "  cv register         writes the customized values and serial conditions of the\n"
+        "                      settings file (initial values without one)\n"
+        "  cv defaults         the printer restores its shipment customized values\n"
+        "  cv serial-defaults  ... its shipment serial conditions\n"
+        "  cv all-defaults     ... all its shipment values\n\n"
+        "Exit status: 0 done, 1 link failure or no valid reply, 2 usage error, 3 declined."));
     parser.addHelpOption();
     const Options o;
-    for (const QCommandLineOption& option : {o.device, o.com, o.baud, o.parity, o.bits, o.flow,
-                                             o.timeout, o.management, o.yes, o.json}) {
+    for (const QCommandLineOption& option :
+         {o.device, o.com, o.baud, o.parity, o.bits, o.flow, o.timeout, o.management, o.yes, o.json,
+          o.noModelCheck, o.noUserValues, o.noSerial}) {
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do: info."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     if (!parser.parse(QCoreApplication::arguments())) {
         UsageError(parser.errorText());
     }
@@ -197,13 +400,13 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) {
         UsageError(QStringLiteral("no command given"));
     }
-    if (args.constFirst() != QLatin1String("info") || args.size() > 1) {
-        UsageError(QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' '))));
-    }
+    const auto [command, arguments] = FindCommand(args);
 
     AppState state;
     const QString home = qEnvironmentVariable("MERIDOSA_HOME");
     state.AppPath = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    state.DensityPaperNames = InitialDensityPaperNames();
+    state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
     LoadSettings(state);
     state.ManagementMode = parser.isSet(o.management);
     state.StartingUp = false;
@@ -220,7 +423,8 @@ int main(int argc, char** argv) {
     if (state.LinkError) {
         return kLinkFailure;
     }
-    const int status = RunInfo(session, parser.isSet(o.json));
+    Cli cli{session, port, parser, o, parser.isSet(o.json)};
+    const int status = command->run(cli, arguments);
     session.links.CloseLink();
     return status;
 }

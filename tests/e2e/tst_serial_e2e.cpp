@@ -8,6 +8,7 @@
 
 #include "core/HexString.h"
 #include "core/Session.h"
+#include "e2e/EndToEnd.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "harness/ScriptedUserPort.h"
@@ -18,95 +19,12 @@
 
 namespace {
 
-// The emulator process; its device is the first line it prints.
-class Simulator {
-public:
-    explicit Simulator(const QStringList& arguments) {
-        m_process.setProgram(QStringLiteral(VKM260_SIM));
-        m_process.setArguments(QStringList{QStringLiteral("--log"), LogPath()} + arguments);
-        m_process.start();
-        if (m_process.waitForReadyRead(10000)) {
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        }
-    }
-    ~Simulator() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-
-    [[nodiscard]] QString Device() const { return m_device; }
-    [[nodiscard]] QString LogPath() const { return m_dir.filePath(QStringLiteral("sim.log")); }
-
-    // Everything the emulator received, as one hex string.
-    [[nodiscard]] QString Received() const {
-        QFile log(LogPath());
-        if (!log.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return QString::fromLatin1(log.readAll()).remove(QLatin1Char('\n'));
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_device;
-};
-
-// The program's session on the real clock with a real serial port.
-struct Program {
-    explicit Program(const QString& device, bool management = true) {
-        state.COMDevice[0] = device;
-        state.ManagementMode = management;
-        state.StartingUp = false;
-        session.links.InstallLink(
-            InterfaceKind::Serial,
-            std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
-        session.links.SetLinkOpen(true);
-        session.links.OpenLink();
-    }
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& shown : ui.Messages()) {
-            texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-        }
-        return texts;
-    }
-
-    AppState state;
-    RealClock clock;
-    ScriptedUserPort ui;
-    Session session{state, clock, ui};
+// The program with the Model Information operations.
+struct InfoProgram : Program {
+    using Program::Program;
     ModelInfoDisplay display;
     ModelInformation information{session, display};
 };
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {}) {
-    QTemporaryDir home;
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
-    cli.setProcessEnvironment(env);
-    if (prefix.isEmpty()) {
-        cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
-    } else {
-        cli.start(prefix.first(),
-                  prefix.mid(1) + QStringList{QStringLiteral(MERIDOSA_CLI)} + arguments);
-    }
-    CliRun run;
-    if (cli.waitForFinished(30000)) {
-        run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    }
-    run.out = cli.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-    return run;
-}
 
 const QStringList kIdentity{QStringLiteral("--serial"),
                             QStringLiteral("A123456789XY"),
@@ -143,7 +61,7 @@ void TestSerialEndToEnd::getInformationOverPseudoTerminal() {
     Simulator sim(kIdentity);
     QVERIFY(sim.Device().startsWith(QLatin1String("/dev/pts/")));
     {
-        Program program(sim.Device());
+        InfoProgram program(sim.Device());
         QVERIFY(!program.state.LinkError);
         program.information.GetInformation();
         QVERIFY(!program.state.LinkError);
@@ -229,7 +147,7 @@ void TestSerialEndToEnd::answersWhateverTheLineSettings() {
 
 void TestSerialEndToEnd::silentPrinter() {
     Simulator sim({QStringLiteral("--silent")});
-    Program program(sim.Device(), false);
+    InfoProgram program(sim.Device(), false);
     program.information.GetInformation();
     QVERIFY(!program.state.LinkError);
     QCOMPARE(program.display.modelId[0], QStringLiteral("ERR"));
@@ -240,7 +158,7 @@ void TestSerialEndToEnd::silentPrinter() {
 }
 
 void TestSerialEndToEnd::missingDevice() {
-    Program program(QStringLiteral("/dev/vkm260-missing"));
+    InfoProgram program(QStringLiteral("/dev/vkm260-missing"));
     QVERIFY(program.state.LinkError);
     program.information.GetInformation();
     QVERIFY(program.state.LinkError);

@@ -1,0 +1,69 @@
+#include "e2e/EndToEnd.h"
+
+#include <QFile>
+
+#include "link/LinkDispatcher.h"
+#include "link/QtSerialPortDevice.h"
+#include "link/SerialLink.h"
+
+Simulator::Simulator(const QStringList& arguments) {
+    m_process.setProgram(QStringLiteral(VKM260_SIM));
+    m_process.setArguments(QStringList{QStringLiteral("--log"), LogPath()} + arguments);
+    m_process.start();
+    if (m_process.waitForReadyRead(10000)) {
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+}
+
+Simulator::~Simulator() {
+    m_process.terminate();
+    m_process.waitForFinished(5000);
+}
+
+QString Simulator::Received() const {
+    QFile log(LogPath());
+    if (!log.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLatin1(log.readAll()).remove(QLatin1Char('\n'));
+}
+
+Program::Program(const QString& device, bool management) {
+    state.COMDevice[0] = device;
+    state.ManagementMode = management;
+    state.StartingUp = false;
+    session.links.InstallLink(
+        InterfaceKind::Serial,
+        std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+    session.links.SetLinkOpen(true);
+    session.links.OpenLink();
+}
+
+QStringList Program::Texts() const {
+    QStringList texts;
+    for (const auto& shown : ui.Messages()) {
+        texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
+    }
+    return texts;
+}
+
+CliRun RunCli(const QStringList& arguments, const QStringList& prefix) {
+    QTemporaryDir home;
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    if (prefix.isEmpty()) {
+        cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
+    } else {
+        cli.start(prefix.first(),
+                  prefix.mid(1) + QStringList{QStringLiteral(MERIDOSA_CLI)} + arguments);
+    }
+    CliRun run;
+    if (cli.waitForFinished(30000)) {
+        run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    }
+    run.out = cli.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    return run;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "harness/ScriptedUserPort.h"
+
+// The emulator as a separate process on a pseudo-terminal; its device is the first line it
+// prints.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& arguments);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    [[nodiscard]] QString Device() const { return m_device; }
+    [[nodiscard]] QString LogPath() const { return m_dir.filePath(QStringLiteral("sim.log")); }
+
+    // Everything the emulator received, as one hex string.
+    [[nodiscard]] QString Received() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+};
+
+// The program's session on the real clock with a real serial port on `device`.
+struct Program {
+    explicit Program(const QString& device, bool management = true);
+
+    [[nodiscard]] QStringList Texts() const;
+
+    AppState state;
+    RealClock clock;
+    ScriptedUserPort ui;
+    Session session{state, clock, ui};
+};
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+// meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given.
+CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {});
