@@ -9,6 +9,7 @@
 #include "core/HexString.h"
 #include "features/files/DlgAtReg.h"
 #include "features/memsw/DlgMemSW.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void memorySwitchTab();
     void memorySwitchDetailDialog();
     void customizedValueTab();
+    void memorySwitchDetailInJapanese();
 };
 
 void TestMainWindow::windowShape() {
@@ -675,6 +677,19 @@ void TestMainWindow::customizedValueTab() {
     s.Find<QPushButton>("CmdCV(1)")->click();
     QCOMPARE(s.Find<QComboBox>("CboCVSpeed")->currentText(), QStringLiteral(" Level 9"));
     QCOMPARE(density->currentText(), QStringLiteral(" 100%"));
+}
+
+void TestMainWindow::memorySwitchDetailInJapanese() {
+    DlgMemSW dialog(memsw::BuildMemSwitchDescriptions(), true);
+    auto* name = dialog.findChild<QLabel*>(QStringLiteral("LblComment(0)"));
+    QCOMPARE(name->text(), QStringLiteral(" 電源ＯＮ通知の送信"));
+    QCOMPARE(name->font().family(), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("LblMemSWON(1)"))->text(),
+             QStringLiteral("４５バイト"));
+    // Enter closes it through its default button.
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void restores();
     void initialValueAndPaperName();
     void roundTripOnTheEmulator();
+    void declinedModelCheckSendsNothing();
 };
 
 void TestCustomizedValues::registerEncodings_data() {
@@ -502,6 +503,30 @@ void TestCustomizedValues::roundTripOnTheEmulator() {
                                      "printer."}));
     for (const auto& [list, index] : choices) {
         QVERIFY2(v.List(list) == index, list);
+    }
+}
+
+void TestCustomizedValues::declinedModelCheckSendsNothing() {
+    using Operation = void (CustomizedValueOperations::*)();
+    const std::pair<Operation, MsgAnswer> operations[] = {
+        {&CustomizedValueOperations::RegisterCustomizedValues, MsgAnswer::Ok},
+        {&CustomizedValueOperations::RestoreCustomizedValues, MsgAnswer::Yes},
+        {&CustomizedValueOperations::RestoreSerialConditions, MsgAnswer::Yes},
+        {&CustomizedValueOperations::RestoreAllSettings, MsgAnswer::Yes},
+    };
+    for (const auto& [operation, confirm] : operations) {
+        Values v;
+        v.t.engine.Identity().modelId = 0x10;
+        v.t.ui.Answer(confirm);        // the operation's own question
+        v.t.ui.Answer(MsgAnswer::No);  // "HN4-3310/11" found: do not go on
+        v.t.state.CVSpeed = 7;
+        v.ops.ShowCustomizedValues();
+        (v.ops.*operation)();
+        QCOMPARE(v.t.link->Sends(), QStringList({"1D4901"}));
+        QCOMPARE(v.t.ui.Messages().size(), std::size_t(2));
+        QCOMPARE(v.t.ui.ShellEvents().constLast(), QStringLiteral("main focus"));
+        QVERIFY(!v.t.ui.ProgressWindowShown());
+        QCOMPARE(v.t.state.CVSpeed, quint8(7));
     }
 }
 
