@@ -11,7 +11,6 @@ class QWidget;
 // The user-interaction port of the program: Qt dialogs and the main window's progress bar.
 class GuiUserPort final : public UserPort {
 public:
-
     // Dialogs are centred on `window` once it is attached.
     void AttachWindow(MainWindow* window) { m_window = window; }
 
