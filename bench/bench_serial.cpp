@@ -24,7 +24,6 @@
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "link/LinkDispatcher.h"
-#include "link/QtSerialPortDevice.h"
 #include "link/SerialLink.h"
 
 namespace {
@@ -41,15 +40,6 @@ public:
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString FileDialog(const FileDialogRequest&) override { return {}; }
     std::optional<FontChoice> FontDialog(const FontChoice&) override { return std::nullopt; }
-    void SetMainEnabled(bool) override {}
-    void SetProgressVisible(bool) override {}
-    void SetProgressWidth(int) override {}
-    void SetBusyPointer(bool) override {}
-    void FocusMainWindow() override {}
-    void ShowProgressWindow(const QString&) override {}
-    void SetProgressWindowCaption(const QString&) override {}
-    void FocusProgressWindow() override {}
-    void CloseProgressWindow() override {}
 };
 
 // A session with the serial link on `device`.
@@ -57,9 +47,7 @@ struct Program {
     explicit Program(const QString& device) {
         state.COMDevice[0] = device;
         state.StartingUp = false;
-        session.links.InstallLink(
-            InterfaceKind::Serial,
-            std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+        InstallSerialLink(session);
         session.links.SetLinkOpen(true);
         session.links.OpenLink();
     }

@@ -11,7 +11,6 @@
 #include "core/TerminationSignals.h"
 #include "formats/SettingsFile.h"
 #include "link/LinkDispatcher.h"
-#include "link/QtSerialPortDevice.h"
 #include "link/SerialLink.h"
 
 namespace {
@@ -52,9 +51,7 @@ int main(int argc, char** argv) {
     options.commandLine = commandLine;
     options.managementStartOption = LoadSiteConfig(options.appPath).managementStartOption;
     options.loadSettings = [](Session& s) { LoadSettings(s.state); };
-    session.links.InstallLink(
-        InterfaceKind::Serial,
-        std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+    InstallSerialLink(session);
     MainWindow window(session, options);
     port.AttachWindow(&window);
     // Asked to end while starting, the program ends once the start is through.

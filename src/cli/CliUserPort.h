@@ -17,16 +17,6 @@ public:
     QString FileDialog(const FileDialogRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& current) override;
 
-    void SetMainEnabled(bool) override {}
-    void SetProgressVisible(bool) override {}
-    void SetProgressWidth(int) override {}
-    void SetBusyPointer(bool) override {}
-    void FocusMainWindow() override {}
-    void ShowProgressWindow(const QString&) override {}
-    void SetProgressWindowCaption(const QString&) override {}
-    void FocusProgressWindow() override {}
-    void CloseProgressWindow() override {}
-
     // Whether a question was declined because --yes was not given.
     [[nodiscard]] bool Declined() const { return m_declined; }
     // Whether a message with this title was shown.

@@ -22,7 +22,6 @@
 #include "features/memsw/MemorySwitchOperations.h"
 #include "formats/SettingsFile.h"
 #include "link/LinkDispatcher.h"
-#include "link/QtSerialPortDevice.h"
 #include "link/SerialLink.h"
 
 namespace {
@@ -415,9 +414,7 @@ int main(int argc, char** argv) {
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes));
     Session session(state, clock, port);
-    session.links.InstallLink(
-        InterfaceKind::Serial,
-        std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+    InstallSerialLink(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     if (state.LinkError) {

@@ -56,19 +56,19 @@ public:
 
     virtual std::optional<FontChoice> FontDialog(const FontChoice& current) = 0;
 
-    // Feedback of long operations on the main window.
-    virtual void SetMainEnabled(bool enabled) = 0;
-    virtual void SetProgressVisible(bool visible) = 0;
-    virtual void SetProgressWidth(int width) = 0;
-    virtual void SetBusyPointer(bool busy) = 0;
-    virtual void FocusMainWindow() = 0;
+    // Feedback of long operations on the main window; a port without a window ignores it.
+    virtual void SetMainEnabled(bool /*enabled*/) {}
+    virtual void SetProgressVisible(bool /*visible*/) {}
+    virtual void SetProgressWidth(int /*width*/) {}
+    virtual void SetBusyPointer(bool /*busy*/) {}
+    virtual void FocusMainWindow() {}
 
     // The registration progress window, shown without a modal loop while a registering
     // operation works; its caption names the step.
-    virtual void ShowProgressWindow(const QString& caption) = 0;
-    virtual void SetProgressWindowCaption(const QString& caption) = 0;
-    virtual void FocusProgressWindow() = 0;
-    virtual void CloseProgressWindow() = 0;
+    virtual void ShowProgressWindow(const QString& /*caption*/) {}
+    virtual void SetProgressWindowCaption(const QString& /*caption*/) {}
+    virtual void FocusProgressWindow() {}
+    virtual void CloseProgressWindow() {}
 };
 
 // Width of the progress frame; a finished operation fills it.

@@ -5,6 +5,7 @@
 #include "core/HexString.h"
 #include "core/Session.h"
 #include "link/LinkDispatcher.h"
+#include "link/QtSerialPortDevice.h"
 
 namespace {
 
@@ -236,4 +237,11 @@ void SerialLink::RefreshSignals() {
     LinkPanel& panel = m_session.links.Panel();
     panel.serial.dtr = state.SerialDsrOff ? Lamp::Red : Lamp::Green;
     panel.Publish();
+}
+
+SerialLink& InstallSerialLink(Session& session) {
+    auto link = std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>());
+    SerialLink& serial = *link;
+    session.links.InstallLink(InterfaceKind::Serial, std::move(link));
+    return serial;
 }

@@ -52,3 +52,6 @@ private:
     Session& m_session;
     std::unique_ptr<SerialPortDevice> m_port;
 };
+
+// Puts the serial link on the system's serial ports into `session`.
+SerialLink& InstallSerialLink(Session& session);

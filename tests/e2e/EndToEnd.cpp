@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "link/LinkDispatcher.h"
-#include "link/QtSerialPortDevice.h"
 #include "link/SerialLink.h"
 
 Simulator::Simulator(const QStringList& arguments) {
@@ -32,19 +31,9 @@ Program::Program(const QString& device, bool management) {
     state.COMDevice[0] = device;
     state.ManagementMode = management;
     state.StartingUp = false;
-    session.links.InstallLink(
-        InterfaceKind::Serial,
-        std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>()));
+    InstallSerialLink(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
-}
-
-QStringList Program::Texts() const {
-    QStringList texts;
-    for (const auto& shown : ui.Messages()) {
-        texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-    }
-    return texts;
 }
 
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix) {

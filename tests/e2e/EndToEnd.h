@@ -34,8 +34,6 @@ private:
 struct Program {
     explicit Program(const QString& device, bool management = true);
 
-    [[nodiscard]] QStringList Texts() const;
-
     AppState state;
     RealClock clock;
     ScriptedUserPort ui;

@@ -55,8 +55,8 @@ void TestRegistrationEndToEnd::memorySwitchesSurviveARestart() {
         program.editor.Fill({written[0], written[1], written[2], written[3]});
         program.ui.Answer(MsgAnswer::Ok);
         program.memsw.SetMemorySwitches();
-        QCOMPARE(program.Texts(), QStringList({"MemSW Data: Registering the MemSW Data to "
-                                               "Printer."}));
+        QCOMPARE(program.ui.Texts(), QStringList({"MemSW Data: Registering the MemSW Data to "
+                                                  "Printer."}));
         program.editor.Fill({});
         program.memsw.GetMemorySwitches();
         QCOMPARE(Shown(program.editor), written);
@@ -97,7 +97,7 @@ void TestRegistrationEndToEnd::customizedValuesSurviveARestart() {
         Simulator sim(options);
         Registration program(sim.Device(), true);
         program.cv.ReceiveCustomizedValues();
-        QCOMPARE(program.Texts(), QStringList());
+        QCOMPARE(program.ui.Texts(), QStringList());
         for (std::size_t i = 0; i < values.size(); ++i) {
             QVERIFY2(program.lists.index[i] == chosen[i], values[i].list);
         }

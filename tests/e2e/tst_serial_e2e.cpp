@@ -65,7 +65,7 @@ void TestSerialEndToEnd::getInformationOverPseudoTerminal() {
         QVERIFY(!program.state.LinkError);
         program.information.GetInformation();
         QVERIFY(!program.state.LinkError);
-        QCOMPARE(program.Texts(), QStringList());
+        QCOMPARE(program.ui.Texts(), QStringList());
 
         const auto& label = program.display.modelId;
         QCOMPARE(label[0], QStringLiteral("35h"));
@@ -152,7 +152,7 @@ void TestSerialEndToEnd::silentPrinter() {
     QVERIFY(!program.state.LinkError);
     QCOMPARE(program.display.modelId[0], QStringLiteral("ERR"));
     QCOMPARE(program.display.modelId[4], QStringLiteral("ERR"));
-    QCOMPARE(program.Texts(),
+    QCOMPARE(program.ui.Texts(),
              QStringList({"Model ERROR: Printer is not VK-M260.",
                           "Receive ERROR!: Receiving of the DIP switch information Failed."}));
 }
@@ -163,7 +163,7 @@ void TestSerialEndToEnd::missingDevice() {
     program.information.GetInformation();
     QVERIFY(program.state.LinkError);
     // The failed send ends the reading: no "Model ERROR" for a printer never reached.
-    QCOMPARE(program.Texts(),
+    QCOMPARE(program.ui.Texts(),
              QStringList({"Port ERROR!: COM port was not opened.\r\n/dev/vkm260-missing: no such "
                           "device.",
                           "Serial Port: Serial port is not opening."}));

@@ -24,6 +24,14 @@ MsgAnswer ScriptedUserPort::ShowMessage(const MessageRequest& request) {
     return answer;
 }
 
+QStringList ScriptedUserPort::Texts() const {
+    QStringList texts;
+    for (const Shown& shown : m_messages) {
+        texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
+    }
+    return texts;
+}
+
 QString ScriptedUserPort::InputBox(const QString&, const QString&, const QString&) {
     return Next(m_inputs, m_unscripted).value_or(QString());
 }

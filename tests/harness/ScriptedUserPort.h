@@ -26,6 +26,8 @@ public:
     void AnswerFont(const FontChoice& font) { m_fonts.push_back(font); }
 
     [[nodiscard]] const std::vector<Shown>& Messages() const { return m_messages; }
+    // Every message shown, as "title: text".
+    [[nodiscard]] QStringList Texts() const;
     [[nodiscard]] int UnscriptedQuestions() const { return m_unscripted; }
     [[nodiscard]] const std::vector<FileDialogRequest>& FileDialogs() const {
         return m_fileDialogs;

@@ -29,14 +29,6 @@ private:
     QString m_reply;
 };
 
-QStringList Texts(const ScriptedUserPort& ui) {
-    QStringList texts;
-    for (const auto& shown : ui.Messages()) {
-        texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-    }
-    return texts;
-}
-
 }  // namespace
 
 class TestDispatcher : public QObject {
@@ -63,7 +55,7 @@ void TestDispatcher::closedLinkRefusesEveryCall() {
     t.session.SendCommand(QStringLiteral("1B40"));
     t.session.ReceiveReply();
 
-    QCOMPARE(Texts(t.ui),
+    QCOMPARE(t.ui.Texts(),
              QStringList({"Port Open: Port is not opening.", "Port Open: Port is not opening.",
                           "Port Open: Port is not opening."}));
     const MessageRequest& box = t.ui.Messages().front().request;
@@ -77,15 +69,15 @@ void TestDispatcher::closedSerialPort() {
     t.link->SetPortOpen(false);
     t.session.SendCommand(QStringLiteral("1D4901"));
     QVERIFY(t.state.LinkError);
-    QCOMPARE(Texts(t.ui), QStringList({"Serial Port: Serial port is not opening."}));
+    QCOMPARE(t.ui.Texts(), QStringList({"Serial Port: Serial port is not opening."}));
 
     // With the link closed as well both boxes show, one after the other.
     t.ui.ClearMessages();
     t.session.links.SetLinkOpen(false);
     t.state.LinkError = false;
     t.session.SendCommand(QStringLiteral("1D4901"));
-    QCOMPARE(Texts(t.ui), QStringList({"Port Open: Port is not opening.",
-                                       "Serial Port: Serial port is not opening."}));
+    QCOMPARE(t.ui.Texts(), QStringList({"Port Open: Port is not opening.",
+                                        "Serial Port: Serial port is not opening."}));
     QVERIFY(t.engine.ReceivedLog().isEmpty());
 }
 
@@ -95,7 +87,7 @@ void TestDispatcher::refusalsInJapanese() {
     t.link->SetPortOpen(false);
     t.session.links.SetLinkOpen(false);
     t.session.SendCommand(QStringLiteral("1B40"));
-    QCOMPARE(Texts(t.ui),
+    QCOMPARE(t.ui.Texts(),
              QStringList({QStringLiteral("Port Open: ポートが開いていません。"),
                           QStringLiteral("Serial Port: シリアルポートが開いていません。")}));
 }
@@ -129,7 +121,7 @@ void TestDispatcher::windowsDriver() {
     t.session.ReceiveReply();
     QVERIFY(t.state.LinkError);
     t.session.ReceiveReply();
-    QCOMPARE(Texts(t.ui),
+    QCOMPARE(t.ui.Texts(),
              QStringList({"Port Open: Windows driver is not supported to receive data."}));
     QCOMPARE(link->receives, 0);
 

@@ -6,7 +6,7 @@
 #include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueLists.h"
-#include "features/files/RegistrationWindow.h"
+#include "features/files/Registration.h"
 #include "features/info/ModelCheck.h"
 #include "features/memsw/UserSettingCommands.h"
 
@@ -249,22 +249,13 @@ void CustomizedValueOperations::Restore(const char* japanese, const char* englis
                                         quint8 cls, bool all) {
     Session& s = m_session;
     AppState& state = s.state;
-    const MsgAnswer answer =
-        s.ui.ShowMessage({s.Text(japanese, english), QStringLiteral("MemSW Init"),
-                          MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::No});
-    if (answer != MsgAnswer::Yes) {
+    if (!ConfirmShipmentRestore(s, japanese, english)) {
         return;
     }
     state.ReplyTag = tag;
     ShowRegistrationWindow(s);
     s.DoEvents();
-    s.BeginBusy();
-    s.SetProgress(20);
-    state.Cancelled = false;
-    if (state.ModelCheck) {
-        CheckModelId(s);
-    }
-    if (!state.Cancelled) {
+    if (BeginRegistration(s)) {
         state.LinkError = false;
         s.SetProgress(50);
         s.SendCommand(usersetting::InUserSetting(usersetting::RestoreShipmentValues(cls)));

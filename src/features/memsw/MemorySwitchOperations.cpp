@@ -1,7 +1,7 @@
 #include "features/memsw/MemorySwitchOperations.h"
 
 #include "core/Session.h"
-#include "features/files/RegistrationWindow.h"
+#include "features/files/Registration.h"
 #include "features/info/ModelCheck.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
@@ -162,14 +162,9 @@ void MemorySwitchOperations::SetMemorySwitches() {
         s.DoEvents();
     }
 
-    s.BeginBusy();
-    s.SetProgress(20);
-    state.Cancelled = false;
-    if (state.ModelCheck) {
-        CheckModelId(s);
-    }
+    const bool confirmed = BeginRegistration(s);
     s.SetProgress(50);
-    if (state.Cancelled) {
+    if (!confirmed) {
         s.EndBusy();
         s.DoEvents();
         EndRegistration();
@@ -210,23 +205,14 @@ void MemorySwitchOperations::SetMemorySwitches() {
 void MemorySwitchOperations::RestoreMemorySwitches() {
     Session& s = m_session;
     AppState& state = s.state;
-    const MsgAnswer answer = s.ui.ShowMessage(
-        {s.Text("メモリＳＷを出荷時状態に戻します。よろしいですか？",
-                "Restoring MemSW to shipment value."),
-         QStringLiteral("MemSW Init"), MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::No});
-    if (answer != MsgAnswer::Yes) {
+    if (!ConfirmShipmentRestore(s, "メモリＳＷを出荷時状態に戻します。よろしいですか？",
+                                "Restoring MemSW to shipment value.")) {
         return;
     }
     state.ReplyTag = 11;
     ShowRegistrationWindow(s);
     s.DoEvents();
-    s.BeginBusy();
-    s.SetProgress(20);
-    state.Cancelled = false;
-    if (state.ModelCheck) {
-        CheckModelId(s);
-    }
-    if (!state.Cancelled) {
+    if (BeginRegistration(s)) {
         state.LinkError = false;
         s.SetProgress(70);
         s.SendCommand(usersetting::InUserSetting(

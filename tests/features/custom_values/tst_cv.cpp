@@ -79,14 +79,6 @@ struct Values {
         return {};
     }
 
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& shown : t.ui.Messages()) {
-            texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-        }
-        return texts;
-    }
-
     TestSession t;
     CustomizedValueLists lists;
     CustomizedValueOperations ops{t.session, lists};
@@ -288,7 +280,7 @@ void TestCustomizedValues::receive() {
     const qint64 start = v.t.clock.NowMs();
     v.ops.ReceiveCustomizedValues();
     QCOMPARE(printer.sends, QStringList({"1D4901", kGroup1, kGroup2}));
-    QCOMPARE(v.Texts(), QStringList());
+    QCOMPARE(v.t.ui.Texts(), QStringList());
     QCOMPARE(v.ListText("CboCVDensity"), QStringLiteral("  75%"));
     QCOMPARE(v.ListText("CboCVSpeed"), QStringLiteral(" Level 3"));
     QCOMPARE(v.ListText("CboCVPaper"), QStringLiteral(" 2 Colors"));
@@ -337,7 +329,7 @@ void TestCustomizedValues::receiveReplyForms() {
     printer.replies.insert(kGroup1, group1);
     printer.replies.insert(kGroup2, group2);
     v.ops.ReceiveCustomizedValues();
-    QCOMPARE(v.Texts(), messages);
+    QCOMPARE(v.t.ui.Texts(), messages);
     if (QTest::currentDataTag() == QLatin1String("two-digit serial item")) {
         // The items before the broken reply are taken.
         QCOMPARE(v.ListText("CboCVBaud"), QStringLiteral("  2400 bps"));
@@ -359,7 +351,7 @@ void TestCustomizedValues::receiveSpecialGroup() {
                                         ValueReply(210, "201") + ValueReply(211, "999"));
     v.ops.ReceiveCustomizedValues();
     QCOMPARE(printer.sends.constLast(), kGroup3);
-    QCOMPARE(v.Texts(), QStringList({"Customized value: Data Error fn=6,a=211\r\n"}));
+    QCOMPARE(v.t.ui.Texts(), QStringList({"Customized value: Data Error fn=6,a=211\r\n"}));
     QCOMPARE(v.ListText("CboCVHeadDivision"), QStringLiteral(" 4 divisions"));
     QCOMPARE(v.ListText("CboCVHeadHeat"), QStringLiteral(" 45 deg."));
     QCOMPARE(v.ListText("CboCVLFPower"), QStringLiteral("  12 dots"));
@@ -376,7 +368,7 @@ void TestCustomizedValues::receiveSpecialGroup() {
     m.t.state.ManagementMode = true;
     m.Canned().replies.insert(kGroup1, QStringLiteral("3727351F"));
     m.ops.ReceiveCustomizedValues();
-    QVERIFY(m.Texts().constFirst().endsWith(QLatin1String("fn=6,a=209\r\n3727351F")));
+    QVERIFY(m.t.ui.Texts().constFirst().endsWith(QLatin1String("fn=6,a=209\r\n3727351F")));
 }
 
 void TestCustomizedValues::receiveOnClosedPort() {
@@ -385,7 +377,7 @@ void TestCustomizedValues::receiveOnClosedPort() {
     v.t.state.ModelCheck = false;
     v.t.state.Language = true;
     v.ops.ReceiveCustomizedValues();
-    const QStringList texts = v.Texts();
+    const QStringList texts = v.t.ui.Texts();
     QCOMPARE(texts.size(), 4);  // three refusals, then group 1 missing; groups 2, 3 skipped
     QVERIFY(texts.constLast().startsWith(
         QStringLiteral("Customized value: データエラー fn=6,a=  5\r\nデータエラー fn=6,a=  6")));
@@ -499,8 +491,8 @@ void TestCustomizedValues::roundTripOnTheEmulator() {
         v.List(list) = 0;
     }
     v.ops.ReceiveCustomizedValues();
-    QCOMPARE(v.Texts(), QStringList({"CV Register: Registering the customization value to the "
-                                     "printer."}));
+    QCOMPARE(v.t.ui.Texts(), QStringList({"CV Register: Registering the customization value to the "
+                                          "printer."}));
     for (const auto& [list, index] : choices) {
         QVERIFY2(v.List(list) == index, list);
     }

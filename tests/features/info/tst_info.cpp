@@ -54,14 +54,6 @@ struct Info {
         return *scripted;
     }
 
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& shown : t.ui.Messages()) {
-            texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-        }
-        return texts;
-    }
-
     TestSession t;
     ModelInfoDisplay display;
     ModelInformation info{t.session, display};
@@ -187,7 +179,7 @@ void TestInfo::wrongModelIsReportedAndReadingGoesOn() {
          {68, QStringLiteral("5F") + QStringLiteral("31").repeated(12) + QStringLiteral("00")}});
     i.info.GetInformation();
     QCOMPARE(i.display.modelId[0], QStringLiteral("ERR"));
-    QCOMPARE(i.Texts(), QStringList({"Model ERROR: Printer is not VK-M260."}));
+    QCOMPARE(i.t.ui.Texts(), QStringList({"Model ERROR: Printer is not VK-M260."}));
     QCOMPARE(i.t.ui.Messages().front().request.icon, MsgIcon::Exclamation);
     // A serial number longer than 10 characters keeps its last 10 for registration.
     QCOMPARE(i.display.modelId[4], QStringLiteral("111111111111"));
@@ -281,7 +273,7 @@ void TestInfo::dipReplyInWrongForm() {
     Info i;
     i.Script({{112, QStringLiteral("5F180000")}});
     i.info.GetInformation();
-    QCOMPARE(i.Texts(),
+    QCOMPARE(i.t.ui.Texts(),
              QStringList({"Receive ERROR!: Receiving of the DIP switch information Failed."}));
     QVERIFY(i.display.DipSwitchBits().isEmpty());
     QCOMPARE(i.display.dipSwitches.tooltips[1], QStringLiteral("Flow control: "));
@@ -289,14 +281,14 @@ void TestInfo::dipReplyInWrongForm() {
     Info m(true);
     m.Script({{112, QStringLiteral("5F180000")}});
     m.info.GetInformation();
-    QCOMPARE(m.Texts(), QStringList({"Receive ERROR!: DIP SW data Error: 5F180000"}));
+    QCOMPARE(m.t.ui.Texts(), QStringList({"Receive ERROR!: DIP SW data Error: 5F180000"}));
 
     Info j;
     j.t.state.Language = true;
     j.Script({{112, QString()}});
     j.info.GetInformation();
-    QCOMPARE(j.Texts(), QStringList({QStringLiteral(
-                            "Receive ERROR!: ＤＩＰスイッチデータの受信に失敗しました。")}));
+    QCOMPARE(j.t.ui.Texts(), QStringList({QStringLiteral(
+                                 "Receive ERROR!: ＤＩＰスイッチデータの受信に失敗しました。")}));
 }
 
 void TestInfo::noDipQueryOnParallelPort() {
@@ -316,7 +308,7 @@ void TestInfo::closedLinkSkipsEveryStep() {
     Info i;
     i.t.session.links.SetLinkOpen(false);
     i.info.GetInformation();
-    QCOMPARE(i.Texts(), QStringList({"Port Open: Port is not opening."}));
+    QCOMPARE(i.t.ui.Texts(), QStringList({"Port Open: Port is not opening."}));
     QVERIFY(i.t.engine.ReceivedLog().isEmpty());
     QVERIFY(i.display.modelId[0].isEmpty());
     QVERIFY(!i.t.ui.ProgressVisible());

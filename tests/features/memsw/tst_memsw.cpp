@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "features/files/RegistrationWindow.h"
+#include "features/files/Registration.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
@@ -34,14 +34,6 @@ struct Switches {
         CannedLink* canned = link.get();
         t.session.links.InstallLink(InterfaceKind::Serial, std::move(link));
         return *canned;
-    }
-
-    QStringList Texts() const {
-        QStringList texts;
-        for (const auto& shown : t.ui.Messages()) {
-            texts << shown.request.title + QStringLiteral(": ") + shown.request.text;
-        }
-        return texts;
     }
 
     TestSession t;
@@ -169,7 +161,7 @@ void TestMemorySwitches::setSwitchesOnClosedPort() {
     QCOMPARE(s.editor.comment, QStringLiteral("Sent MemSW Data"));
     QVERIFY(s.t.state.LinkError);
     QVERIFY(s.t.engine.ReceivedLog().isEmpty());
-    QVERIFY(s.Texts().contains(QStringLiteral("Port Open: Port is not opening.")));
+    QVERIFY(s.t.ui.Texts().contains(QStringLiteral("Port Open: Port is not opening.")));
 }
 
 void TestMemorySwitches::setSwitchesOnPrintQueue() {
@@ -271,7 +263,7 @@ void TestMemorySwitches::getSwitchesReplies() {
     Switches s;
     s.Canned().replies.insert(kGetRequest, reply);
     s.ops.GetMemorySwitches();
-    QCOMPARE(s.Texts(), QStringList({message}));
+    QCOMPARE(s.t.ui.Texts(), QStringList({message}));
     QCOMPARE(s.t.ui.Messages().front().request.icon, MsgIcon::Exclamation);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(s.editor.Shown(i), shown[i]);
@@ -290,7 +282,7 @@ void TestMemorySwitches::getSwitchesInManagementMode() {
     const qint64 start = s.t.clock.NowMs();
     s.ops.GetMemorySwitches();
     QVERIFY(comments.contains(QStringLiteral("MemSW1: ") + good));
-    QCOMPARE(s.Texts(), QStringList({"Memory Switches: MemSW2 Data Error: " + bad}));
+    QCOMPARE(s.t.ui.Texts(), QStringList({"Memory Switches: MemSW2 Data Error: " + bad}));
     // Each switch read shows its reply for 500 ms.
     QCOMPARE(s.t.clock.NowMs() - start, qint64(100 + 200 + 500 + 200));
 
@@ -298,7 +290,7 @@ void TestMemorySwitches::getSwitchesInManagementMode() {
     d.t.state.ManagementMode = true;
     d.Canned().replies.insert(kGetRequest, QStringLiteral("3721"));
     d.ops.GetMemorySwitches();
-    QCOMPARE(d.Texts(), QStringList({"Memory Switches: Data: 3721"}));
+    QCOMPARE(d.t.ui.Texts(), QStringList({"Memory Switches: Data: 3721"}));
 }
 
 void TestMemorySwitches::standardDefaults() {

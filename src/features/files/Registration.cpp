@@ -1,6 +1,7 @@
-#include "features/files/RegistrationWindow.h"
+#include "features/files/Registration.h"
 
 #include "core/Session.h"
+#include "features/info/ModelCheck.h"
 
 namespace {
 
@@ -31,4 +32,20 @@ QString RegistrationCaption(quint8 replyTag) {
 
 void ShowRegistrationWindow(Session& session) {
     session.ui.ShowProgressWindow(RegistrationCaption(session.state.ReplyTag));
+}
+
+bool BeginRegistration(Session& session) {
+    session.BeginBusy();
+    session.SetProgress(20);
+    session.state.Cancelled = false;
+    if (session.state.ModelCheck) {
+        CheckModelId(session);
+    }
+    return !session.state.Cancelled;
+}
+
+bool ConfirmShipmentRestore(Session& session, const char* japanese, const char* english) {
+    return session.ui.ShowMessage({session.Text(japanese, english), QStringLiteral("MemSW Init"),
+                                   MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::No}) ==
+           MsgAnswer::Yes;
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class Session;
+
+// The registration progress window's caption for the request being registered (ReplyTag);
+// empty for a tag without one.
+[[nodiscard]] QString RegistrationCaption(quint8 replyTag);
+
+// Shows the registration progress window captioned after ReplyTag, as every registering
+// operation does after setting the tag.
+void ShowRegistrationWindow(Session& session);
+
+// What every registering operation does before it writes: the busy state, progress 20,
+// Cancelled cleared and, when the Set menu's model check is ticked, the model check. False
+// when the user declined to go on with the printer found.
+bool BeginRegistration(Session& session);
+
+// The question before the printer restores shipment values ("MemSW Init", Yes and No, No the
+// default). True for Yes.
+bool ConfirmShipmentRestore(Session& session, const char* japanese, const char* english);
