@@ -28,6 +28,7 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchTab.h"
+#include "features/printer_custom/PrinterCustomTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
@@ -36,6 +37,8 @@ namespace {
 constexpr int kInformationTab = 0;
 constexpr int kMemorySwitchTab = 1;
 constexpr int kCustomizedValueTab = 2;
+constexpr int kPrinterCustomTab = 3;
+constexpr int kJapanesePage = 4;  // of the Printer Customization tab
 constexpr int kUserFontsTab = 4;
 constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
@@ -149,16 +152,12 @@ constexpr MenuItem kMenuBar[] = {
 
 // Controls that only management mode shows, hidden at the first activation outside it.
 const char* const kManagementOnlyControls[] = {
-    "MnuViewDSPFontName", "LblModelComment(6)", "LblModelComment(7)",  "LblModelComment(8)",
-    "LblModelID(6)",      "LblModelID(7)",      "LblModelID(8)",       "LblModelComment(9)",
-    "LblModelID(9)",      "LstRecData",         "CmdRecDataClear",     "LblRecDataT",
-    "LblSerialNoReg",     "TxtSerialNo",        "CmdSerialNoReg",      "SSTabCV(2)",
-    "LblPCCmds",          "MnuSetModelCheck",   "MnuSetHistFileClear", "MnuFileSendDeviceName",
+    "MnuViewDSPFontName", "LblModelComment(6)",  "LblModelComment(7)",    "LblModelComment(8)",
+    "LblModelID(6)",      "LblModelID(7)",       "LblModelID(8)",         "LblModelComment(9)",
+    "LblModelID(9)",      "LstRecData",          "CmdRecDataClear",       "LblRecDataT",
+    "LblSerialNoReg",     "TxtSerialNo",         "CmdSerialNoReg",        "SSTabCV(2)",
+    "MnuSetModelCheck",   "MnuSetHistFileClear", "MnuFileSendDeviceName",
 };
-
-// Editing buttons of the printer customization list, kept for the full management level.
-const char* const kFullLevelButtons[] = {"CmdPCUpDown(0)", "CmdPCUpDown(1)", "CmdPCClear",
-                                         "CmdPCDel", "CmdPCSend"};
 
 QString Indexed(const char* name, int index) {
     return QString::fromUtf8(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
@@ -309,6 +308,46 @@ void MainWindow::BuildCentral() {
     });
     cvLayout->addWidget(m_cvTab);
 
+    auto* pcLayout = new QVBoxLayout(m_ssTabMain->widget(kPrinterCustomTab));
+    auto* pcTab = new PrinterCustomTab(m_pcForm, m_pcList);
+    connect(pcTab, &PrinterCustomTab::GroupPressed, this, [this](int n) { m_pc.PressGroup(n); });
+    connect(pcTab, &PrinterCustomTab::EntrySelected, this,
+            [this](int index) { m_pc.Select(index); });
+    connect(pcTab, &PrinterCustomTab::CommandClicked, this,
+            [this](PrinterCustomTab::ListCommand command) {
+                using Command = PrinterCustomTab::ListCommand;
+                switch (command) {
+                    case Command::Up:
+                        m_pc.Move(-1);
+                        break;
+                    case Command::Down:
+                        m_pc.Move(1);
+                        break;
+                    case Command::Delete:
+                        m_pc.Delete();
+                        break;
+                    case Command::Clear:
+                        m_pc.Clear();
+                        break;
+                    case Command::Send:
+                        m_pc.Send();
+                        break;
+                    case Command::InitialView:
+                        m_pc.InitialView();
+                        break;
+                    case Command::RegisterInitial:
+                        m_pc.RegisterInitial();
+                        break;
+                    case Command::ReturnInitial:
+                        m_pc.ReturnInitial();
+                        break;
+                    case Command::ClearPrinter:
+                        m_pc.ClearPrinter();
+                        break;
+                }
+            });
+    pcLayout->addWidget(pcTab);
+
     // The received-data list and the serial number to register on the Etc. tab.
     QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
@@ -438,15 +477,14 @@ void MainWindow::Load() {
     m_lblAutoRegist->setVisible(m_state.AutoRegistration);
     Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
 
-    // The printer customization list is cleared here (its Clear button's handler) once the
-    // Printer Customization tab exists.
+    m_pc.Clear();
 
     ShowHistoryMenu();
 
     m_memsw.ShowMemorySwitches();
     m_cv.ShowCustomizedValues();
-    // The printer customization controls and the user font selector are set from AppState
-    // here once their tabs exist.
+    m_pc.ShowPrnCustomValues();
+    // The user font selector is set here once the User Fonts tab exists.
 
     m_session.EndBusy();
 }
@@ -461,12 +499,13 @@ void MainWindow::Initialise() {
 
     m_state.ManagementMode =
         IsManagementStartOption(m_options.commandLine, m_options.managementStartOption);
+    // Started in management mode, the full level: the list's editing buttons and "Regist".
     m_cvLists.specialEnabled = m_state.ManagementMode;
-    if (!m_state.ManagementMode) {
-        for (const char* button : kFullLevelButtons) {
-            SetControlVisible(QString::fromUtf8(button), false);
-        }
-    }
+    m_pcList.editShown = m_state.ManagementMode;
+    m_pcList.clearShown = m_state.ManagementMode;
+    m_pcList.sendShown = m_state.ManagementMode;
+    m_pcList.commandShown = m_state.ManagementMode;
+    m_pcList.Publish();
 
     m_state.DefaultSerialNo = DefaultSerialNo(m_options.today());
 
@@ -475,7 +514,7 @@ void MainWindow::Initialise() {
     FillFixedCombos();
     m_state.DensityPaperNames = InitialDensityPaperNames();
 
-    m_cv.ResetRegisterBoxes();
+    m_pc.ResetPrnCustomValues();
     // File dialogs start in AppPath. The host's addresses are looked up and the system's print
     // queues enumerated here once the LAN and driver links exist; until then NoSystemPrinter
     // stays on.
@@ -483,8 +522,9 @@ void MainWindow::Initialise() {
 
 void MainWindow::FillFixedCombos() {
     for (const FixedComboList& list : FixedComboLists()) {
+        // The Printer Customization tab fills its lists itself.
         auto* combo = findChild<QComboBox*>(list.name);
-        if (combo == nullptr) {
+        if (combo == nullptr || list.name.startsWith(QLatin1String("CboPC"))) {
             continue;
         }
         combo->clear();
@@ -671,6 +711,13 @@ void MainWindow::MnuViewEnglishClick() {
     m_state.DisplayFontSize = m_state.DisplayFontSizeEng;
     m_session.DoEvents();
     ApplyCaptions(this, MainEnglishCaptions());
+    // The Japanese settings page is for Japanese only.
+    if (auto* pages = findChild<QTabWidget*>(QStringLiteral("SSTabPC"))) {
+        pages->setTabVisible(kJapanesePage, false);
+        if (pages->currentIndex() == kJapanesePage) {
+            pages->setCurrentIndex(0);
+        }
+    }
     m_session.WaitMs(300);
     m_ssTabMain->show();
     m_session.SetBusyPointer(false);

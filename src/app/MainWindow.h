@@ -15,6 +15,9 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomList.h"
+#include "features/printer_custom/PrnCustomOperations.h"
 
 class CustomizedValueTab;
 class QAction;
@@ -101,6 +104,9 @@ private:
     MemorySwitchOperations m_memsw{m_session, m_memswEditor};
     CustomizedValueLists m_cvLists;
     CustomizedValueOperations m_cv{m_session, m_cvLists};
+    PrnCustomForm m_pcForm;
+    PrnCustomList m_pcList{m_state};
+    PrnCustomOperations m_pc{m_session, m_pcForm, m_pcList, &m_cvLists};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;

@@ -20,6 +20,10 @@
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomGroups.h"
+#include "features/printer_custom/PrnCustomList.h"
+#include "features/printer_custom/PrnCustomOperations.h"
 #include "formats/SettingsFile.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
@@ -60,7 +64,7 @@ struct Options {
                            QStringLiteral("Answer every question with Yes or OK.")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
     QCommandLineOption noModelCheck{QStringLiteral("no-model-check"),
-                                    QStringLiteral("memsw set: skip the model query.")};
+                                    QStringLiteral("Skip the model query before writing.")};
     QCommandLineOption noUserValues{QStringLiteral("no-user-values"),
                                     QStringLiteral("cv register: leave the customized values.")};
     QCommandLineOption noSerial{QStringLiteral("no-serial"),
@@ -239,9 +243,7 @@ int RunMemswSet(Cli& cli, const QStringList& args) {
         }
         switches[static_cast<std::size_t>(s)] = text;
     }
-    AppState& state = cli.session.state;
-    state.Interactive = false;
-    state.ModelCheck = !cli.parser.isSet(cli.options.noModelCheck);
+    cli.session.state.Interactive = false;
     MemorySwitchEditor editor;
     editor.Fill(switches);
     MemorySwitchOperations(cli.session, editor).SetMemorySwitches();
@@ -314,9 +316,50 @@ int RunCvRegister(Cli& cli, const QStringList&) {
     return Status(cli);
 }
 
+// pc register-initial, pc return-initial: the printer keeps its current settings as its
+// power-on setting, or goes back to its own defaults (GS ( M).
+int RunPcRegistration(Cli& cli, const QStringList&, void (PrnCustomOperations::*operation)()) {
+    PrnCustomForm form;
+    PrnCustomList list(cli.session.state);
+    cli.session.state.Cancelled = false;
+    (PrnCustomOperations(cli.session, form, list).*operation)();
+    return Status(cli);
+}
+
+// pc send LINE...: save lines of a customization ("PCCodePage= PC437"), each built into its
+// group's command as the group's ">" builds it, and sent together as "Send" sends a list.
+int RunPcSend(Cli& cli, const QStringList& lines) {
+    if (lines.size() > PrnCustomList::kCapacity) {
+        UsageError(QStringLiteral("pc send takes at most %1 lines").arg(PrnCustomList::kCapacity));
+    }
+    AppState& state = cli.session.state;
+    PrnCustomForm form;
+    PrnCustomList list(state);
+    list.sendShown = true;  // composed first, sent as a whole
+    PrnCustomOperations operations(cli.session, form, list);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const int group = equals < 0
+                              ? -1
+                              : pc::ApplyKey(line.left(equals).trimmed().toUpper(),
+                                             line.mid(equals + 1).trimmed().toUpper(), state);
+        if (group < 0) {
+            UsageError(QStringLiteral("\"%1\" is not a printer customization line such as "
+                                      "\"PCCodePage= PC437\"")
+                           .arg(line));
+        }
+        operations.ShowPrnCustomValues();
+        operations.PressGroup(group);
+    }
+    state.Interactive = false;
+    state.Cancelled = false;
+    operations.Send();
+    return Status(cli);
+}
+
 struct Command {
     const char* words;  // the command, one or two words
-    int arguments;
+    int arguments;      // -1: one or more
     int (*run)(Cli&, const QStringList&);
 };
 
@@ -339,6 +382,15 @@ const Command kCommands[] = {
          return RunCvRestore(cli, args, &CustomizedValueOperations::RestoreAllSettings);
      }},
     {"cv register", 0, RunCvRegister},
+    {"pc register-initial", 0,
+     [](Cli& cli, const QStringList& args) {
+         return RunPcRegistration(cli, args, &PrnCustomOperations::RegisterInitial);
+     }},
+    {"pc return-initial", 0,
+     [](Cli& cli, const QStringList& args) {
+         return RunPcRegistration(cli, args, &PrnCustomOperations::ReturnInitial);
+     }},
+    {"pc send", -1, RunPcSend},
 };
 
 // The command named by the first words of `args`, and its own arguments.
@@ -347,10 +399,12 @@ std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
         const QStringList words = QString::fromLatin1(command.words).split(QLatin1Char(' '));
         if (args.mid(0, words.size()) == words) {
             const QStringList rest = args.mid(words.size());
-            if (rest.size() != command.arguments) {
-                UsageError(QStringLiteral("%1 takes %2 argument(s)")
-                               .arg(QLatin1String(command.words))
-                               .arg(command.arguments));
+            if (command.arguments < 0 ? rest.isEmpty() : rest.size() != command.arguments) {
+                UsageError(command.arguments < 0 ? QStringLiteral("%1 takes one or more arguments")
+                                                       .arg(QLatin1String(command.words))
+                                                 : QStringLiteral("%1 takes %2 argument(s)")
+                                                       .arg(QLatin1String(command.words))
+                                                       .arg(command.arguments));
             }
             return {&command, rest};
         }
@@ -379,7 +433,11 @@ int main(int argc, char** argv) {
         "                      settings file (initial values without one)\n"
         "  cv defaults         the printer restores its shipment customized values\n"
         "  cv serial-defaults  ... its shipment serial conditions\n"
-        "  cv all-defaults     ... all its shipment values\n\n"
+        "  cv all-defaults     ... all its shipment values\n"
+        "  pc send LINE...     sends printer customization lines of a customization file,\n"
+        "                      for example \"PCCodePage= Katakana\" \"PCAlignment= Center\"\n"
+        "  pc register-initial the printer keeps its current settings as its power-on setting\n"
+        "  pc return-initial   the printer goes back to its default power-on setting\n\n"
         "Exit status: 0 done, 1 link failure or no valid reply, 2 usage error, 3 declined."));
     parser.addHelpOption();
     const Options o;
@@ -408,6 +466,7 @@ int main(int argc, char** argv) {
     state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
     LoadSettings(state);
     state.ManagementMode = parser.isSet(o.management);
+    state.ModelCheck = !parser.isSet(o.noModelCheck);
     state.StartingUp = false;
     ApplyLinkOptions(parser, o, state);
 

@@ -109,10 +109,20 @@ QJsonObject PrinterMemory::ToJson() const {
     for (const auto& [item, text] : serial) {
         conditions.insert(QString::number(item), QString::fromLatin1(text));
     }
-    return {{QStringLiteral("memorySwitches"), switches},
-            {QStringLiteral("customizedValues"), values},
-            {QStringLiteral("serialConditions"), conditions},
-            {QStringLiteral("serialNumber"), QString::fromLatin1(serialNumber)}};
+    QJsonObject json{{QStringLiteral("memorySwitches"), switches},
+                     {QStringLiteral("customizedValues"), values},
+                     {QStringLiteral("serialConditions"), conditions},
+                     {QStringLiteral("serialNumber"), QString::fromLatin1(serialNumber)},
+                     {QStringLiteral("initialiseFrom"),
+                      initialiseFromArea1 ? QStringLiteral("area1") : QStringLiteral("defaults")}};
+    if (storageArea1) {
+        json.insert(QStringLiteral("storageArea1"), storageArea1->ToJson());
+    }
+    return json;
+}
+
+PrintSettings PrinterMemory::InitialSettings() const {
+    return initialiseFromArea1 && storageArea1 ? *storageArea1 : PrintSettings{};
 }
 
 void PrinterMemory::FromJson(const QJsonObject& json) {
@@ -132,5 +142,13 @@ void PrinterMemory::FromJson(const QJsonObject& json) {
     }
     if (json.contains(QStringLiteral("serialNumber"))) {
         serialNumber = json.value(QStringLiteral("serialNumber")).toString().toLatin1();
+    }
+    if (json.value(QStringLiteral("storageArea1")).isObject()) {
+        storageArea1 =
+            PrintSettings::FromJson(json.value(QStringLiteral("storageArea1")).toObject());
+    }
+    if (json.contains(QStringLiteral("initialiseFrom"))) {
+        initialiseFromArea1 =
+            json.value(QStringLiteral("initialiseFrom")).toString() == QLatin1String("area1");
     }
 }

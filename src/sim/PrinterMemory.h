@@ -4,15 +4,24 @@
 #include <QJsonObject>
 #include <array>
 #include <map>
+#include <optional>
+
+#include "sim/PrintSettings.h"
 
 // The emulated printer's non-volatile settings: memory switches, customized values as
 // registered (two bytes each), serial interface conditions as registered (decimal text) and
-// the serial number.
+// the serial number; the print settings saved with GS ( M and which settings ESC @ and a
+// restart start from.
 struct PrinterMemory {
     std::array<quint8, 4> memorySwitches{};  // bit 0 is switch bit 1
     std::map<int, std::pair<quint8, quint8>> customized;
     std::map<int, QByteArray> serial;
     QByteArray serialNumber;
+    std::optional<PrintSettings> storageArea1;  // none until saved
+    bool initialiseFromArea1 = false;           // else from the defaults
+
+    // The settings an initialisation starts from.
+    [[nodiscard]] PrintSettings InitialSettings() const;
 
     // What the printer leaves the factory with (the setting tool's initial values).
     [[nodiscard]] static PrinterMemory Shipment();

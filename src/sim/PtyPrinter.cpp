@@ -22,6 +22,9 @@ void PtyPrinter::WatchRestart() {
     if (m_engine.TakeMemoryChanged() && m_memoryChanged) {
         m_memoryChanged();
     }
+    if (m_inputTaken) {
+        m_inputTaken();
+    }
     const qint64 end = m_engine.RestartEndsAt();
     if (end >= 0) {
         m_restartDone.start(static_cast<int>(std::max<qint64>(0, end - m_engine.Now())));

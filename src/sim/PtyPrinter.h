@@ -23,8 +23,10 @@ public:
     // Creates the pseudo-terminal; false with `error` set when the system cannot.
     bool Open(QString* error);
 
-    // Called whenever a restart has put newly stored settings into effect.
+    // Called whenever the non-volatile memory in effect has changed.
     void OnMemoryChanged(std::function<void()> handler) { m_memoryChanged = std::move(handler); }
+    // Called after every block of input and every restart, once the engine has taken it.
+    void OnInputTaken(std::function<void()> handler) { m_inputTaken = std::move(handler); }
     [[nodiscard]] QString SlavePath() const { return m_slavePath; }
 
 private:
@@ -44,4 +46,5 @@ private:
     std::unique_ptr<QSocketNotifier> m_writable;
     QTimer m_restartDone;
     std::function<void()> m_memoryChanged;
+    std::function<void()> m_inputTaken;
 };

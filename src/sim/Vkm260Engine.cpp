@@ -1,9 +1,12 @@
 #include "sim/Vkm260Engine.h"
 
+#include <QJsonArray>
+
 #include "sim/CommandFraming.h"
 
 namespace {
 
+constexpr char kEsc = 0x1B;
 constexpr char kGs = 0x1D;
 constexpr char kTextHeader = 0x5F;
 
@@ -58,6 +61,7 @@ bool Vkm260Engine::Restarting() {
     if (!m_active.serialNumber.isEmpty()) {
         m_identity.serialNumber = m_active.serialNumber;
     }
+    Initialise();
     m_memoryChanged = true;
     return false;
 }
@@ -68,6 +72,22 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
     if (!memory.serialNumber.isEmpty()) {
         m_identity.serialNumber = memory.serialNumber;
     }
+    Initialise();
+}
+
+void Vkm260Engine::Initialise() {
+    m_settings = m_active.InitialSettings();
+    m_line.clear();
+}
+
+QJsonObject Vkm260Engine::StatusJson() const {
+    QJsonArray printed;
+    for (const QByteArray& line : m_printed) {
+        printed.append(QString::fromLatin1(line));
+    }
+    return {{QStringLiteral("settings"), m_settings.ToJson()},
+            {QStringLiteral("printed"), printed},
+            {QStringLiteral("userSettingMode"), m_userSetting}};
 }
 
 bool Vkm260Engine::TakeMemoryChanged() {
@@ -127,19 +147,77 @@ QByteArray Vkm260Engine::IdentityReply(quint8 n) const {
 }
 
 void Vkm260Engine::Execute(QByteArrayView command) {
-    if (command.size() < 3 || command[0] != kGs) {
-        return;
-    }
-    if (command.size() == 3 && command[1] == 'I') {
+    const auto bracketed = [&command](char type) {  // GS ( x pL pH fn ...
+        return command.size() >= 6 && command[0] == kGs && command[1] == '(' && command[2] == type;
+    };
+    if (command.size() == 3 && command[0] == kGs && command[1] == 'I') {
         const QByteArray reply = IdentityReply(static_cast<quint8>(command[2]));
         if (!reply.isEmpty()) {
             Reply(reply);
         }
         return;
     }
-    // GS ( E pL pH fn parameters
-    if (command.size() >= 6 && command[1] == '(' && command[2] == 'E') {
+    if (bracketed('E')) {
         UserSetting(static_cast<quint8>(command[5]), command.sliced(6));
+        return;
+    }
+    if (m_userSetting) {
+        return;  // the user setting mode takes its own commands only
+    }
+    if (bracketed('M')) {
+        StoreSettings(static_cast<quint8>(command[5]),
+                      command.size() > 6 ? static_cast<quint8>(command[6]) : quint8(0));
+    } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
+        Initialise();
+    } else if (command.size() == 1) {
+        Print(command[0]);
+    } else {
+        m_settings.Apply(command);
+    }
+}
+
+void Vkm260Engine::StoreSettings(quint8 function, quint8 m) {
+    // Functions and areas are taken as numbers or as digits.
+    const int fn = function >= '0' ? function - '0' : function;
+    const int area = m >= '0' ? m - '0' : m;
+    switch (fn) {
+        case 1:  // save the current settings
+            if (area != 1) {
+                return;
+            }
+            m_active.storageArea1 = m_settings;
+            break;
+        case 2:  // load the defaults (0) or storage area 1
+            if (area == 0) {
+                m_settings = PrintSettings{};
+            } else if (area == 1 && m_active.storageArea1) {
+                m_settings = *m_active.storageArea1;
+            }
+            return;
+        case 3:  // what initialisation starts from
+            if (area != 0 && area != 1) {
+                return;
+            }
+            m_active.initialiseFromArea1 = area == 1;
+            break;
+        default:
+            return;
+    }
+    // Non-volatile at once, and kept over the next restart of the user setting mode.
+    m_stored.storageArea1 = m_active.storageArea1;
+    m_stored.initialiseFromArea1 = m_active.initialiseFromArea1;
+    m_memoryChanged = true;
+}
+
+void Vkm260Engine::Print(char byte) {
+    if (byte == '\n') {
+        m_printed.append(m_line);
+        if (m_printed.size() > kPrintedLines) {
+            m_printed.removeFirst();
+        }
+        m_line.clear();
+    } else if (static_cast<unsigned char>(byte) >= 0x20 || byte == '\t') {
+        m_line.append(byte);
     }
 }
 

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
 #include <functional>
 #include <optional>
 
+#include "sim/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
 // Who the emulated printer says it is (GS I). Texts are bytes as the printer sends them.
@@ -35,6 +38,10 @@ enum class ReplyMode {
 // Settings are written in the user setting mode (GS ( E fn 01h ... fn 02h) into non-volatile
 // memory; leaving the mode restarts the printer, which then takes no input and answers nothing
 // for the restart time, after which the new settings are in effect.
+//
+// Setting commands change the current print settings; GS ( M saves them into storage area 1
+// and chooses whether ESC @ and a restart start from that area or from the defaults. Text and
+// LF are recorded as printed lines.
 class Vkm260Engine {
 public:
     explicit Vkm260Engine(Vkm260Identity identity = {});
@@ -71,12 +78,24 @@ public:
     [[nodiscard]] const PrinterMemory& StoredMemory() const { return m_stored; }
     // Replaces both (a saved state at start).
     void LoadMemory(const PrinterMemory& memory);
-    // True once after every restart that put stored settings into effect.
+    // True once after every change of the non-volatile memory in effect: a restart that put
+    // stored settings into effect, or GS ( M.
     bool TakeMemoryChanged();
+
+    [[nodiscard]] const PrintSettings& Settings() const { return m_settings; }
+    // Printed lines, the oldest first (at most kPrintedLines); the line being printed is not
+    // among them until its LF.
+    [[nodiscard]] const QList<QByteArray>& PrintedLines() const { return m_printed; }
+    static constexpr qsizetype kPrintedLines = 500;
+    // The current settings and the printed lines, for a look from outside.
+    [[nodiscard]] QJsonObject StatusJson() const;
 
 private:
     void Execute(QByteArrayView command);
     void UserSetting(quint8 function, QByteArrayView parameters);
+    void StoreSettings(quint8 function, quint8 m);  // GS ( M
+    void Initialise();                              // ESC @ and a restart
+    void Print(char byte);
     void Reply(const QByteArray& bytes);
 
     Vkm260Identity m_identity;
@@ -94,4 +113,7 @@ private:
     bool m_memoryChanged = false;
     PrinterMemory m_stored = PrinterMemory::Shipment();
     PrinterMemory m_active = m_stored;
+    PrintSettings m_settings = m_active.InitialSettings();
+    QByteArray m_line;
+    QList<QByteArray> m_printed;
 };

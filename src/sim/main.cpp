@@ -74,10 +74,10 @@ void LoadState(const QString& path, Vkm260Engine& engine) {
     engine.LoadMemory(memory);
 }
 
-void SaveState(const QString& path, const Vkm260Engine& engine) {
+void WriteJson(const QString& path, const QJsonObject& json) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(engine.Memory().ToJson()).toJson());
+        file.write(QJsonDocument(json).toJson());
         if (file.commit()) {
             return;
         }
@@ -122,6 +122,11 @@ int main(int argc, char** argv) {
     const auto checksum = option("checksum", "Firmware checksum, two bytes (GS I 250).", "HEX");
     const auto state =
         option("state", "Keep the non-volatile settings in the JSON file PATH.", "PATH");
+    const auto statusFile =
+        option("status",
+               "Keep the current print settings and the printed lines in the JSON "
+               "file PATH, rewritten after every input.",
+               "PATH");
     const auto restartMs = option("restart-ms",
                                   "Milliseconds the printer takes to restart after the user "
                                   "setting mode (default 1500).",
@@ -198,7 +203,14 @@ int main(int argc, char** argv) {
 
     PtyPrinter printer(engine, logFile.get());
     if (!statePath.isEmpty()) {
-        printer.OnMemoryChanged([&statePath, &engine] { SaveState(statePath, engine); });
+        printer.OnMemoryChanged(
+            [&statePath, &engine] { WriteJson(statePath, engine.Memory().ToJson()); });
+    }
+    const QString statusPath = parser.value(statusFile);
+    if (!statusPath.isEmpty()) {
+        WriteJson(statusPath, engine.StatusJson());
+        printer.OnInputTaken(
+            [&statusPath, &engine] { WriteJson(statusPath, engine.StatusJson()); });
     }
     QString error;
     if (!printer.Open(&error)) {

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void memorySwitchDetailDialog();
     void customizedValueTab();
     void memorySwitchDetailInJapanese();
+    void printerCustomTabInUserMode();
+    void printerCustomTabInManagementMode();
 };
 
 void TestMainWindow::windowShape() {
@@ -338,9 +340,6 @@ void TestMainWindow::managementView() {
     QFETCH(QString, commandLine);
     QFETCH(bool, management);
     Shell s(commandLine);
-    // Controls of later tabs, hidden or kept by the same start.
-    auto* send = new QPushButton(s.window->centralWidget());
-    send->setObjectName(QStringLiteral("CmdPCSend"));
     s.Start();
     auto* special = s.Find<QCheckBox>("ChkCVRegistSpecial");
 
@@ -350,7 +349,13 @@ void TestMainWindow::managementView() {
                              "MnuFileSendDeviceName"}) {
         QVERIFY2(s.Action(name)->isVisible() == management, name);
     }
-    QCOMPARE(send->isVisibleTo(s.window.get()), management);
+    for (const char* name :
+         {"CmdPCUpDown(0)", "CmdPCUpDown(1)", "CmdPCDel", "CmdPCClear", "CmdPCSend", "LblPCCmds"}) {
+        QVERIFY2(!s.Find(name)->isHidden() == management, name);
+    }
+    for (const char* name : {"CmdPCInit", "CmdPCRegistSet", "CmdPCRegistInit", "LblPCCount"}) {
+        QVERIFY2(!s.Find(name)->isHidden(), name);
+    }
     QCOMPARE(special->isEnabled(), management);
     QCOMPARE(!s.Find("LstRecData")->isHidden(), management);
 }
@@ -677,6 +682,70 @@ void TestMainWindow::customizedValueTab() {
     s.Find<QPushButton>("CmdCV(1)")->click();
     QCOMPARE(s.Find<QComboBox>("CboCVSpeed")->currentText(), QStringLiteral(" Level 9"));
     QCOMPARE(density->currentText(), QStringLiteral(" 100%"));
+}
+
+void TestMainWindow::printerCustomTabInUserMode() {
+    Shell s;
+    s.Start();
+    auto* pages = s.Find<QTabWidget>("SSTabPC");
+    QCOMPARE(pages->tabText(0), QStringLiteral("Font Sel."));
+    QVERIFY(!pages->isTabVisible(4));  // "Japanese" only in Japanese
+    QCOMPARE(s.Find<QLabel>("LblPCComment(7)")->text(), QStringLiteral("Reverse"));
+    QCOMPARE(s.Find("LblPCComment(9)")->toolTip(), QStringLiteral("ESC+sp(20h)"));
+    QCOMPARE(s.Find<QPushButton>("CmdInitCommand")->text(), QStringLiteral("Clear Printer  >"));
+    QCOMPARE(s.Find<QLabel>("LblPCCount")->text(), QStringLiteral("0/50"));
+    QCOMPARE(s.Find<QComboBox>("CboPCPrintArea")->currentText(), QStringLiteral(" 576 (48)"));
+    QCOMPARE(s.Find<QLineEdit>("TxtPCTabPosition")->text(), QStringLiteral("7,15,23,31,39"));
+
+    // A ">" sends its command at once and records it.
+    s.Find<QComboBox>("CboPCCodePage")->setCurrentIndex(1);
+    s.Find<QPushButton>("CmdPCListSet(0)")->click();
+    QCOMPARE(s.t.link->Sends().constLast(), QStringLiteral("1B7401"));
+    auto* entries = s.Find<QListWidget>("LstPrnCustom");
+    QCOMPARE(entries->count(), 1);
+    QCOMPARE(entries->item(0)->text(), QStringLiteral(" Code Page >>  Katakana (Japanese)"));
+    QCOMPARE(entries->currentRow(), 0);
+    QCOMPARE(s.Find<QLabel>("LblPCCount")->text(), QStringLiteral("1/50"));
+
+    // The tab text comes back normalised; the ASB label follows its list.
+    auto* tabText = s.Find<QLineEdit>("TxtPCTabPosition");
+    tabText->clear();
+    QTest::keyClicks(tabText, QStringLiteral("8 16,,24 100 32"));
+    s.Find<QPushButton>("CmdPCListSet(16)")->click();
+    QCOMPARE(tabText->text(), QStringLiteral("8,16,24,32"));
+    s.Find<QComboBox>("CboPCASB")->setCurrentIndex(7);
+    QCOMPARE(s.Find<QLabel>("LblPCASB")->text(), QStringLiteral("Error, Offline\r\nDrawer"));
+
+    // "Initial View" resets the controls and keeps the list.
+    s.Find<QPushButton>("CmdPCInit")->click();
+    QCOMPARE(s.Find<QComboBox>("CboPCCodePage")->currentIndex(), 0);
+    QCOMPARE(tabText->text(), QStringLiteral("7,15,23,31,39"));
+    QCOMPARE(s.Find<QLabel>("LblPCASB")->text(), QStringLiteral("Offline"));
+    QCOMPARE(entries->count(), 2);
+}
+
+void TestMainWindow::printerCustomTabInManagementMode() {
+    Shell s(QStringLiteral("-M"));
+    s.Start();
+    s.Find<QComboBox>("CboPCAlign")->setCurrentIndex(1);
+    s.Find<QPushButton>("CmdPCListSet(12)")->click();
+    s.Find<QPushButton>("CmdPCListSet(4)")->click();
+    QVERIFY(s.t.link->Sends().isEmpty());  // composed first, sent with "Send"
+
+    auto* entries = s.Find<QListWidget>("LstPrnCustom");
+    entries->setCurrentRow(0);
+    QCOMPARE(s.Find<QLabel>("LblPCCmds")->text(), QStringLiteral("1B 61 01 "));
+    QVERIFY(!s.Find("CmdPCUpDown(0)")->isEnabled());
+    s.Find<QPushButton>("CmdPCUpDown(1)")->click();
+    QCOMPARE(entries->item(1)->text(), QStringLiteral(" Alignment >>  Center"));
+    QCOMPARE(entries->currentRow(), 1);
+    s.Find<QPushButton>("CmdPCDel")->click();
+    QCOMPARE(entries->count(), 1);
+    QCOMPARE(s.Find<QLabel>("LblPCCount")->text(), QStringLiteral("1/50"));
+
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdPCSend")->click();
+    QCOMPARE(s.t.link->Sends().constLast(), QStringLiteral("1B4500"));
 }
 
 void TestMainWindow::memorySwitchDetailInJapanese() {

@@ -1,6 +1,8 @@
 // The emulator engine: identity replies, chunked input, keeping in step with other commands.
 #include <QtTest>
 
+#include <QJsonArray>
+
 #include "core/HexString.h"
 #include "sim/Vkm260Engine.h"
 
@@ -57,6 +59,11 @@ private Q_SLOTS:
     void restoreShipmentValues();
     void serialNumberRegistration();
     void memoryAsJson();
+    void printSettingCommands_data();
+    void printSettingCommands();
+    void storageAreaAndInitialisation();
+    void restartInitialisesFromTheChoice();
+    void printedLines();
 };
 
 void TestEngine::identityReplies_data() {
@@ -353,6 +360,12 @@ void TestEngine::memoryAsJson() {
     PrinterMemory read;
     read.FromJson(memory.ToJson());
     QCOMPARE(read, memory);
+    memory.storageArea1 = PrintSettings{};
+    memory.storageArea1->codePage = 26;
+    memory.storageArea1->tabs = "\x05\x09";
+    memory.initialiseFromArea1 = true;
+    read.FromJson(memory.ToJson());
+    QCOMPARE(read, memory);
 
     // The answers read back as the registered list choice where the encodings allow it.
     QCOMPARE(PrinterMemory::AnswerFor(0x05, {0xFF, 0xFA}), QByteArray("65530"));
@@ -364,6 +377,102 @@ void TestEngine::memoryAsJson() {
     QCOMPARE(PrinterMemory::AnswerFor(0xD0, {0x03, 0x00}), QByteArray("16"));
     QCOMPARE(PrinterMemory::AnswerFor(0xD2, {0x03, 0x00}), QByteArray("203"));
     QCOMPARE(PrinterMemory::AnswerFor(0xD3, {0x01, 0x00}), QByteArray("121"));
+}
+
+void TestEngine::printSettingCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("value");
+    const auto row = [](const char* name, const char* command, const char* field,
+                        QJsonValue value) {
+        QTest::newRow(name) << QString::fromLatin1(command) << QString::fromLatin1(field) << value;
+    };
+    row("ESC t", "1B741A", "codePage", 26);
+    row("ESC a digit", "1B6131", "alignment", 1);
+    row("ESC 3", "1B331E", "lineSpacing", 30);
+    row("ESC 2", "1B331E1B32", "lineSpacing", -1);
+    row("GS L", "1D4C2C01", "leftMargin", 300);
+    row("GS W", "1D576801", "printAreaWidth", 360);
+    row("GS P", "1D506400", "motionUnitX", 100);
+    row("GS ( N", "1D284E02003032", "printColor", 2);
+    row("GS ( D", "1D28440300140100", "realtimeCommands", 0);
+    row("FS ( A", "1C284102003002", "kanjiFont", 2);
+    row("FS S", "1C53030A", "kanjiRightSpace", 10);
+    row("FS &", "1C26", "kanjiMode", 1);
+    row("FS .", "1C261C2E", "kanjiMode", 0);
+    row("ESC c 3", "1B633303", "paperSignal", 3);
+    row("ESC D", "1B44070F00", "tabs", QJsonArray{7, 15});
+    row("ESC D empty", "1B4400", "tabs", QJsonArray{});
+    row("ESC @", "1B45011B40", "bold", 0);
+}
+
+// A setting command changes its setting, in whatever chunks it comes, and the printer stays in
+// step for the next request.
+void TestEngine::printSettingCommands() {
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    for (int chunk : {0, 1, 3}) {
+        Vkm260Engine engine;
+        const QByteArray out =
+            FeedChunked(engine, hex::ToBytes(command + QStringLiteral("1D4901")), chunk);
+        QCOMPARE(engine.Settings().ToJson().value(field), value);
+        QCOMPARE(out, Bytes("35"));
+    }
+}
+
+void TestEngine::storageAreaAndInitialisation() {
+    Timed t;
+    // Katakana and centred, saved into area 1 and chosen for initialisation.
+    t.Send("1B74011B61011D284D020001011D284D020003011B40");
+    QCOMPARE(t.engine.Memory().storageArea1->codePage, 1);
+    QVERIFY(t.engine.Memory().initialiseFromArea1);
+    QVERIFY(t.engine.TakeMemoryChanged());
+    t.Send("1B74021B6102");
+    QCOMPARE(t.engine.Settings().codePage, 2);
+    t.Send("1B40");
+    QCOMPARE(t.engine.Settings().codePage, 1);
+    QCOMPARE(t.engine.Settings().alignment, 1);
+    // Function 2 loads the defaults for now; function 3 with 0 makes ESC @ start from them.
+    t.Send("1D284D02000230");
+    QCOMPARE(t.engine.Settings(), PrintSettings{});
+    t.Send("1B74011D284D020003001B40");
+    QCOMPARE(t.engine.Settings(), PrintSettings{});
+    QVERIFY(!t.engine.Memory().initialiseFromArea1);
+    QCOMPARE(t.engine.Memory().storageArea1->codePage, 1);  // the area stays
+    // GS ( M is no setting of the user setting mode: there it is ignored.
+    t.Send("1D2845030001494E1D284D02000301");
+    QVERIFY(!t.engine.Memory().initialiseFromArea1);
+}
+
+void TestEngine::restartInitialisesFromTheChoice() {
+    Timed t;
+    t.engine.SetRestartMs(10);
+    t.Send("1B61021D284D020001011D284D02000301");
+    t.Send("1B6100");
+    t.Send("1D2845030001494E1D28450400024F5554");
+    t.now = 10;
+    QVERIFY(!t.engine.Restarting());
+    QCOMPARE(t.engine.Settings().alignment, 2);
+
+    // A saved state starts the same way.
+    Vkm260Engine restarted;
+    restarted.LoadMemory(t.engine.Memory());
+    QCOMPARE(restarted.Settings().alignment, 2);
+}
+
+void TestEngine::printedLines() {
+    Vkm260Engine engine;
+    engine.Feed("\nHello\x1B\x45\x01 world\r\nno");
+    QCOMPARE(engine.PrintedLines(), QList<QByteArray>({"", "Hello world"}));
+    engine.Feed("t yet\x1B@\nnext\n");
+    QCOMPARE(engine.PrintedLines().mid(2), QList<QByteArray>({"", "next"}));  // ESC @ drops it
+    for (int i = 0; i < Vkm260Engine::kPrintedLines; ++i) {
+        engine.Feed("x\n");
+    }
+    QCOMPARE(engine.PrintedLines().size(), Vkm260Engine::kPrintedLines);
+    QCOMPARE(engine.StatusJson().value(QStringLiteral("printed")).toArray().last().toString(),
+             QStringLiteral("x"));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -34,11 +34,11 @@ void ShowRegistrationWindow(Session& session) {
     session.ui.ShowProgressWindow(RegistrationCaption(session.state.ReplyTag));
 }
 
-bool BeginRegistration(Session& session) {
+bool BeginRegistration(Session& session, bool checkModel) {
     session.BeginBusy();
     session.SetProgress(20);
     session.state.Cancelled = false;
-    if (session.state.ModelCheck) {
+    if (checkModel && session.state.ModelCheck) {
         CheckModelId(session);
     }
     return !session.state.Cancelled;

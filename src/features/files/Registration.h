@@ -13,9 +13,9 @@ class Session;
 void ShowRegistrationWindow(Session& session);
 
 // What every registering operation does before it writes: the busy state, progress 20,
-// Cancelled cleared and, when the Set menu's model check is ticked, the model check. False
-// when the user declined to go on with the printer found.
-bool BeginRegistration(Session& session);
+// Cancelled cleared and, when the Set menu's model check is ticked (and `checkModel`), the
+// model check. False when the user declined to go on with the printer found.
+bool BeginRegistration(Session& session, bool checkModel = true);
 
 // The question before the printer restores shipment values ("MemSW Init", Yes and No, No the
 // default). True for Yes.

@@ -1,0 +1,828 @@
+#include "features/printer_custom/PrnCustomGroups.h"
+
+#include <QHash>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "core/AppState.h"
+#include "core/HexString.h"
+#include "core/StartupValues.h"
+#include "features/printer_custom/PrnCustomForm.h"
+
+namespace pc {
+
+namespace {
+
+// The groups in ">" order: tooltip of LblPCComment(n), the lists, the sub-tab.
+const std::array<Group, kGroupCount> kGroups{{
+    {"ESC+t", {"CboPCCodePage"}, 0},
+    {"ESC+R", {"CboPCINChar"}, 0},
+    {"ESC+M", {"CboPCFont"}, 0},
+    {"ESC+%", {"CboPCDLChar"}, 0},
+    {"ESC+E", {"CboPCBold"}, 1},
+    {"ESC+ -", {"CboPCULine"}, 1},
+    {"GS+!", {"CboPCFontSizeX", "CboPCFontSizeY"}, 1},
+    {"GS+B", {"CboPCReverse"}, 1},
+    {"GS+b", {"CboPCSmooth"}, 1},
+    {"ESC+sp(20h)", {"CboPCRightSPC"}, 1},
+    {"GS+(+N", {"CboPCPaperColor"}, 1},
+    {"ESC+2/3", {"CboPCLFPitch"}, 2},
+    {"ESC+a", {"CboPCAlign"}, 2},
+    {"GS+L", {"CboPCLeftMargin"}, 2},
+    {"GS+W", {"CboPCPrintArea"}, 2},
+    {"ESC+T", {"CboPCPageDirection"}, 2},
+    {"ESC+D", {}, 2},
+    {"GS+h", {"CboPCBCHeight"}, 3},
+    {"GS+w", {"CboPCBCWidth"}, 3},
+    {"GS+H", {"CboPCBCPosition"}, 3},
+    {"GS+f", {"CboPCBCFont"}, 3},
+    {"FS+C", {"CboPCKnjCode"}, 4},
+    {"FS+ -", {"CboPCKnjULine"}, 4},
+    {"FS+S", {"CboPCKnjSpaceL", "CboPCKnjSpaceR"}, 4},
+    {"FS+!", {"CboPCKnjSizeX", "CboPCKnjSizeY"}, 4},
+    {"FS+(+A", {"CboPCKnjFont"}, 4},
+    {"FS+&", {"CboPCKnjSetJIS"}, 4},
+    {"GS+P", {"CboPCCalcPitchX", "CboPCCalcPitchY"}, 5},
+    {"GS+a", {"CboPCASB"}, 5},
+    {"ESC+c+3", {"CboPCPESignal"}, 5},
+    {"ESC+c+4", {"CboPCPrintStop"}, 5},
+    {"ESC+c+5", {"CboPCPanelOperation"}, 5},
+    {"GS+(+D", {"CboPCDLEDC4Control"}, 5},
+    {"ESC+{", {"CboPCInvert"}, 2},
+    {"ESC+V", {"CboPC90Degree"}, 2},
+}};
+
+QStringList Texts(std::initializer_list<const char*> texts) {
+    QStringList items;
+    for (const char* text : texts) {
+        items.append(QString::fromLatin1(text));
+    }
+    return items;
+}
+
+QStringList Numbered(const char* prefix, int from, int to) {
+    QStringList items;
+    for (int i = from; i <= to; ++i) {
+        items.append(QString::fromLatin1(prefix) + QString::number(i));
+    }
+    return items;
+}
+
+QHash<QString, QStringList> BuildItems() {
+    const QStringList invalidValid = Texts({" Invalid", " Valid"});
+    const QStringList disableEnable = Texts({" Disable", " Enable"});
+    const QStringList underline = Texts({" None", " 1 dot", " 2 dots"});
+    const QStringList fonts = Texts({" Font-A", " Font-B", " Font-C"});
+    QHash<QString, QStringList> items{
+        {"CboPCCodePage",
+         Texts({" PC437 (USA,EU-std)", " Katakana (Japanese)", " PC858 (Multilingual)",
+                " PC860 (Portuguese)", " PC863 (Canadian-Fr)", " PC865 (Nordic)",
+                " PC852 (Eastern Eur)", " PC866 (Russian)", " PC857 (Turkish)", " Windows code",
+                " Thai 18", " PC864 (Arabic)", " Space (User Font)"})},
+        {"CboPCINChar", Texts({" U.S.A.", " France", " Germany", " U.K", " Denmark-1", " Sweden",
+                               " Italy", " Spain-1", " Japan", " Norway", " Denmark-2", " Spain-2",
+                               " Latin America", " Korea"})},
+        {"CboPCFont", fonts},
+        {"CboPCDLChar", disableEnable},
+        {"CboPCBold", invalidValid},
+        {"CboPCULine", underline},
+        {"CboPCFontSizeX", Numbered(" x ", 1, 8)},
+        {"CboPCFontSizeY", Numbered(" x ", 1, 8)},
+        {"CboPCReverse", invalidValid},
+        {"CboPCSmooth", invalidValid},
+        {"CboPCPaperColor", Texts({" 1st color", " 2nd color"})},
+        {"CboPCAlign", Texts({" Left", " Center", " Right"})},
+        {"CboPCPageDirection",
+         Texts({" Left > Right", " Bottom > Top", " Right > Left", " Top > Bottom"})},
+        {"CboPCBCWidth", Numbered(" ", 2, 6)},
+        {"CboPCBCPosition", Texts({" None", " Top", " Bottom", " Top/Bottom"})},
+        {"CboPCBCFont", fonts},
+        {"CboPCKnjCode", Texts({" JIS", " ShiftJIS"})},
+        {"CboPCKnjULine", underline},
+        {"CboPCKnjSizeX", Numbered(" x ", 1, 2)},
+        {"CboPCKnjSizeY", Numbered(" x ", 1, 2)},
+        {"CboPCKnjFont", Texts({" 24 x 24", " 16 x 16"})},
+        {"CboPCKnjSetJIS", Texts({" Reset", " Set"})},
+        {"CboPCPESignal", Texts({" None", " PNE", " PE", " PNE/PE"})},
+        {"CboPCPrintStop", Texts({" PE", " PNE"})},
+        {"CboPCPanelOperation", Texts({" Enable", " Disable"})},
+        {"CboPCDLEDC4Control", disableEnable},
+        {"CboPCInvert", disableEnable},
+        {"CboPC90Degree", disableEnable},
+    };
+    QStringList asb;
+    for (int i = 0; i <= 15; ++i) {
+        asb.append(RightAligned(i, 3));
+    }
+    items.insert(QStringLiteral("CboPCASB"), asb);
+    // The numeric lists are the fixed lists of the start.
+    for (const FixedComboList& list : FixedComboLists()) {
+        if (list.name.startsWith(QLatin1String("CboPC"))) {
+            items.insert(list.name, list.items);
+        }
+    }
+    return items;
+}
+
+QString Hex(std::initializer_list<int> bytes) {
+    QByteArray raw;
+    for (const int byte : bytes) {
+        raw.append(static_cast<char>(byte));
+    }
+    return hex::FromBytes(raw);
+}
+
+QString HexDigit(int value) {
+    return QString::number(value, 16).toUpper();
+}
+
+// The item with its outer blanks removed, cut before its first remaining blank.
+QString FirstWord(const QString& item) {
+    const QString trimmed = item.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    return blank < 0 ? trimmed : trimmed.left(blank);
+}
+
+// A number read as the tools always read one: the leading digits (with one decimal point and
+// a leading sign); a text without them counts as 0.
+double LeadingNumber(const QString& text) {
+    qsizetype end = 0;
+    if (end < text.size() && (text[end] == QLatin1Char('+') || text[end] == QLatin1Char('-'))) {
+        ++end;
+    }
+    bool point = false;
+    while (end < text.size() &&
+           (text[end].isDigit() || (!point && text[end] == QLatin1Char('.')))) {
+        point = point || text[end] == QLatin1Char('.');
+        ++end;
+    }
+    bool ok = false;
+    const double value = text.left(end).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+}  // namespace
+
+QString Entry::DisplayLine() const {
+    return QLatin1Char(' ') + title + QStringLiteral(" >> ") + text;
+}
+
+QString Entry::SaveLine() const {
+    return QStringLiteral("PC") + keyWord + QStringLiteral("= ") + saveValue.trimmed();
+}
+
+const Group& GroupAt(int n) {
+    return kGroups.at(static_cast<std::size_t>(n));
+}
+
+const QStringList& Items(const QString& combo) {
+    static const QHash<QString, QStringList> items = BuildItems();
+    static const QStringList kNone;
+    const auto it = items.constFind(combo);
+    return it == items.constEnd() ? kNone : *it;
+}
+
+QString ParseTabPositions(const QString& text, AppState& state) {
+    QString rest = text;
+    rest.replace(QLatin1Char(','), QLatin1Char(' '));
+    rest = rest.trimmed();
+    state.PCTabPositions.fill(0);
+    int count = 0;
+    while (!rest.isEmpty()) {
+        rest += QLatin1Char(' ');
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        const QString item = rest.left(blank).trimmed();
+        rest = rest.mid(blank).trimmed();
+        // Empty, three characters or more, or negative: not a position.
+        if (item.isEmpty() || item.size() >= 3 || item.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        // To the nearest whole number, a half to the even neighbour. A zero or non-numeric
+        // item ends the list, and so does one that rounds to zero: the printer would take a
+        // zero byte as the end of the command.
+        const double position = std::nearbyint(LeadingNumber(item));
+        if (position == 0.0) {
+            break;
+        }
+        ++count;
+        state.PCTabPositions[static_cast<std::size_t>(count)] = static_cast<quint8>(position);
+        if (count == 29) {
+            break;
+        }
+    }
+    state.PCTabPositions[0] = static_cast<quint8>(count);
+    QStringList positions;
+    QByteArray command("\x1B\x44", 2);
+    for (int i = 1; i <= count; ++i) {
+        positions.append(QString::number(state.PCTabPositions[static_cast<std::size_t>(i)]));
+        command.append(static_cast<char>(state.PCTabPositions[static_cast<std::size_t>(i)]));
+    }
+    command.append('\0');
+    state.PrnCustom.PCESC_D = positions.join(QLatin1Char(','));
+    return hex::FromBytes(command);
+}
+
+Entry BuildGroup(int n, PrnCustomForm& form, AppState& state) {
+    PrnCustomValues& v = state.PrnCustom;
+    const Group& group = GroupAt(n);
+    const QString combo = group.combos.empty() ? QString() : QString::fromLatin1(group.combos[0]);
+    const int i = combo.isEmpty() ? 0 : form.Index(combo);
+    const QString item = combo.isEmpty() ? QString() : Items(combo).value(i);
+    const auto second = [&form, &group] {
+        return form.Index(QString::fromLatin1(group.combos[1]));
+    };
+    const auto byte = [](int value) { return static_cast<quint8>(value); };
+    const QString number = QString::number(i);
+    // Most groups: the item shown and saved as it is, one parameter byte.
+    const auto plain = [&](const char* title, const char* keyWord, quint8& field, int b1, int b2) {
+        field = byte(i);
+        return Entry{QString::fromLatin1(title), item, Hex({b1, b2, i}),
+                     QString::fromLatin1(keyWord), item};
+    };
+
+    switch (n) {
+        case 0: {
+            v.PCESC__t = byte(i);
+            static constexpr int kBytes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x1A, 0x28, 0xFF};
+            return {QStringLiteral("Code Page"), item, Hex({0x1B, 0x74, kBytes[i]}),
+                    QStringLiteral("CodePage"), FirstWord(item)};
+        }
+        case 1:
+            return plain("INChar", "InternationalChar", v.PCESC_R, 0x1B, 0x52);
+        case 2:
+            return plain("Font", "Font", v.PCESC_M, 0x1B, 0x4D);
+        case 3:
+            return plain("Download Char", "DownloadChar", v.PCESC_Percent, 0x1B, 0x25);
+        case 4:
+            return plain("Bold Char", "Bold", v.PCESC_E, 0x1B, 0x45);
+        case 5: {
+            Entry entry = plain("Under Line", "UnderLine", v.PCESC_Minus, 0x1B, 0x2D);
+            entry.saveValue = HexDigit(i);
+            return entry;
+        }
+        case 6: {
+            const int w = i + 1;
+            const int h = second() + 1;
+            v.PCGS_Excl = {byte(w), byte(h)};
+            return {QStringLiteral("Font Size"),
+                    QStringLiteral("H=") + HexDigit(h) + QStringLiteral(", W=") + HexDigit(w),
+                    Hex({0x1D, 0x21, (w - 1) * 16 + (h - 1)}), QStringLiteral("Size"),
+                    HexDigit(w) + HexDigit(h)};
+        }
+        case 7:
+            return plain("Reverse Char", "Reverse", v.PCGS_B, 0x1D, 0x42);
+        case 8:
+            return plain("Smooth char", "Smooth", v.PCGS__b, 0x1D, 0x62);
+        case 9:
+            v.PCESC_sp = byte(i);
+            return {QStringLiteral("Right Space"), number, Hex({0x1B, 0x20, i}),
+                    QStringLiteral("RightSpace"), number};
+        case 10:
+            v.PCGS_ParenN = byte(i);
+            return {QStringLiteral("Print Color"), item,
+                    Hex({0x1D, 0x28, 0x4E, 0x02, 0x00, 0x30, 0x31 + i}),
+                    QStringLiteral("PrintPaper"), FirstWord(item)};
+        case 11: {
+            v.PCESC_3 = static_cast<quint16>(i);
+            const bool sixth = i == 0;
+            return {QStringLiteral("LF Pitch"),
+                    sixth ? QStringLiteral("1/6 inch") : QString::number(i - 1),
+                    sixth ? Hex({0x1B, 0x32}) : Hex({0x1B, 0x33, i - 1}), QStringLiteral("LFPitch"),
+                    sixth ? QStringLiteral("1/6Inch") : QString::number(i - 1)};
+        }
+        case 12:
+            return plain("Alignment", "Alignment", v.PCESC__a, 0x1B, 0x61);
+        case 13:
+            v.PCGS_L = static_cast<quint16>(i);
+            return {QStringLiteral("Left Margin"), number, Hex({0x1D, 0x4C, i % 256, i / 256}),
+                    QStringLiteral("LeftMargin"), number};
+        case 14:
+            v.PCGS_W = static_cast<quint16>(i);
+            return {QStringLiteral("Print Area"), number, Hex({0x1D, 0x57, i % 256, i / 256}),
+                    QStringLiteral("PrintArea"), number};
+        case 15: {
+            Entry entry = plain("Page Print Direction", "PageDirection", v.PCESC_T, 0x1B, 0x54);
+            entry.saveValue =
+                QStringLiteral("Left>RightBottom>TopRight>LeftTop>Bottom").mid(10 * i, 10);
+            return entry;
+        }
+        case 16: {
+            const QString command = ParseTabPositions(form.tabText, state);
+            form.tabText = v.PCESC_D;
+            return {QStringLiteral("TAB Position"), v.PCESC_D, command,
+                    QStringLiteral("TabPosition"), v.PCESC_D};
+        }
+        case 17:
+            v.PCGS__h = byte(i);
+            return {QStringLiteral("Barcode Height"), number, Hex({0x1D, 0x68, i}),
+                    QStringLiteral("BarcodeHeight"), number};
+        case 18: {
+            const int w = i + 2;
+            v.PCGS__w = byte(w);
+            return {QStringLiteral("Barcode Width"), QString::number(w), Hex({0x1D, 0x77, w}),
+                    QStringLiteral("BarcodeWidth"), QString::number(w)};
+        }
+        case 19:
+            return plain("Barcode HRI Position", "BarcodeHRIPosition", v.PCGS_H, 0x1D, 0x48);
+        case 20:
+            return plain("Barcode HRI Font", "BarcodeHRIFont", v.PCGS__f, 0x1D, 0x66);
+        case 21:
+            return plain("Kanji Code", "KanjiCode", v.PCFS_C, 0x1C, 0x43);
+        case 22: {
+            Entry entry = plain("Kanji Under Line", "KanjiUnderLine", v.PCFS_Minus, 0x1C, 0x2D);
+            entry.saveValue = number;
+            return entry;
+        }
+        case 23: {
+            const int right = second();
+            v.PCFS_S = {byte(i), byte(right)};
+            return {QStringLiteral("Kanji Space"),
+                    QStringLiteral("L=") + number + QStringLiteral(", R=") + QString::number(right),
+                    Hex({0x1C, 0x53, i, right}), QStringLiteral("KanjiSpace"),
+                    number + QStringLiteral(", ") + QString::number(right)};
+        }
+        case 24: {
+            const int x = i + 1;
+            const int y = second() + 1;
+            const bool underline = form.kanjiUnderline;
+            v.PCFS_Excl = {byte(x), byte(y)};
+            v.KnjULine = underline;
+            const int parameter = (x == 2 ? 4 : 0) + (y == 2 ? 8 : 0) + (underline ? 128 : 0);
+            // Height first here, unlike the font size.
+            return {QStringLiteral("Kanji Size"),
+                    QStringLiteral("H=") + HexDigit(y) + QStringLiteral(", W=") + HexDigit(x) +
+                        (underline ? QStringLiteral(" (+ UndelLine)") : QString()),
+                    Hex({0x1C, 0x21, parameter}), QStringLiteral("KanjiSize"),
+                    HexDigit(y) + HexDigit(x)};
+        }
+        case 25:
+            v.PCFS_ParenA = byte(i);
+            return {QStringLiteral("Kanji Font"), item,
+                    Hex({0x1C, 0x28, 0x41, 0x02, 0x00, 0x30, 2 * i}), QStringLiteral("KanjiFont"),
+                    QStringLiteral("2416").mid(2 * i, 2)};
+        case 26:
+            v.PCFS_Amp = byte(i);
+            return {QStringLiteral("Kanji JIS Mode"),
+                    i == 0 ? QStringLiteral("Invalid") : QStringLiteral("Valid"),
+                    i == 0 ? Hex({0x1C, 0x2E}) : Hex({0x1C, 0x26}), QStringLiteral("KanjiSetJIS"),
+                    item};
+        case 27: {
+            const int y = second();
+            v.PCGS_P = {byte(i), byte(y)};
+            return {QStringLiteral("Calc Pitch"),
+                    i == 0 && y == 0 ? QStringLiteral("Standard (X=203,Y=360)")
+                                     : QStringLiteral("X=") + number + QStringLiteral(", Y=") +
+                                           QString::number(y),
+                    Hex({0x1D, 0x50, i, y}), QStringLiteral("CalcPitch"),
+                    number + QStringLiteral(", ") + QString::number(y)};
+        }
+        case 28:
+            v.PCGS__a = byte(i);
+            return {QStringLiteral("ASB"),
+                    number + QStringLiteral(" (") + HexDigit(i) + QStringLiteral("h)"),
+                    Hex({0x1D, 0x61, i}), QStringLiteral("ASB"), number};
+        case 29: {
+            v.PCESC__c3 = byte(i);
+            static constexpr int kBytes[] = {0x00, 0x03, 0x0C, 0x0F};
+            return {QStringLiteral("PE signal"), item, Hex({0x1B, 0x63, 0x33, kBytes[i]}),
+                    QStringLiteral("PESignal"), item};
+        }
+        case 30:
+            v.PCESC__c4 = byte(i);
+            return {QStringLiteral("Print Stop"), item, Hex({0x1B, 0x63, 0x34, i}),
+                    QStringLiteral("PrintStop"), item};
+        case 31:
+            v.PCESC__C5 = byte(i);
+            return {QStringLiteral("Panel Operation"), item, Hex({0x1B, 0x63, 0x35, i}),
+                    QStringLiteral("PanelOperation"), item};
+        case 32:
+            v.PCGS_ParenD1 = byte(i);
+            return {QStringLiteral("DLE+DC4 Control"), item,
+                    Hex({0x1D, 0x28, 0x44, 0x03, 0x00, 0x14, 0x01, i}),
+                    QStringLiteral("DLEDC4Control"), item};
+        case 33:
+            return plain("Invert Char", "Invert", v.PCESC_Brace, 0x1B, 0x7B);
+        case 34:
+            return plain("90degree Right Turn", "90DegreeTurn", v.PCESC_V, 0x1B, 0x56);
+        default:
+            return {};
+    }
+}
+
+void ShowValues(const AppState& state, PrnCustomForm& form) {
+    const PrnCustomValues& v = state.PrnCustom;
+    const std::pair<const char*, int> indexes[] = {
+        {"CboPCCodePage", v.PCESC__t},
+        {"CboPCINChar", v.PCESC_R},
+        {"CboPCFont", v.PCESC_M},
+        {"CboPCDLChar", v.PCESC_Percent},
+        {"CboPCBold", v.PCESC_E},
+        {"CboPCULine", v.PCESC_Minus},
+        {"CboPCFontSizeX", v.PCGS_Excl.First - 1},
+        {"CboPCFontSizeY", v.PCGS_Excl.Second - 1},
+        {"CboPCReverse", v.PCGS_B},
+        {"CboPCSmooth", v.PCGS__b},
+        {"CboPCRightSPC", v.PCESC_sp},
+        {"CboPCPaperColor", v.PCGS_ParenN},
+        {"CboPCLFPitch", v.PCESC_3},
+        {"CboPCAlign", v.PCESC__a},
+        {"CboPCLeftMargin", v.PCGS_L},
+        {"CboPCPrintArea", v.PCGS_W},
+        {"CboPCPageDirection", v.PCESC_T},
+        {"CboPCBCHeight", v.PCGS__h},
+        {"CboPCBCWidth", v.PCGS__w - 2},
+        {"CboPCBCPosition", v.PCGS_H},
+        {"CboPCBCFont", v.PCGS__f},
+        {"CboPCKnjCode", v.PCFS_C},
+        {"CboPCKnjULine", v.PCFS_Minus},
+        {"CboPCKnjSpaceL", v.PCFS_S.First},
+        {"CboPCKnjSpaceR", v.PCFS_S.Second},
+        {"CboPCKnjSizeX", v.PCFS_Excl.First - 1},
+        {"CboPCKnjSizeY", v.PCFS_Excl.Second - 1},
+        {"CboPCKnjFont", v.PCFS_ParenA},
+        {"CboPCKnjSetJIS", v.PCFS_Amp},
+        {"CboPCCalcPitchX", v.PCGS_P.First},
+        {"CboPCCalcPitchY", v.PCGS_P.Second},
+        {"CboPCASB", v.PCGS__a},
+        {"CboPCPESignal", v.PCESC__c3},
+        {"CboPCPrintStop", v.PCESC__c4},
+        {"CboPCPanelOperation", v.PCESC__C5},
+        {"CboPCDLEDC4Control", v.PCGS_ParenD1},
+        {"CboPCInvert", v.PCESC_Brace},
+        {"CboPC90Degree", v.PCESC_V},
+    };
+    for (const auto& [combo, index] : indexes) {
+        form.index.insert(QString::fromLatin1(combo), index);
+    }
+    form.tabText = v.PCESC_D;
+    form.kanjiUnderline = v.KnjULine;
+    form.Publish();
+}
+
+QString AsbText(int index) {
+    static const char* const kTexts[16] = {
+        "Ignore",
+        "Drawer",
+        "Offline",
+        "Offline, Drawer",
+        "Error",
+        "Error, Drawer",
+        "Error, Offline",
+        "Error, Offline\r\nDrawer",
+        "PNE/PE",
+        "PNE/PE, Drawer",
+        "Offline, PNE/PE",
+        "Offline, Drawer\r\nPNE/PE",
+        "Error, PNE/PE",
+        "Error, Drawer\r\nPNE/PE",
+        "Offline, Error\r\nPNE/PE",
+        "Offline, Error\r\nPNE/PE, Drawer",
+    };
+    return index >= 0 && index < 16 ? QString::fromLatin1(kTexts[index]) : QString();
+}
+
+namespace {
+
+// The settings-file key of each group.
+constexpr const char* kSettingsKeys[kGroupCount] = {
+    "PCESC__T", "PCESC_R",   "PCESC_M",   "PCESC_%",   "PCESC_E",  "PCESC_-",  "PCGS_!",
+    "PCGS_B",   "PCGS__B",   "PCESC_SP",  "PCGS_(N",   "PCESC_3",  "PCESC__A", "PCGS_L",
+    "PCGS_W",   "PCESC_T",   "PCESC_D",   "PCGS__H",   "PCGS__W",  "PCGS_H",   "PCGS__F",
+    "PCFS_C",   "PCFS_-",    "PCFS_S",    "PCFS_!",    "PCFS_(A",  "PCFS_&",   "PCGS_P",
+    "PCGS__A",  "PCESC__C3", "PCESC__C4", "PCESC__C5", "PCGS_(D1", "PCESC_{",  "PCESC_V",
+};
+
+// The save lines' key words, by group.
+constexpr const char* kKeyWords[kGroupCount] = {
+    "CODEPAGE",
+    "INTERNATIONALCHAR",
+    "FONT",
+    "DOWNLOADCHAR",
+    "BOLD",
+    "UNDERLINE",
+    "SIZE",
+    "REVERSE",
+    "SMOOTH",
+    "RIGHTSPACE",
+    "PRINTPAPER",
+    "LFPITCH",
+    "ALIGNMENT",
+    "LEFTMARGIN",
+    "PRINTAREA",
+    "PAGEDIRECTION",
+    "TABPOSITION",
+    "BARCODEHEIGHT",
+    "BARCODEWIDTH",
+    "BARCODEHRIPOSITION",
+    "BARCODEHRIFONT",
+    "KANJICODE",
+    "KANJIUNDERLINE",
+    "KANJISPACE",
+    "KANJISIZE",
+    "KANJIFONT",
+    "KANJISETJIS",
+    "CALCPITCH",
+    "ASB",
+    "PESIGNAL",
+    "PRINTSTOP",
+    "PANELOPERATION",
+    "DLEDC4CONTROL",
+    "INVERT",
+    "90DEGREETURN",
+};
+
+int Number(const QString& text) {
+    return static_cast<int>(LeadingNumber(text));
+}
+
+// The index of `value` among `choices`, or `otherwise`.
+int Choice(const QString& value, std::initializer_list<std::pair<const char*, int>> choices,
+           int otherwise) {
+    for (const auto& [text, index] : choices) {
+        if (value == QLatin1String(text)) {
+            return index;
+        }
+    }
+    return otherwise;
+}
+
+bool OneOf(const QString& value, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        if (value == QLatin1String(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A number of at most `digits` characters from `low` to `high`.
+std::optional<int> Bounded(const QString& value, int digits, int low, int high) {
+    if (value.size() > digits) {
+        return std::nullopt;
+    }
+    const int number = Number(value);
+    return number >= low && number <= high ? std::optional<int>(number) : std::nullopt;
+}
+
+// A pair "a, b" of numbers 0 to 255; a half that is not one stays as it is.
+void Pair(QString value, BytePair& pair, bool pitch) {
+    if (!value.contains(QLatin1Char(','))) {
+        value += QStringLiteral(",0");
+    }
+    if (value.startsWith(QLatin1Char(','))) {
+        value.prepend(QLatin1Char('0'));
+    }
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    const QString first = value.left(comma).trimmed();
+    QString second = value.mid(comma + 1).trimmed();
+    if (pitch && second == QLatin1String("360")) {
+        second = QStringLiteral("0");
+    }
+    if (const auto number = Bounded(first, 3, 0, 255)) {
+        pair.First = static_cast<quint8>(*number);
+    }
+    if (const auto number = Bounded(second, 3, 0, 255)) {
+        pair.Second = static_cast<quint8>(*number);
+    }
+}
+
+// Tab positions of a file: items of 1 or 2 characters from 1 to 99, others skipped.
+void FileTabPositions(QString value, AppState& state) {
+    value.replace(QLatin1Char(','), QLatin1Char(' '));
+    value = value.trimmed();
+    state.PrnCustom.PCESC_D.clear();
+    int count = 0;
+    while (!value.isEmpty() && count < 29) {
+        value += QLatin1Char(' ');
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        const QString item = value.left(blank).trimmed();
+        value = value.mid(blank).trimmed();
+        const int number = Number(item);
+        if (item.size() < 1 || item.size() > 2 || number < 1 || number > 99) {
+            continue;
+        }
+        ++count;
+        state.PCTabPositions[static_cast<std::size_t>(count)] = static_cast<quint8>(number);
+        if (!state.PrnCustom.PCESC_D.isEmpty()) {
+            state.PrnCustom.PCESC_D += QLatin1Char(',');
+        }
+        state.PrnCustom.PCESC_D += QString::number(number);
+    }
+    state.PCTabPositions[0] = static_cast<quint8>(count);
+    if (count + 1 < int(state.PCTabPositions.size())) {
+        state.PCTabPositions[static_cast<std::size_t>(count + 1)] = 0;
+    }
+}
+
+quint8 Digit(QChar c, int low, int high, int otherwise) {
+    const int digit = c.digitValue();
+    return static_cast<quint8>(digit >= low && digit <= high ? digit : otherwise);
+}
+
+}  // namespace
+
+int ApplyKey(const QString& key, const QString& value, AppState& state) {
+    int n = -1;
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (key == QLatin1String(kSettingsKeys[g]) ||
+            key == QStringLiteral("PC") + QLatin1String(kKeyWords[g])) {
+            n = g;
+            break;
+        }
+    }
+    PrnCustomValues& v = state.PrnCustom;
+    const auto digits = [&value](int low, int high) -> std::optional<int> {
+        if (value.isEmpty() || !value.at(0).isDigit()) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        return ok && number >= low && number <= high ? std::optional<int>(number) : std::nullopt;
+    };
+    const auto set = [](quint8& field, int number) { field = static_cast<quint8>(number); };
+    switch (n) {
+        case 0:
+            set(v.PCESC__t, digits(0, 9).value_or(Choice(value,
+                                                         {{"PC437", 0},
+                                                          {"KATAKANA", 1},
+                                                          {"PC850", 2},
+                                                          {"PC858", 2},
+                                                          {"PC860", 3},
+                                                          {"PC863", 4},
+                                                          {"PC865", 5},
+                                                          {"PC852", 6},
+                                                          {"PC866", 7},
+                                                          {"PC857", 8},
+                                                          {"WPC1252", 9},
+                                                          {"WINDOWS", 9},
+                                                          {"26", 10},
+                                                          {"THAI", 10},
+                                                          {"40", 11},
+                                                          {"PC864", 11},
+                                                          {"255", 12},
+                                                          {"SPACE", 12}},
+                                                         0)));
+            break;
+        case 1:
+            set(v.PCESC_R, digits(0, 13).value_or(Choice(value,
+                                                         {{"USA", 0},
+                                                          {"EUR", 0},
+                                                          {"USA/EUR", 0},
+                                                          {"U.S.A.", 0},
+                                                          {"FRANCE", 1},
+                                                          {"GERMANY", 2},
+                                                          {"U.K", 3},
+                                                          {"UK", 3},
+                                                          {"DENMARK-1", 4},
+                                                          {"SWEDEN", 5},
+                                                          {"ITALY", 6},
+                                                          {"SPAIN-1", 7},
+                                                          {"JAPAN", 8},
+                                                          {"NORWAY", 9},
+                                                          {"DENMARK-2", 10},
+                                                          {"SPAIN-2", 11},
+                                                          {"LATIN AMERICA", 12},
+                                                          {"KOREA", 13}},
+                                                         0)));
+            break;
+        case 2:
+        case 20:
+            set(n == 2 ? v.PCESC_M : v.PCGS__f,
+                Choice(value,
+                       {{"0", 0}, {"FONT-A", 0}, {"1", 1}, {"FONT-B", 1}, {"2", 2}, {"FONT-C", 2}},
+                       0));
+            break;
+        case 3:
+        case 33:
+        case 34:
+            set(n == 3 ? v.PCESC_Percent : (n == 33 ? v.PCESC_Brace : v.PCESC_V),
+                OneOf(value, {"1", "ENABLE", "VALID"}) ? 1 : 0);
+            break;
+        case 4:
+        case 7:
+        case 8:
+            set(n == 4 ? v.PCESC_E : (n == 7 ? v.PCGS_B : v.PCGS__b),
+                OneOf(value, {"1", "VALID"}) ? 1 : 0);
+            break;
+        case 5:
+        case 22:
+            set(n == 5 ? v.PCESC_Minus : v.PCFS_Minus, Choice(value, {{"1", 1}, {"2", 2}}, 0));
+            break;
+        case 6:
+            v.PCGS_Excl = value.size() == 2
+                              ? BytePair{Digit(value[0], 1, 8, 1), Digit(value[1], 1, 8, 1)}
+                              : BytePair{1, 1};
+            break;
+        case 9:
+            if (const auto number = Bounded(value, 3, 0, 255)) {
+                set(v.PCESC_sp, *number);
+            }
+            break;
+        case 10:
+            set(v.PCGS_ParenN, OneOf(value, {"2ND", "2"}) ? 1 : 0);
+            break;
+        case 11:
+            if (OneOf(value, {"1/6INCH", "ESC2"})) {
+                v.PCESC_3 = 0;
+            } else if (const auto number = Bounded(value, 3, 0, 255)) {
+                v.PCESC_3 = static_cast<quint16>(*number + 1);
+            }
+            break;
+        case 12:
+            set(v.PCESC__a,
+                Choice(value,
+                       {{"0", 0}, {"LEFT", 0}, {"1", 1}, {"CENTER", 1}, {"2", 2}, {"RIGHT", 2}},
+                       0));
+            break;
+        case 13:
+        case 14:
+            if (const auto number = Bounded(value, 3, 0, 576)) {
+                (n == 13 ? v.PCGS_L : v.PCGS_W) = static_cast<quint16>(*number);
+            }
+            break;
+        case 15: {
+            const int direction = digits(0, 3).value_or(Choice(
+                value, {{"LEFT>RIGHT", 0}, {"BOTTOM>TOP", 1}, {"RIGHT>LEFT", 2}, {"TOP>BOTTOM", 3}},
+                -1));
+            if (direction >= 0) {
+                set(v.PCESC_T, direction);
+            }
+            break;
+        }
+        case 16:
+            FileTabPositions(value, state);
+            break;
+        case 17:
+            if (const auto number = value.isEmpty() ? std::nullopt : Bounded(value, 3, 0, 255)) {
+                set(v.PCGS__h, *number);
+            }
+            break;
+        case 18:
+            if (value.size() == 1) {
+                set(v.PCGS__w, Digit(value[0], 2, 6, 3));
+            }
+            break;
+        case 19:
+            set(v.PCGS_H, Choice(value,
+                                 {{"0", 0},
+                                  {"NONE", 0},
+                                  {"1", 1},
+                                  {"TOP", 1},
+                                  {"2", 2},
+                                  {"BOTTOM", 2},
+                                  {"3", 3},
+                                  {"TOP/BOTTOM", 3}},
+                                 0));
+            break;
+        case 21:
+            set(v.PCFS_C, OneOf(value, {"1", "SHIFTJIS"}) ? 1 : 0);
+            break;
+        case 23:
+            Pair(value, v.PCFS_S, false);
+            break;
+        case 24:
+            if (value.size() == 2) {
+                v.PCFS_Excl = {static_cast<quint8>(value[1] == QLatin1Char('2') ? 2 : 1),
+                               static_cast<quint8>(value[0] == QLatin1Char('2') ? 2 : 1)};
+                // The underline box is not saved; a size read from a file comes without it.
+                v.KnjULine = false;
+            }
+            break;
+        case 25:
+            set(v.PCFS_ParenA, OneOf(value, {"16", "FONT16", "2"}) ? 1 : 0);
+            break;
+        case 26:
+            set(v.PCFS_Amp, OneOf(value, {"1", "SET", "VALID"}) ? 1 : 0);
+            break;
+        case 27:
+            Pair(value, v.PCGS_P, true);
+            break;
+        case 28:
+            if (const auto number = value.isEmpty() ? std::nullopt : Bounded(value, 2, 0, 15)) {
+                set(v.PCGS__a, *number);
+            }
+            break;
+        case 29:
+            set(v.PCESC__c3,
+                OneOf(value, {"1", "2", "3", "PNE"})                                         ? 1
+                : OneOf(value, {"4", "8", "12", "PE"})                                       ? 2
+                : OneOf(value, {"5", "6", "7", "9", "10", "11", "13", "14", "15", "PNE/PE"}) ? 3
+                                                                                             : 0);
+            break;
+        case 30:
+            set(v.PCESC__c4, OneOf(value, {"0", "PE"}) ? 0 : 1);
+            break;
+        case 31:
+            set(v.PCESC__C5, OneOf(value, {"1", "DISABLE", "INVALID"}) ? 1 : 0);
+            break;
+        case 32:
+            set(v.PCGS_ParenD1, OneOf(value, {"0", "DISABLE", "INVALID"}) ? 0 : 1);
+            break;
+        default:
+            break;
+    }
+    return n;
+}
+
+}  // namespace pc

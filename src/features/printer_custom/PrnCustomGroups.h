@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <span>
+#include <vector>
+
+struct AppState;
+class PrnCustomForm;
+
+// The 35 setting groups of the Printer Customization tab: their controls, and what pressing a
+// group's ">" stores, sends, shows and saves.
+namespace pc {
+
+inline constexpr int kGroupCount = 35;
+
+struct Group {
+    const char* tooltip;              // of the caption label LblPCComment(n)
+    std::vector<const char*> combos;  // the lists read, in order
+    int subTab;                       // 0 Font Sel. ... 5 Other
+};
+
+[[nodiscard]] const Group& GroupAt(int n);
+// The items of a list of the tab by its control name.
+[[nodiscard]] const QStringList& Items(const QString& combo);
+
+// One entry of the command list as a group press makes it.
+struct Entry {
+    QString title;
+    QString text;
+    QString command;  // hex command string
+    QString keyWord;
+    QString saveValue;
+
+    [[nodiscard]] QString DisplayLine() const;  // " " + title + " >> " + text
+    [[nodiscard]] QString SaveLine() const;     // "PC" + key word + "= " + value
+};
+
+// Reads group `n`'s controls from `form`, stores the value(s) in AppState and builds the
+// entry. The tab positions group also writes the normalised tab text back into the form.
+[[nodiscard]] Entry BuildGroup(int n, PrnCustomForm& form, AppState& state);
+
+// The tab positions of a tab text: at most 29 positions of 1 or 2 digits, ended by a 0 or
+// non-numeric item; written into PCTabPositions and PCESC_D. Returns the command bytes' hex.
+QString ParseTabPositions(const QString& text, AppState& state);
+
+// The controls from the shared values, as ShowPrnCustomValues does.
+void ShowValues(const AppState& state, PrnCustomForm& form);
+
+// The explanation of an ASB selection (0 to 15), two lines joined by CR LF where needed.
+[[nodiscard]] QString AsbText(int index);
+
+// A key of a customization file or of the settings file ("PC" + key word, or the settings
+// key), already in upper case, with its upper-cased value: sets the group's shared value(s)
+// and returns the group number, or -1 for any other key.
+int ApplyKey(const QString& key, const QString& value, AppState& state);
+
+}  // namespace pc
