@@ -44,3 +44,8 @@ void Session::Warning(const QString& title, const QString& text) {
 void Session::Information(const QString& title, const QString& text) {
     ui.ShowMessage({text, title, MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok});
 }
+
+bool Session::Confirm(const QString& title, const QString& text) {
+    return ui.ShowMessage({text, title, MsgIcon::Information, MsgButtons::OkCancel,
+                           MsgAnswer::Cancel}) == MsgAnswer::Ok;
+}

@@ -58,4 +58,6 @@ public:
     // A box with the exclamation icon and one OK button.
     void Warning(const QString& title, const QString& text);
     void Information(const QString& title, const QString& text);
+    // A question with the information icon, OK and Cancel, Cancel the default; true for OK.
+    [[nodiscard]] bool Confirm(const QString& title, const QString& text);
 };

@@ -38,6 +38,12 @@ QJsonObject Settings(const QString& statusPath) {
         .toObject();
 }
 
+// The emulator keeping its state and showing its status in `dir`.
+QStringList SimOptions(const QTemporaryDir& dir) {
+    return {QStringLiteral("--state"), dir.filePath(QStringLiteral("printer.json")),
+            QStringLiteral("--status"), dir.filePath(QStringLiteral("status.json"))};
+}
+
 int Setting(const QString& statusPath, const char* name) {
     return Settings(statusPath).value(QLatin1String(name)).toInt(-1);
 }
@@ -55,9 +61,7 @@ private Q_SLOTS:
 void TestPrinterCustomEndToEnd::registeredSettingsSurviveARestart() {
     QTemporaryDir dir;
     const QString status = dir.filePath(QStringLiteral("status.json"));
-    const QStringList options{QStringLiteral("--state"),
-                              dir.filePath(QStringLiteral("printer.json")),
-                              QStringLiteral("--status"), status};
+    const QStringList options = SimOptions(dir);
     {
         Simulator sim(options);
         Customization program(sim.Device());
@@ -99,9 +103,7 @@ void TestPrinterCustomEndToEnd::registeredSettingsSurviveARestart() {
 void TestPrinterCustomEndToEnd::commandLine() {
     QTemporaryDir dir;
     const QString status = dir.filePath(QStringLiteral("status.json"));
-    const QStringList options{QStringLiteral("--state"),
-                              dir.filePath(QStringLiteral("printer.json")),
-                              QStringLiteral("--status"), status};
+    const QStringList options = SimOptions(dir);
     {
         Simulator sim(options);
         const QStringList device{QStringLiteral("--device"), sim.Device()};

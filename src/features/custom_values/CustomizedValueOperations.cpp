@@ -177,12 +177,9 @@ void CustomizedValueOperations::RegisterCustomizedValues() {
     }
     const bool interactive = state.Interactive;
     if (interactive) {
-        const MsgAnswer answer =
-            s.ui.ShowMessage({s.Text("カスタマイズバリューをプリンターに登録します。",
-                                     "Registering the customization value to the printer."),
-                              QStringLiteral("CV Register"), MsgIcon::Information,
-                              MsgButtons::OkCancel, MsgAnswer::Cancel});
-        if (answer != MsgAnswer::Ok) {
+        if (!s.Confirm(QStringLiteral("CV Register"),
+                       s.Text("カスタマイズバリューをプリンターに登録します。",
+                              "Registering the customization value to the printer."))) {
             return;
         }
     }
@@ -237,12 +234,7 @@ void CustomizedValueOperations::RegisterCustomizedValues() {
     s.WaitMs(300);
     s.EndBusy();
     s.DoEvents();
-    if (!interactive) {
-        s.ui.FocusProgressWindow();
-        return;
-    }
-    s.ui.CloseProgressWindow();
-    s.ui.FocusMainWindow();
+    EndRegistrationWindow(s, interactive);
 }
 
 void CustomizedValueOperations::Restore(const char* japanese, const char* english, quint8 tag,

@@ -49,3 +49,12 @@ bool ConfirmShipmentRestore(Session& session, const char* japanese, const char* 
                                    MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::No}) ==
            MsgAnswer::Yes;
 }
+
+void EndRegistrationWindow(Session& session, bool interactive) {
+    if (interactive) {
+        session.ui.CloseProgressWindow();
+        session.ui.FocusMainWindow();
+    } else {
+        session.ui.FocusProgressWindow();
+    }
+}

@@ -17,6 +17,10 @@ void ShowRegistrationWindow(Session& session);
 // model check. False when the user declined to go on with the printer found.
 bool BeginRegistration(Session& session, bool checkModel = true);
 
+// What every registering operation does at its end with the progress window: closed and the
+// main window focused, or, while a file is replayed, kept and focused for the next step.
+void EndRegistrationWindow(Session& session, bool interactive);
+
 // The question before the printer restores shipment values ("MemSW Init", Yes and No, No the
 // default). True for Yes.
 bool ConfirmShipmentRestore(Session& session, const char* japanese, const char* english);

@@ -132,16 +132,6 @@ void MemorySwitchOperations::GetMemorySwitches() {
     }
 }
 
-void MemorySwitchOperations::EndRegistration() {
-    // A replayed file keeps the progress window open for its next step.
-    if (m_session.state.Interactive) {
-        m_session.ui.CloseProgressWindow();
-        m_session.ui.FocusMainWindow();
-    } else {
-        m_session.ui.FocusProgressWindow();
-    }
-}
-
 void MemorySwitchOperations::SetMemorySwitches() {
     Session& s = m_session;
     AppState& state = s.state;
@@ -150,11 +140,9 @@ void MemorySwitchOperations::SetMemorySwitches() {
     m_editor.Publish();
 
     if (interactive) {
-        const MsgAnswer answer = s.ui.ShowMessage(
-            {s.Text("メモリＳＷを設定します。", "Registering the MemSW Data to Printer."),
-             QStringLiteral("MemSW Data"), MsgIcon::Information, MsgButtons::OkCancel,
-             MsgAnswer::Cancel});
-        if (answer != MsgAnswer::Ok) {
+        if (!s.Confirm(
+                QStringLiteral("MemSW Data"),
+                s.Text("メモリＳＷを設定します。", "Registering the MemSW Data to Printer."))) {
             return;
         }
         state.ReplyTag = 1;
@@ -167,7 +155,7 @@ void MemorySwitchOperations::SetMemorySwitches() {
     if (!confirmed) {
         s.EndBusy();
         s.DoEvents();
-        EndRegistration();
+        EndRegistrationWindow(s, interactive);
         return;
     }
 
@@ -198,7 +186,7 @@ void MemorySwitchOperations::SetMemorySwitches() {
     s.WaitMs(300);
     s.EndBusy();
 
-    EndRegistration();
+    EndRegistrationWindow(s, interactive);
     s.DoEvents();
 }
 

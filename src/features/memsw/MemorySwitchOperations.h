@@ -29,8 +29,6 @@ public:
     void ClearComment();
 
 private:
-    void EndRegistration();
-
     Session& m_session;
     MemorySwitchEditor& m_editor;
 };

@@ -97,25 +97,13 @@ void PrnCustomOperations::Delete() {
 void PrnCustomOperations::Clear() {
     Session& s = m_session;
     if (!s.state.StartingUp && s.state.Interactive) {
-        const MsgAnswer answer =
-            s.ui.ShowMessage({s.Text("プリンターカスタム設定リストをクリアします。",
-                                     "Clearing the List for Printer customization."),
-                              QStringLiteral("Clear List"), MsgIcon::Information,
-                              MsgButtons::OkCancel, MsgAnswer::Cancel});
-        if (answer != MsgAnswer::Ok) {
+        if (!s.Confirm(QStringLiteral("Clear List"),
+                       s.Text("プリンターカスタム設定リストをクリアします。",
+                              "Clearing the List for Printer customization."))) {
             return;
         }
     }
     m_list.Empty();
-}
-
-void PrnCustomOperations::EndRegistration(bool interactive) {
-    if (interactive) {
-        m_session.ui.CloseProgressWindow();
-        m_session.ui.FocusMainWindow();
-    } else {
-        m_session.ui.FocusProgressWindow();
-    }
 }
 
 void PrnCustomOperations::Send() {
@@ -123,12 +111,9 @@ void PrnCustomOperations::Send() {
     AppState& state = s.state;
     const bool interactive = state.Interactive;
     if (interactive) {
-        const MsgAnswer answer =
-            s.ui.ShowMessage({s.Text("プリンターカスタマイズ設定をプリンターに送信します。",
-                                     "Sending the printer customization set to printer."),
-                              QStringLiteral("Printer Customization"), MsgIcon::Information,
-                              MsgButtons::OkCancel, MsgAnswer::Cancel});
-        if (answer != MsgAnswer::Ok) {
+        if (!s.Confirm(QStringLiteral("Printer Customization"),
+                       s.Text("プリンターカスタマイズ設定をプリンターに送信します。",
+                              "Sending the printer customization set to printer."))) {
             return;
         }
         state.ReplyTag = 3;
@@ -162,7 +147,7 @@ void PrnCustomOperations::Send() {
     s.WaitMs(500);
     s.EndBusy();
     s.DoEvents();
-    EndRegistration(interactive);
+    EndRegistrationWindow(s, interactive);
 }
 
 void PrnCustomOperations::RegisterInitial() {
@@ -170,12 +155,11 @@ void PrnCustomOperations::RegisterInitial() {
     AppState& state = s.state;
     const bool interactive = state.Interactive;
     if (interactive) {
-        const MsgAnswer answer = s.ui.ShowMessage(
-            {s.Text("プリンターカスタマイズを登録し初期設定とします。",
-                    "Registering the printer customization, and Setting to the initial value."),
-             QStringLiteral("Printer Customization"), MsgIcon::Information, MsgButtons::OkCancel,
-             MsgAnswer::Cancel});
-        if (answer != MsgAnswer::Ok) {
+        if (!s.Confirm(
+                QStringLiteral("Printer Customization"),
+                s.Text(
+                    "プリンターカスタマイズを登録し初期設定とします。",
+                    "Registering the printer customization, and Setting to the initial value."))) {
             return;
         }
     }
@@ -194,18 +178,15 @@ void PrnCustomOperations::RegisterInitial() {
     }
     s.EndBusy();
     s.DoEvents();
-    EndRegistration(interactive);
+    EndRegistrationWindow(s, interactive);
 }
 
 void PrnCustomOperations::ReturnInitial() {
     Session& s = m_session;
     AppState& state = s.state;
-    const MsgAnswer answer =
-        s.ui.ShowMessage({s.Text("プリンターカスタマイズ設定を初期値に戻します。",
-                                 "Restoring the printer customization to the initial setting."),
-                          QStringLiteral("Printer Customization"), MsgIcon::Information,
-                          MsgButtons::OkCancel, MsgAnswer::Cancel});
-    if (answer != MsgAnswer::Ok) {
+    if (!s.Confirm(QStringLiteral("Printer Customization"),
+                   s.Text("プリンターカスタマイズ設定を初期値に戻します。",
+                          "Restoring the printer customization to the initial setting."))) {
         return;
     }
     s.SetBusyPointer(true);
@@ -230,11 +211,8 @@ void PrnCustomOperations::ReturnInitial() {
 
 void PrnCustomOperations::ClearPrinter() {
     Session& s = m_session;
-    const MsgAnswer answer =
-        s.ui.ShowMessage({s.Text("初期化コマンドを送信します。", "Sending the Initial command."),
-                          QStringLiteral("Initial Command"), MsgIcon::Information,
-                          MsgButtons::OkCancel, MsgAnswer::Cancel});
-    if (answer != MsgAnswer::Ok) {
+    if (!s.Confirm(QStringLiteral("Initial Command"),
+                   s.Text("初期化コマンドを送信します。", "Sending the Initial command."))) {
         return;
     }
     s.BeginBusy();

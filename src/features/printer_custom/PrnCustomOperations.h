@@ -38,7 +38,6 @@ public:
 
 private:
     [[nodiscard]] bool DirectMode() const;
-    void EndRegistration(bool interactive);
 
     Session& m_session;
     PrnCustomForm& m_form;
