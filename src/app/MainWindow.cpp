@@ -502,7 +502,6 @@ void MainWindow::Initialise() {
     // Started in management mode, the full level: the list's editing buttons and "Regist".
     m_cvLists.specialEnabled = m_state.ManagementMode;
     m_pcList.editShown = m_state.ManagementMode;
-    m_pcList.clearShown = m_state.ManagementMode;
     m_pcList.sendShown = m_state.ManagementMode;
     m_pcList.commandShown = m_state.ManagementMode;
     m_pcList.Publish();

@@ -28,4 +28,13 @@ struct TestSession {
         session.links.SetLinkOpen(true);
         state.LinkError = false;
     }
+
+    // Puts a link of type L (made with the session) in place of the one for `kind`.
+    template <typename L>
+    L& Install(InterfaceKind kind = InterfaceKind::Serial) {
+        auto owned = std::make_unique<L>(session);
+        L& installed = *owned;
+        session.links.InstallLink(kind, std::move(owned));
+        return installed;
+    }
 };

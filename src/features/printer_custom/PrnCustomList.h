@@ -39,10 +39,9 @@ public:
     bool deleteEnabled = false;
     QString commandText;  // LblPCCmds: "1B 74 00 "
 
-    // Visibility: U, D and Del, Clear, Send (the full management level; the file loader
-    // shows Clear and Send for a moment), and the bytes label (management mode).
+    // Visibility: U, D, Del and Clear, and Send (the full management level; the file loader
+    // shows Send for a moment), and the bytes label (management mode).
     bool editShown = false;
-    bool clearShown = false;
     bool sendShown = false;
     bool commandShown = false;
 

@@ -51,12 +51,7 @@ struct Values {
         ops.ShowCustomizedValues();
     }
 
-    CannedLink& Canned() {
-        auto link = std::make_unique<CannedLink>(t.session);
-        CannedLink* canned = link.get();
-        t.session.links.InstallLink(InterfaceKind::Serial, std::move(link));
-        return *canned;
-    }
+    CannedLink& Canned() { return t.Install<CannedLink>(); }
 
     // The list of the value with combo `name`.
     int& List(const char* name) {
@@ -205,15 +200,13 @@ void TestCustomizedValues::registerNothingWithoutBoxes() {
 void TestCustomizedValues::registerOnPrintQueue() {
     Values v;
     v.ops.InitCustomizedValues();
-    auto queue = std::make_unique<CannedLink>(v.t.session);
-    CannedLink* driver = queue.get();
-    v.t.session.links.InstallLink(InterfaceKind::WindowsDriver, std::move(queue));
+    CannedLink& driver = v.t.Install<CannedLink>(InterfaceKind::WindowsDriver);
     v.t.state.Interface = InterfaceKind::WindowsDriver;
     v.t.state.ModelCheck = false;
     v.t.ui.Answer(MsgAnswer::Ok);
     v.ops.RegisterCustomizedValues();
-    QCOMPARE(driver->sends.size(), 1);
-    const QString& job = driver->sends.constFirst();
+    QCOMPARE(driver.sends.size(), 1);
+    const QString& job = driver.sends.constFirst();
     // CR LF in front, after 05..C9, after CA..D1, after the serial items.
     QCOMPARE(job, QStringLiteral("0D0A") + kInitialRegister.left(88) + QStringLiteral("0D0A") +
                       kInitialRegister.mid(88, 54) + QStringLiteral("0D0A") +

@@ -42,16 +42,14 @@ struct Info {
 
     // Replaces the emulator with scripted replies: the VK-M260's, changed by `changes`.
     ScriptedReplies& Script(const QMap<int, QString>& changes = {}) {
-        auto link = std::make_unique<ScriptedReplies>(t.session);
-        ScriptedReplies* scripted = link.get();
+        auto& scripted = t.Install<ScriptedReplies>();
         for (const int n : {1, 2, 3, 65, 66, 67, 68, 69, 112, 250}) {
-            scripted->replies[n] = hex::FromBytes(t.engine.IdentityReply(static_cast<quint8>(n)));
+            scripted.replies[n] = hex::FromBytes(t.engine.IdentityReply(static_cast<quint8>(n)));
         }
         for (auto it = changes.begin(); it != changes.end(); ++it) {
-            scripted->replies[it.key()] = it.value();
+            scripted.replies[it.key()] = it.value();
         }
-        t.session.links.InstallLink(InterfaceKind::Serial, std::move(link));
-        return *scripted;
+        return scripted;
     }
 
     TestSession t;

@@ -29,12 +29,7 @@ struct Switches {
         ops.ShowMemorySwitches();
     }
 
-    CannedLink& Canned() {
-        auto link = std::make_unique<CannedLink>(t.session);
-        CannedLink* canned = link.get();
-        t.session.links.InstallLink(InterfaceKind::Serial, std::move(link));
-        return *canned;
-    }
+    CannedLink& Canned() { return t.Install<CannedLink>(); }
 
     TestSession t;
     MemorySwitchEditor editor;
@@ -166,20 +161,17 @@ void TestMemorySwitches::setSwitchesOnClosedPort() {
 
 void TestMemorySwitches::setSwitchesOnPrintQueue() {
     Switches s;
-    s.t.session.links.InstallLink(InterfaceKind::WindowsDriver,
-                                  std::make_unique<CannedLink>(s.t.session));
+    CannedLink& driver = s.t.Install<CannedLink>(InterfaceKind::WindowsDriver);
     s.t.state.Interface = InterfaceKind::WindowsDriver;
     s.t.state.ModelCheck = false;
     s.t.ui.Answer(MsgAnswer::Ok);
     s.ops.SetMemorySwitches();
-    auto* driver =
-        static_cast<CannedLink*>(s.t.session.links.LinkFor(InterfaceKind::WindowsDriver));
-    QCOMPARE(driver->sends.size(), 1);
+    QCOMPARE(driver.sends.size(), 1);
     // CR LF in front of the job and at both group boundaries.
     const QString expected = QStringLiteral("0D0A1D2845030001494E0D0A") +
                              kInitialSet.mid(16, kInitialSet.size() - 16 - 18) +
                              QStringLiteral("0D0A1D28450400024F5554");
-    QCOMPARE(driver->sends.constFirst(), expected);
+    QCOMPARE(driver.sends.constFirst(), expected);
 }
 
 void TestMemorySwitches::setSwitchesReplayedFromFile() {

@@ -134,7 +134,7 @@ const QString kReturn = QStringLiteral("1D284D020003001B40");
 // The tab's operations on a test session; user mode (direct sending) unless told otherwise.
 struct Tab {
     explicit Tab(bool management = false) {
-        list.editShown = list.clearShown = list.sendShown = list.commandShown = management;
+        list.editShown = list.sendShown = list.commandShown = management;
         ops.ResetPrnCustomValues();
         ops.ShowPrnCustomValues();
         t.state.StartingUp = false;
@@ -466,9 +466,7 @@ void TestPrinterCustom::clearAsksUnlessReplaying() {
 
 void TestPrinterCustom::sendOnPrintQueue() {
     Tab tab(true);
-    auto queue = std::make_unique<CannedLink>(tab.t.session);
-    CannedLink* driver = queue.get();
-    tab.t.session.links.InstallLink(InterfaceKind::WindowsDriver, std::move(queue));
+    CannedLink& driver = tab.t.Install<CannedLink>(InterfaceKind::WindowsDriver);
     tab.t.state.Interface = InterfaceKind::WindowsDriver;
     QString expected;
     for (int i = 1; i <= 12; ++i) {
@@ -485,7 +483,7 @@ void TestPrinterCustom::sendOnPrintQueue() {
     tab.t.ui.Answer(MsgAnswer::Ok);
     tab.ops.Send();
     // The print queue's job starts with CR LF of its own.
-    QCOMPARE(driver->sends, QStringList{QStringLiteral("0D0A") + expected});
+    QCOMPARE(driver.sends, QStringList{QStringLiteral("0D0A") + expected});
     QVERIFY(tab.t.state.PrnCustomSaveLines[1].isEmpty());
     QCOMPARE(tab.t.ui.Texts(),
              QStringList({"Printer Customization: Sending the printer customization set to "
