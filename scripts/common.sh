@@ -7,7 +7,7 @@ build="${MERIDOSA_BUILD_DIR:-$top/build}"
 
 # Packages the program needs to build and run.
 base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libqt6test6 fonts-ipafont-mincho"
+libqt6test6 fonts-ipafont-mincho fonts-dejavu-core"
 
 # Installs the Debian packages of "$@" that are missing. apt-get needs root: as another user
 # it goes through sudo.
