@@ -47,6 +47,10 @@ PrinterCustomTab::PrinterCustomTab(PrnCustomForm& form, PrnCustomList& list, QWi
     : QWidget(parent), m_form(form), m_list(list) {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTabPC"));
+    // Every page caption stays readable: the pages take the width their captions need and the
+    // list beside them the rest, also when management mode shows the list's editing buttons.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
     std::array<QGridLayout*, 6> grids{};
     for (int t = 0; t < 6; ++t) {
         auto* page = new QWidget(tabs);
