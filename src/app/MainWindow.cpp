@@ -1,15 +1,19 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
@@ -18,6 +22,7 @@
 
 #include "app/Captions.h"
 #include "app/DlgTitle.h"
+#include "app/FontSubstitutes.h"
 #include "app/InterfaceFrames.h"
 #include "app/ModalDialog.h"
 #include "app/Shape.h"
@@ -171,6 +176,7 @@ MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
       m_state(session.state),
       m_options(std::move(options)) {
     setObjectName(QStringLiteral("Main"));
+    InstallFontSubstitutes();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -247,7 +253,7 @@ void MainWindow::BuildCentral() {
     auto* infoLayout = new QVBoxLayout(m_ssTabMain->widget(kInformationTab));
     auto* infoTab = new ModelInfoTab(m_infoDisplay, m_session.links.Panel());
     connect(infoTab, &ModelInfoTab::GetInformationClicked, this,
-            [this] { m_info.GetInformation(); });
+            [this] { RunOperation([this] { m_info.GetInformation(); }); });
     infoLayout->addWidget(infoTab);
 
     auto* memswLayout = new QVBoxLayout(m_ssTabMain->widget(kMemorySwitchTab));
@@ -260,23 +266,25 @@ void MainWindow::BuildCentral() {
             [this](int index) { m_memsw.ShowBitComment(index); });
     connect(memswTab, &MemorySwitchTab::FrameHovered, this, [this] { m_memsw.ClearComment(); });
     connect(memswTab, &MemorySwitchTab::CommandClicked, this, [this](int index) {
-        switch (index) {
-            case 0:
-                m_memsw.InitMemorySwitches();
-                break;
-            case 1:
-                m_memsw.RestoreMemorySwitches();
-                break;
-            case 2:
-                m_memsw.GetMemorySwitches();
-                break;
-            case 3:
-                m_memsw.SetMemorySwitches();
-                break;
-            default:
-                OpenMemorySwitchDetail();
-                break;
-        }
+        RunOperation([this, index] {
+            switch (index) {
+                case 0:
+                    m_memsw.InitMemorySwitches();
+                    break;
+                case 1:
+                    m_memsw.RestoreMemorySwitches();
+                    break;
+                case 2:
+                    m_memsw.GetMemorySwitches();
+                    break;
+                case 3:
+                    m_memsw.SetMemorySwitches();
+                    break;
+                default:
+                    OpenMemorySwitchDetail();
+                    break;
+            }
+        });
     });
     memswLayout->addWidget(memswTab);
 
@@ -285,66 +293,71 @@ void MainWindow::BuildCentral() {
     connect(m_cvTab, &CustomizedValueTab::DensityChanged, this,
             [this] { m_cvTab->SetDensityPaper(m_cv.DensityPaperText()); });
     connect(m_cvTab, &CustomizedValueTab::CommandClicked, this, [this](int index) {
-        switch (index) {
-            case 0:
-                m_cv.InitCustomizedValues();
-                break;
-            case 1:
-                m_cv.ReceiveCustomizedValues();
-                break;
-            case 2:
-                m_cv.RegisterCustomizedValues();
-                break;
-            case 3:
-                m_cv.RestoreCustomizedValues();
-                break;
-            case 4:
-                m_cv.RestoreSerialConditions();
-                break;
-            default:
-                m_cv.RestoreAllSettings();
-                break;
-        }
+        RunOperation([this, index] {
+            switch (index) {
+                case 0:
+                    m_cv.InitCustomizedValues();
+                    break;
+                case 1:
+                    m_cv.ReceiveCustomizedValues();
+                    break;
+                case 2:
+                    m_cv.RegisterCustomizedValues();
+                    break;
+                case 3:
+                    m_cv.RestoreCustomizedValues();
+                    break;
+                case 4:
+                    m_cv.RestoreSerialConditions();
+                    break;
+                default:
+                    m_cv.RestoreAllSettings();
+                    break;
+            }
+        });
     });
     cvLayout->addWidget(m_cvTab);
 
     auto* pcLayout = new QVBoxLayout(m_ssTabMain->widget(kPrinterCustomTab));
     auto* pcTab = new PrinterCustomTab(m_pcForm, m_pcList);
-    connect(pcTab, &PrinterCustomTab::GroupPressed, this, [this](int n) { m_pc.PressGroup(n); });
+    connect(pcTab, &PrinterCustomTab::GroupPressed, this,
+            [this](int n) { RunOperation([this, n] { m_pc.PressGroup(n); }); });
     connect(pcTab, &PrinterCustomTab::EntrySelected, this,
             [this](int index) { m_pc.Select(index); });
     connect(pcTab, &PrinterCustomTab::CommandClicked, this,
             [this](PrinterCustomTab::ListCommand command) {
-                using Command = PrinterCustomTab::ListCommand;
-                switch (command) {
-                    case Command::Up:
-                        m_pc.Move(-1);
-                        break;
-                    case Command::Down:
-                        m_pc.Move(1);
-                        break;
-                    case Command::Delete:
-                        m_pc.Delete();
-                        break;
-                    case Command::Clear:
-                        m_pc.Clear();
-                        break;
-                    case Command::Send:
-                        m_pc.Send();
-                        break;
-                    case Command::InitialView:
-                        m_pc.InitialView();
-                        break;
-                    case Command::RegisterInitial:
-                        m_pc.RegisterInitial();
-                        break;
-                    case Command::ReturnInitial:
-                        m_pc.ReturnInitial();
-                        break;
-                    case Command::ClearPrinter:
-                        m_pc.ClearPrinter();
-                        break;
-                }
+                RunOperation([this, command] {
+                    using Command = PrinterCustomTab::ListCommand;
+                    switch (command) {
+                        case Command::Up:
+                            m_pc.Move(-1);
+                            break;
+                        case Command::Down:
+                            m_pc.Move(1);
+                            break;
+                        case Command::Delete:
+                            m_pc.Delete();
+                            break;
+                        case Command::Clear:
+                            m_pc.Clear();
+                            break;
+                        case Command::Send:
+                            m_pc.Send();
+                            break;
+                        case Command::InitialView:
+                            m_pc.InitialView();
+                            break;
+                        case Command::RegisterInitial:
+                            m_pc.RegisterInitial();
+                            break;
+                        case Command::ReturnInitial:
+                            m_pc.ReturnInitial();
+                            break;
+                        case Command::ClearPrinter:
+                            m_pc.ClearPrinter();
+                            break;
+                    }
+                });
             });
     pcLayout->addWidget(pcTab);
 
@@ -450,7 +463,7 @@ void MainWindow::Load() {
     for (int i = 0; i < kHistoryCapacity; ++i) {
         Action(Indexed("MnuFileHistory", i))->setVisible(false);
     }
-    Menu(QStringLiteral("MnuEdit"))->menuAction()->setEnabled(false);
+    SSTabMainClick();
 
     m_ssTabMain->setCurrentIndex(0);
     for (const char* inner : {"SSTabCV", "SSTabPC"}) {
@@ -565,6 +578,9 @@ void MainWindow::FirstActivation() {
     LinkPanel& panel = m_session.links.Panel();
     panel.serial.visible = false;
     panel.Publish();
+    for (const char* frame : {"FraParallelIF", "FraUSBIF", "FraLANIF"}) {
+        SetControlVisible(QString::fromUtf8(frame), false);
+    }
     m_session.received.Clear();
 
     ApplyManagementView();
@@ -647,9 +663,9 @@ void MainWindow::MnuViewChangeTabClick(int index) {
 }
 
 void MainWindow::SSTabMainClick() {
-    Menu(QStringLiteral("MnuEdit"))
-        ->menuAction()
-        ->setEnabled(m_ssTabMain->currentIndex() == kUserFontsTab);
+    // Disabled on the menu itself, not on its entry in the menu bar: re-enabling the window at
+    // the end of a long operation then leaves it as the tab allows.
+    Menu(QStringLiteral("MnuEdit"))->setEnabled(m_ssTabMain->currentIndex() == kUserFontsTab);
 }
 
 void MainWindow::SSTabMainMouseMove() {
@@ -664,6 +680,9 @@ void MainWindow::SSTabMainMouseMove() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_operationRunning && IsInput(watched, event)) {
+        return true;
+    }
     const bool tabStrip =
         watched == m_ssTabMain->tabBar() || watched == m_ssTabMain->widget(kUserFontsTab);
     if (tabStrip && (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove)) {
@@ -754,6 +773,68 @@ void MainWindow::MnuHelpVersionClick() {
     RunModal(about, m_session.clock);
 }
 
+// ---- Operations -----------------------------------------------------------------------------
+
+void MainWindow::RunOperation(const std::function<void()>& operation) {
+    if (m_operationRunning) {
+        return;
+    }
+    m_operationRunning = true;
+    const QPointer<QWidget> origin = QApplication::focusWidget();
+    qApp->installEventFilter(this);
+    operation();
+    qApp->removeEventFilter(this);
+    m_operationRunning = false;
+
+    if (m_closeRequested) {
+        close();
+        return;
+    }
+    if (origin != nullptr && origin->window() == this && origin->isVisible() &&
+        origin->isEnabled()) {
+        origin->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool MainWindow::IsInput(QObject* receiver, const QEvent* event) const {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+    }
+    // Input meant for this window, its menus and their entries; the operation's own message
+    // boxes and windows are dialogs and keep theirs.
+    for (QObject* object = receiver; object != nullptr; object = object->parent()) {
+        if (object == this) {
+            return true;
+        }
+        if (qobject_cast<QDialog*>(object) != nullptr) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // A button of the window takes Enter as it takes Space; only dialogs have default buttons.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 // ---- Shell feedback -------------------------------------------------------------------------
 
 void MainWindow::SetProgressVisible(bool visible) {
@@ -767,6 +848,13 @@ void MainWindow::SetProgressWidth(int width) {
 // ---- Unload ---------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing the link in the middle of an operation could cut a registration between entering
+    // and leaving the printer's user setting mode: the window closes when the operation ends.
+    if (m_operationRunning) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
 }

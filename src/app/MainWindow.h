@@ -75,9 +75,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs what a click, key or menu choice started. While it runs (its model check and
+    // questions included) the window takes no other input, a close request waits for its end,
+    // and at its end the focus goes back to the control that started it.
+    void RunOperation(const std::function<void()>& operation);
+    [[nodiscard]] bool IsInput(QObject* receiver, const QEvent* event) const;
+
     void BuildMenus();
     void BuildCentral();
     void ConnectHandlers();
@@ -119,4 +127,6 @@ private:
     Shape* m_shpProgress = nullptr;
     bool m_activated = false;
     bool m_unloaded = false;
+    bool m_operationRunning = false;
+    bool m_closeRequested = false;
 };

@@ -10,6 +10,7 @@
 #include "features/files/DlgAtReg.h"
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
+#include "features/memsw/UserSettingCommands.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
@@ -31,7 +32,10 @@ struct Shell {
                 settings(session.state);
             }
         };
-        options.saveSettings = [this](Session&) { ++saves; };
+        options.saveSettings = [this](Session&) {
+            ++saves;
+            savedAtMs = t.clock.NowMs();
+        };
         window = std::make_unique<MainWindow>(t.session, options);
         gui.AttachWindow(window.get());
         t.ui.ForwardShellTo(&gui);
@@ -57,7 +61,15 @@ struct Shell {
     std::function<void(AppState&)> settings;
     qint64 loadedAtMs = -1;
     int saves = 0;
+    qint64 savedAtMs = -1;
 };
+
+// Shows tab `index` of the main tab strip, with the window active so that keys and focus work.
+void ShowTab(Shell& s, int index) {
+    s.Find<QTabWidget>("SSTabMain")->setCurrentIndex(index);
+    s.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+}
 
 QWidget* TopLevel(const char* name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -109,6 +121,15 @@ private Q_SLOTS:
     void memorySwitchDetailInJapanese();
     void printerCustomTabInUserMode();
     void printerCustomTabInManagementMode();
+    void printerCustomPagesReadable_data();
+    void printerCustomPagesReadable();
+    void closeWaitsForTheRunningOperation();
+    void secondClickDuringAnOperationIsIgnored();
+    void menusAfterAnOperation();
+    void keyboardUse();
+    void memorySwitchCommentOnHover();
+    void registrationWindowCaptions_data();
+    void registrationWindowCaptions();
 };
 
 void TestMainWindow::windowShape() {
@@ -258,6 +279,14 @@ void TestMainWindow::titleWindowReadsTheSettingsAndCloses() {
 
 void TestMainWindow::startUpState() {
     Shell s;
+    // Values left from before the first activation, which empties them.
+    s.settings = [&s](AppState& state) {
+        s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+        state.ReceiveBuffer = QStringLiteral("35");
+    };
+    for (const char* frame : {"FraSerialIF", "FraParallelIF", "FraUSBIF", "FraLANIF"}) {
+        s.Find(frame)->show();
+    }
     s.Start();
     const AppState& state = s.t.state;
     QCOMPARE(state.AppPath, s.home.path());
@@ -284,7 +313,12 @@ void TestMainWindow::startUpState() {
     QVERIFY(!s.Action("MnuViewEnglish")->isVisible());
     QVERIFY(s.Action("MnuViewJapanese")->isVisible());
     for (const char* frame : {"FraSerialIF", "FraParallelIF", "FraUSBIF", "FraLANIF"}) {
-        QVERIFY2(!s.Find(frame)->isVisible(), frame);
+        QVERIFY2(s.Find(frame)->isHidden(), frame);
+    }
+    QVERIFY(state.ReceiveBuffer.isEmpty());
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray label = "LblModelID(" + QByteArray::number(i) + ')';
+        QVERIFY2(s.Find<QLabel>(label.constData())->text().isEmpty(), label.constData());
     }
 
     // The load ended with the busy state's end: bar hidden, window enabled.
@@ -592,10 +626,6 @@ void TestMainWindow::memorySwitchTab() {
     QVERIFY(!s.Find("CmdMemSW2(0)")->isHidden());
     QCOMPARE(s.t.state.MemSW2, QStringLiteral("11010000"));  // only "Set Switches" writes it
 
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(s.Find("LblMemSWN(11)"), &enter);
-    QCOMPARE(s.Find<QLabel>("LblMemSWComment")->text(),
-             QStringLiteral("MSW2-4: Full columns print >>> EPSON compatible"));
     QCOMPARE(s.Find<QPushButton>("CmdMemSW(3)")->text(), QStringLiteral("Set Switches"));
     QCOMPARE(s.Find("CmdMemSW(2)")->toolTip(), QStringLiteral("Receiving MemSW Info."));
 
@@ -749,10 +779,13 @@ void TestMainWindow::printerCustomTabInManagementMode() {
 }
 
 void TestMainWindow::memorySwitchDetailInJapanese() {
+    Shell s;  // the program's start makes the design's fonts available
     DlgMemSW dialog(memsw::BuildMemSwitchDescriptions(), true);
     auto* name = dialog.findChild<QLabel*>(QStringLiteral("LblComment(0)"));
     QCOMPARE(name->text(), QStringLiteral(" 電源ＯＮ通知の送信"));
+    // The design's font name stays; an installed Mincho face draws it.
     QCOMPARE(name->font().family(), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(QFontInfo(name->font()).family(), QStringLiteral("IPAMincho"));
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("LblMemSWON(1)"))->text(),
              QStringLiteral("４５バイト"));
     // Enter closes it through its default button.
@@ -761,5 +794,183 @@ void TestMainWindow::memorySwitchDetailInJapanese() {
     QVERIFY(!dialog.isVisible());
 }
 
+void TestMainWindow::printerCustomPagesReadable_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("user mode") << QString();
+    QTest::newRow("management mode") << QStringLiteral("-M");
+}
+
+void TestMainWindow::printerCustomPagesReadable() {
+    QFETCH(QString, commandLine);
+    Shell s(commandLine);
+    s.Start();
+    ShowTab(s, 3);
+    QTabBar* bar = s.Find<QTabWidget>("SSTabPC")->tabBar();
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>()) {
+        QVERIFY(!scroll->isVisible());
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) {
+            continue;
+        }
+        const QRect tab = bar->tabRect(i);
+        const QString text = bar->tabText(i);
+        QVERIFY2(bar->rect().contains(tab), qPrintable(text));
+        QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
+}
+
+void TestMainWindow::closeWaitsForTheRunningOperation() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 1);
+    const qint64 start = s.t.clock.NowMs();
+    // The window manager's close during the model check, File > Exit while the printer stores.
+    auto wmClose = At(s.t.clock, start + 50, [&] { s.window->close(); });
+    auto exit = At(s.t.clock, start + 1000, [&] { s.Action("MnuFileExit")->trigger(); });
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdMemSW(3)")->click();
+
+    // The printer got the whole string, from entering its user setting mode to leaving it.
+    const QByteArray log = s.t.engine.ReceivedLog();
+    const QByteArray enter = hex::ToBytes(QString::fromLatin1(usersetting::kEnterUserSetting));
+    const QByteArray leave = hex::ToBytes(QString::fromLatin1(usersetting::kEndUserSetting));
+    QVERIFY(log.contains(enter + hex::ToBytes(u"1D2845")));
+    QVERIFY(log.endsWith(leave));
+    // Then the window unloaded, once, after the operation's last wait.
+    QVERIFY(!s.window->isVisible());
+    QCOMPARE(s.saves, 1);
+    QCOMPARE(s.savedAtMs, s.t.clock.NowMs());
+    QVERIFY(s.savedAtMs >= start + 2700);
+}
+
+void TestMainWindow::secondClickDuringAnOperationIsIgnored() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 1);
+    auto* get = s.Find<QPushButton>("CmdMemSW(2)");
+    const qint64 start = s.t.clock.NowMs();
+    // Clicks, a key and a shortcut arrive while the model check waits for its reply.
+    auto again = At(s.t.clock, start + 20, [&] {
+        QTest::mouseClick(get, Qt::LeftButton);
+        QTest::keyClick(get, Qt::Key_Space);
+        QTest::keyClick(s.window.get(), Qt::Key_O, Qt::ControlModifier);
+    });
+    QTest::mouseClick(get, Qt::LeftButton);
+
+    const QByteArray log = s.t.engine.ReceivedLog();
+    QCOMPARE(log.count(hex::ToBytes(u"1D4901")), 1);
+    QVERIFY2(s.t.ui.Messages().empty(), qPrintable(s.t.ui.Texts().join('\n')));
+    QVERIFY(s.t.ui.FileDialogs().empty());
+    QVERIFY(s.window->isEnabled());
+}
+
+void TestMainWindow::menusAfterAnOperation() {
+    Shell s;
+    s.Start();
+    const auto menuStates = [&s] {
+        QStringList states;
+        for (QAction* top : s.window->menuBar()->actions()) {
+            states << top->text() +
+                          (top->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        }
+        return states;
+    };
+    for (const int tab : {0, 4}) {
+        ShowTab(s, tab);
+        const QStringList before = menuStates();
+        QCOMPARE(before.contains(QStringLiteral("&Edit on")), tab == 4);
+        s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+        QCOMPARE(s.Find<QLabel>("LblModelID(0)")->text(), QStringLiteral("35h"));
+        QCOMPARE(menuStates(), before);
+    }
+}
+
+void TestMainWindow::keyboardUse() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 0);
+    // Enter presses the focused button; the focus comes back to it after the operation.
+    auto* get = s.Find<QPushButton>("CmdGetPrinterInfo");
+    get->setFocus();
+    QTest::keyClick(get, Qt::Key_Return);
+    QCOMPARE(s.Find<QLabel>("LblModelID(0)")->text(), QStringLiteral("35h"));
+    QCOMPARE(QApplication::focusWidget(), get);
+
+    // Space on a bit changes that bit, and only it, every time.
+    ShowTab(s, 1);
+    auto* on = s.Find<QPushButton>("CmdMemSW2(8)");
+    auto* off = s.Find<QPushButton>("CmdMemSW2(0)");
+    on->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(on->isHidden() && !off->isHidden());
+    QCOMPARE(QApplication::focusWidget(), off);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!on->isHidden() && off->isHidden());
+    QCOMPARE(QApplication::focusWidget(), on);
+    QVERIFY(!s.Find("CmdMemSW2(9)")->isHidden());  // bit 2 untouched
+
+    // Enter on "Set Switches" writes them and leaves the focus there.
+    auto* set = s.Find<QPushButton>("CmdMemSW(3)");
+    set->setFocus();
+    s.t.ui.Answer(MsgAnswer::Ok);
+    QTest::keyClick(set, Qt::Key_Enter);
+    QCOMPARE(s.t.state.MemSW2, QStringLiteral("11010000"));
+    QVERIFY(s.t.engine.ReceivedLog().contains(hex::ToBytes(u"1D2845")));
+    QCOMPARE(QApplication::focusWidget(), set);
+}
+
+void TestMainWindow::memorySwitchCommentOnHover() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 1);
+    auto* comment = s.Find<QLabel>("LblMemSWComment");
+    auto* number = s.Find<QLabel>("LblMemSWN(11)");
+    QTest::mouseMove(number, number->rect().center());
+    QCOMPARE(comment->text(), QStringLiteral("MSW2-4: Full columns print >>> EPSON compatible"));
+    // Off the numbers, inside the frame, the comment goes.
+    auto* frame = s.Find<QGroupBox>("FraMemSW2");
+    QTest::mouseMove(frame, QPoint(frame->width() - 3, frame->height() - 3));
+    QVERIFY(comment->text().isEmpty());
+}
+
+void TestMainWindow::registrationWindowCaptions_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* button, MsgAnswer answer, const char* caption) {
+        QTest::newRow(button) << QString::fromLatin1(button) << static_cast<int>(answer)
+                              << QString::fromLatin1(caption);
+    };
+    row("CmdMemSW(3)", MsgAnswer::Ok, "Memory Switches");
+    row("CmdMemSW(1)", MsgAnswer::Yes, "MemSW Ship set");
+    row("CmdCV(2)", MsgAnswer::Ok, "Customized Value");
+    row("CmdCV(3)", MsgAnswer::Yes, "Cus.Value Ship set");
+    row("CmdCV(4)", MsgAnswer::Yes, "I/F Value Ship set");
+    row("CmdAllPrinterInit", MsgAnswer::Yes, "All Ship Set");
+    row("CmdPCSend", MsgAnswer::Ok, "Send Command");
+    row("CmdPCRegistSet", MsgAnswer::Ok, "Printer Customization");
+    row("CmdPCRegistInit", MsgAnswer::Ok, "Printer Cmds Ship Set");
+}
+
+void TestMainWindow::registrationWindowCaptions() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, caption);
+    Shell s(QStringLiteral("-M"));
+    s.Start();
+    s.t.ui.Answer(static_cast<MsgAnswer>(answer));
+    QString shown;
+    auto look = At(s.t.clock, s.t.clock.NowMs() + 150, [&] {
+        DlgAtReg* window = s.gui.ProgressWindow();
+        QVERIFY(window != nullptr && window->isVisible());
+        shown = window->Process();
+    });
+    s.window->findChild<QPushButton*>(button)->click();
+    QCOMPARE(shown, caption);
+    QVERIFY(!s.gui.ProgressWindow()->isVisible());
+}
+
 QTEST_MAIN(TestMainWindow)
+
 #include "tst_mainwindow.moc"

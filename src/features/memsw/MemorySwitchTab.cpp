@@ -45,7 +45,7 @@ MemorySwitchTab::MemorySwitchTab(MemorySwitchEditor& editor, QWidget* parent)
                 policy.setRetainSizeWhenHidden(true);
                 button->setSizePolicy(policy);
                 connect(button, &QPushButton::clicked, this,
-                        [this, s, index] { Q_EMIT BitButtonClicked(s, index); });
+                        [this, s, index] { BitButtonPressed(s, index); });
                 grid->addWidget(button, index > 7 ? 0 : 1, k + 1, Qt::AlignCenter);
                 m_buttons[static_cast<std::size_t>(s)][static_cast<std::size_t>(index)] = button;
             }
@@ -91,7 +91,8 @@ bool MemorySwitchTab::eventFilter(QObject* watched, QEvent* event) {
         for (std::size_t i = 0; i < m_numbers.size(); ++i) {
             if (watched == m_numbers[i]) {
                 Q_EMIT BitNumberHovered(static_cast<int>(i));
-                return false;
+                // Taken here: passed on to the frame, it would clear the comment just shown.
+                return event->type() == QEvent::MouseMove;
             }
         }
         for (QWidget* frame : m_frames) {
@@ -101,6 +102,18 @@ bool MemorySwitchTab::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MemorySwitchTab::BitButtonPressed(int s, int index) {
+    const auto& buttons = m_buttons[static_cast<std::size_t>(s)];
+    QPushButton* pressed = buttons[static_cast<std::size_t>(index)];
+    const bool focused = pressed->hasFocus();
+    Q_EMIT BitButtonClicked(s, index);
+    // The pressed button gives way to its twin, which keeps the keyboard on the same bit.
+    QPushButton* twin = buttons[static_cast<std::size_t>(index < 8 ? index + 8 : index - 8)];
+    if (focused && pressed->isHidden() && !twin->isHidden()) {
+        twin->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MemorySwitchTab::ShowEditor() {

@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BitButtonPressed(int s, int index);
     void ShowEditor();
 
     MemorySwitchEditor& m_editor;

@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "features/files/Registration.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
@@ -58,7 +57,6 @@ private Q_SLOTS:
     void initialValue();
     void bitComments();
     void setThenGetOnTheEmulator();
-    void registrationCaptions();
 };
 
 void TestMemorySwitches::descriptions() {
@@ -343,26 +341,6 @@ void TestMemorySwitches::setThenGetOnTheEmulator() {
     QCOMPARE(s.editor.Shown(1), QStringLiteral("01010101"));
     QCOMPARE(s.editor.Shown(2), QStringLiteral("11110000"));
     QCOMPARE(s.editor.Shown(3), QStringLiteral("00000011"));
-}
-
-void TestMemorySwitches::registrationCaptions() {
-    const std::pair<int, const char*> captions[] = {{1, "Memory Switches"},
-                                                    {2, "Customized Value"},
-                                                    {3, "Send Command"},
-                                                    {4, "Printer Customization"},
-                                                    {11, "MemSW Ship set"},
-                                                    {12, "Cus.Value Ship set"},
-                                                    {13, "I/F Value Ship set"},
-                                                    {15, "Printer Cmds Ship Set"},
-                                                    {16, "All Ship Set"},
-                                                    {19, "Serial No."},
-                                                    {20, "User Fonts"},
-                                                    {0, ""},
-                                                    {5, ""},
-                                                    {253, ""}};
-    for (const auto& [tag, caption] : captions) {
-        QCOMPARE(RegistrationCaption(static_cast<quint8>(tag)), QString::fromLatin1(caption));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestMemorySwitches)
