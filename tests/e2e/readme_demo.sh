@@ -1,5 +1,5 @@
 #!/bin/sh
-# The README's first command under a real X server: it builds MERIDOSA and the emulator (into
+# The README's first command under a real X server: it builds MERIDOSA and the emulator (in
 # the build folder given as $1), starts the emulator and MERIDOSA; the title window and then the
 # main window appear, with COM1 open on the emulator's pseudo-terminal. A second start ends at
 # once without a window; SIGTERM ends the program through its normal close and the emulator
