@@ -5,8 +5,7 @@
 namespace {
 
 // The titles of the questions whether to go on after a link step failed: the serial link's
-// "Send Error!" (Part 2.2) and the parallel link's "Signal ERROR!" (Part 2.3). The same in
-// both languages.
+// "Send Error!" and the parallel link's "Signal ERROR!". The same in both languages.
 constexpr const char* kLinkRetryTitles[] = {"Send Error!", "Signal ERROR!"};
 
 bool IsLinkRetry(const QString& title) {

@@ -29,8 +29,8 @@ struct Rule {
     const char* shape = nullptr;  // the form in words, for the special forms
 };
 
-// The table of Part 9.1 per group, with the save value of every list entry of the group (the
-// form a customization file carries) and, where a group's table names "1" and leaves the rest
+// Per group: the values the key reader names, the save value of every list entry of the group
+// (the form a customization file carries) and, where the reader names "1" and leaves the rest
 // to "anything else -> 0", the "0" that its catch-all means.
 const std::array<Rule, kGroupCount> kRules{{
     {Form::Words,
