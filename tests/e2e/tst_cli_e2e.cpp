@@ -149,8 +149,10 @@ void TestCliEndToEnd::retriesOnAStoppedLine() {
     QCOMPARE(run.err.count(QStringLiteral("(answered Yes: retry")), n);
     QVERIFY(run.err.contains(QStringLiteral("(answered No: ")));
     QVERIFY2(elapsed >= (n + 1) * 1000 - 100, qPrintable(QString::number(elapsed)));
-    // Start, opening (200 ms), a model check's wait: well under one more second each.
-    QVERIFY2(elapsed < (n + 1) * 1000 + 3000, qPrintable(QString::number(elapsed)));
+    // Every time-out asked once (the count above); the wall time adds the start, the opening
+    // and a busy machine's delays, so it only shows that nothing waits on beyond them. The
+    // exact bound is shown in virtual time (tst_clicommands).
+    QVERIFY2(elapsed < (n + 1) * 1000 + 5000, qPrintable(QString::number(elapsed)));
 }
 
 void TestCliEndToEnd::missingValues() {
