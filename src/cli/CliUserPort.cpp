@@ -4,6 +4,19 @@
 
 namespace {
 
+// The titles of the questions whether to go on after a link step failed: the serial link's
+// "Send Error!" and the parallel link's "Signal ERROR!". The same in both languages.
+constexpr const char* kLinkRetryTitles[] = {"Send Error!", "Signal ERROR!"};
+
+bool IsLinkRetry(const QString& title) {
+    for (const char* retry : kLinkRetryTitles) {
+        if (title == QLatin1String(retry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Print(const QString& text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -19,13 +32,30 @@ MsgAnswer CliUserPort::ShowMessage(const MessageRequest& request) {
         return MsgAnswer::Ok;
     }
     const bool yesNo = request.buttons == MsgButtons::YesNo;
+    const MsgAnswer go = yesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    const MsgAnswer stop = yesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    if (IsLinkRetry(request.title)) {
+        if (m_retried < m_retries) {
+            ++m_retried;
+            Print(QStringLiteral("(answered Yes: retry %1 of %2)").arg(m_retried).arg(m_retries));
+            return go;
+        }
+        m_gaveUpLink = true;
+        Print(QStringLiteral("(answered No: %1 retries spent; --retries sets how many)")
+                  .arg(m_retries));
+        return stop;
+    }
+    if (m_gaveUpLink) {
+        Print(QStringLiteral("(declined: the link to the printer failed)"));
+        return stop;
+    }
     if (m_answerYes) {
         Print(yesNo ? QStringLiteral("(answered Yes)") : QStringLiteral("(answered OK)"));
-        return yesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+        return go;
     }
     m_declined = true;
     Print(QStringLiteral("(declined: this question needs --yes to go on)"));
-    return yesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    return stop;
 }
 
 QString CliUserPort::InputBox(const QString& prompt, const QString& title, const QString&) {

@@ -36,9 +36,11 @@ Program::Program(const QString& device, bool management) {
     session.links.OpenLink();
 }
 
-CliRun RunCli(const QStringList& arguments, const QStringList& prefix) {
+CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
+              const QString& workingDirectory) {
     QTemporaryDir home;
     QProcess cli;
+    cli.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
     cli.setProcessEnvironment(env);

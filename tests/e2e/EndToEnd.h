@@ -46,5 +46,7 @@ struct CliRun {
     QString err;
 };
 
-// meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given.
-CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {});
+// meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given,
+// in `workingDirectory` if given.
+CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {},
+              const QString& workingDirectory = {});

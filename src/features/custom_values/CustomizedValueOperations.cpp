@@ -14,6 +14,12 @@ namespace {
 
 constexpr quint8 kReceiveTag = 254;
 
+// What "Register" says when its string did not reach the printer.
+constexpr char kNotRegisteredJapanese[] =
+    "データ送信に失敗しました。カスタマイズバリューは登録されていません。";
+constexpr char kNotRegisteredEnglish[] =
+    "Sending failed. The customization value was not registered to the printer.";
+
 QString Requests(std::initializer_list<int> numbers) {
     QString requests;
     for (const int number : numbers) {
@@ -34,7 +40,10 @@ QString Registrations(std::initializer_list<int> numbers, const AppState& state)
 }  // namespace
 
 CustomizedValueOperations::CustomizedValueOperations(Session& session, CustomizedValueLists& lists)
-    : m_session(session), m_lists(lists) {}
+    : m_session(session), m_lists(lists) {
+    static_assert(std::tuple_size_v<decltype(CustomizedValueLists::index)> ==
+                  std::tuple_size_v<decltype(m_read)>);
+}
 
 void CustomizedValueOperations::ShowCustomizedValues() {
     const auto values = cv::Values();
@@ -91,6 +100,12 @@ void CustomizedValueOperations::TakeGroup(cv::Group group, const QString& title,
             taken.insert(number);
         }
     }
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].group == group && taken.count(values[i].number) != 0) {
+            m_read[i] = true;
+        }
+    }
     QString text;
     bool missing = false;
     for (const int number : cv::MessageOrder(group)) {
@@ -115,6 +130,7 @@ void CustomizedValueOperations::ReceiveCustomizedValues() {
     const QString driverBreak =
         state.Interface == InterfaceKind::WindowsDriver ? QStringLiteral("0D0A") : QString();
     const QString customized = QStringLiteral("Customized value");
+    m_read.fill(false);
 
     s.BeginBusy();
     s.SetProgress(20);
@@ -228,59 +244,84 @@ void CustomizedValueOperations::RegisterCustomizedValues() {
 
     s.SetProgress(50);
     s.SendCommand(command);
-    s.SetProgress(100);
+    // A string that did not reach the printer is not shown as registered.
+    const bool sent = !state.LinkError;
+    if (sent) {
+        s.SetProgress(100);
+    }
     s.WaitMs(4000);
-    s.SetProgressFull();
+    if (sent) {
+        s.SetProgressFull();
+    }
     s.WaitMs(300);
     s.EndBusy();
     s.DoEvents();
+    ReportWritten(s, QStringLiteral("CV Register"), kNotRegisteredJapanese, kNotRegisteredEnglish);
     EndRegistrationWindow(s, interactive);
 }
 
-void CustomizedValueOperations::Restore(const char* japanese, const char* english, quint8 tag,
-                                        quint8 cls, bool all) {
+void CustomizedValueOperations::Restore(const RestoreTexts& texts, quint8 tag, quint8 cls,
+                                        bool all) {
     Session& s = m_session;
     AppState& state = s.state;
-    if (!ConfirmShipmentRestore(s, japanese, english)) {
+    if (!ConfirmShipmentRestore(s, texts.questionJapanese, texts.questionEnglish)) {
         return;
     }
     state.ReplyTag = tag;
     ShowRegistrationWindow(s);
     s.DoEvents();
-    if (BeginRegistration(s)) {
+    const bool confirmed = BeginRegistration(s);
+    if (confirmed) {
         state.LinkError = false;
         s.SetProgress(50);
         s.SendCommand(usersetting::InUserSetting(usersetting::RestoreShipmentValues(cls)));
+        // A string that did not reach the printer gets no full bar.
+        const bool sent = !state.LinkError;
         if (all) {
-            s.SetProgress(100);
+            if (sent) {
+                s.SetProgress(100);
+            }
             s.WaitMs(3000);
-            s.SetProgressFull();
+            if (sent) {
+                s.SetProgressFull();
+            }
             s.WaitMs(200);
         } else {
-            s.SetProgressFull();
+            if (sent) {
+                s.SetProgressFull();
+            }
             s.WaitMs(3000);
         }
     }
     s.EndBusy();
     s.DoEvents();
     s.ui.CloseProgressWindow();
+    if (confirmed) {
+        ReportWritten(s, QStringLiteral("MemSW Init"), texts.notSentJapanese, texts.notSentEnglish);
+    }
     s.ui.FocusMainWindow();
 }
 
 void CustomizedValueOperations::RestoreCustomizedValues() {
-    Restore("カスタマイズバリューを出荷時状態に戻します。よろしいですか？",
-            "Restoring Customization value to shipment value.", 12,
-            usersetting::kCustomizedValueClass, false);
+    Restore({"カスタマイズバリューを出荷時状態に戻します。よろしいですか？",
+             "Restoring Customization value to shipment value.",
+             "データ送信に失敗しました。カスタマイズバリューは出荷時状態に戻っていません。",
+             "Sending failed. Customization value was not restored to shipment value."},
+            12, usersetting::kCustomizedValueClass, false);
 }
 
 void CustomizedValueOperations::RestoreSerialConditions() {
-    Restore("シリアルＩ／Ｆ状態を出荷時状態に戻します。よろしいですか？",
-            "Retoring Serial I/F condition to shippment value.", 13,
-            usersetting::kSerialConditionClass, false);
+    Restore({"シリアルＩ／Ｆ状態を出荷時状態に戻します。よろしいですか？",
+             "Retoring Serial I/F condition to shippment value.",
+             "データ送信に失敗しました。シリアルＩ／Ｆ状態は出荷時状態に戻っていません。",
+             "Sending failed. Serial I/F condition was not restored to shipment value."},
+            13, usersetting::kSerialConditionClass, false);
 }
 
 void CustomizedValueOperations::RestoreAllSettings() {
-    Restore("プリンターを出荷時状態に戻します。よろしいですか？",
-            "Restoring all printer customization value to the shipment condition.", 16,
-            usersetting::kEverythingClass, true);
+    Restore({"プリンターを出荷時状態に戻します。よろしいですか？",
+             "Restoring all printer customization value to the shipment condition.",
+             "データ送信に失敗しました。プリンターは出荷時状態に戻っていません。",
+             "Sending failed. The printer was not restored to the shipment condition."},
+            16, usersetting::kEverythingClass, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 #include "features/custom_values/CustomizedValueCodec.h"
 
@@ -18,6 +19,11 @@ public:
     void InitCustomizedValues();
     // "Receive": the printer's values into the fields and the lists.
     void ReceiveCustomizedValues();
+    // Whether the last "Receive" took value `index` (of cv::Values()) from a reply of the
+    // printer; a value it did not take keeps what the field held before.
+    [[nodiscard]] bool ValueRead(std::size_t index) const {
+        return index < m_read.size() && m_read[index];
+    }
     // "Register": the lists into the fields and the printer. Without Interactive (a file
     // being replayed) it asks nothing, makes no model check and leaves the progress window to
     // its caller.
@@ -36,8 +42,16 @@ public:
 private:
     void CopyListsToFields(cv::Group group);
     void TakeGroup(cv::Group group, const QString& title, const QString& function, int width);
-    void Restore(const char* japanese, const char* english, quint8 tag, quint8 cls, bool all);
+    // The question of a restore and what it says when its string did not reach the printer.
+    struct RestoreTexts {
+        const char* questionJapanese;
+        const char* questionEnglish;
+        const char* notSentJapanese;
+        const char* notSentEnglish;
+    };
+    void Restore(const RestoreTexts& texts, quint8 tag, quint8 cls, bool all);
 
     Session& m_session;
     CustomizedValueLists& m_lists;
+    std::array<bool, 19> m_read{};
 };

@@ -58,3 +58,12 @@ void EndRegistrationWindow(Session& session, bool interactive) {
         session.ui.FocusProgressWindow();
     }
 }
+
+bool ReportWritten(Session& session, const QString& title, const char* japanese,
+                   const char* english) {
+    if (!session.state.LinkError) {
+        return true;
+    }
+    session.Warning(title, session.Text(japanese, english));
+    return false;
+}

@@ -24,3 +24,10 @@ void EndRegistrationWindow(Session& session, bool interactive);
 // The question before the printer restores shipment values ("MemSW Init", Yes and No, No the
 // default). True for Yes.
 bool ConfirmShipmentRestore(Session& session, const char* japanese, const char* english);
+
+// What every writing operation does at its end: true when its command string reached the
+// printer. After a link failure (LinkError) it says, in a warning box titled `title`, what was
+// not written, so that a failure is never left looking like a finished registration; the link's
+// own message has said why.
+bool ReportWritten(Session& session, const QString& title, const char* japanese,
+                   const char* english);

@@ -31,6 +31,7 @@ void ModelInformation::Step() {
 std::optional<QString> ModelInformation::Query(quint8 n) {
     AppState& state = m_session.state;
     if (state.LinkError) {
+        m_everyReplyValid = false;
         return std::nullopt;
     }
     state.ReceiveBuffer.clear();
@@ -42,6 +43,7 @@ std::optional<QString> ModelInformation::Query(quint8 n) {
     Step();
     // A link that failed on the way brought no reply to judge.
     if (state.LinkError) {
+        m_everyReplyValid = false;
         return std::nullopt;
     }
     return state.ReceiveBuffer;
@@ -56,8 +58,14 @@ void ModelInformation::GetInformation() {
     const auto errorText = [management](const QString& raw) {
         return management ? raw : QStringLiteral("ERR");
     };
+    // Each reply is judged by its form as the display is filled.
+    const auto valid = [this](bool isValid) {
+        m_everyReplyValid = m_everyReplyValid && isValid;
+        return isValid;
+    };
 
     s.BeginBusy();
+    m_everyReplyValid = true;
     m_progress = kProgressStart;
     s.SetProgress(m_progress);
     state.LinkError = false;
@@ -67,7 +75,7 @@ void ModelInformation::GetInformation() {
     state.ReceiveBuffer.clear();
 
     if (const auto reply = Query(1)) {
-        const bool vkm260 = *reply == QLatin1String("35");
+        const bool vkm260 = valid(*reply == QLatin1String("35"));
         label[0] = vkm260 ? QStringLiteral("35h")
                           : (management ? *reply + QLatin1Char('h') : QStringLiteral("ERR"));
         m_display.Publish();
@@ -79,13 +87,13 @@ void ModelInformation::GetInformation() {
     }
     for (const auto& [n, index] : {std::pair{2, 1}, {3, 2}}) {
         if (const auto reply = Query(static_cast<quint8>(n))) {
-            label[index] = reply->size() == 2 || management ? *reply + QLatin1Char('h')
-                                                            : QStringLiteral("ERR");
+            label[index] = valid(reply->size() == 2) || management ? *reply + QLatin1Char('h')
+                                                                   : QStringLiteral("ERR");
             m_display.Publish();
         }
     }
     if (const auto reply = Query(65)) {
-        label[3] = info::IsTextReply(*reply) ? info::ReplyText(*reply) : errorText(*reply);
+        label[3] = valid(info::IsTextReply(*reply)) ? info::ReplyText(*reply) : errorText(*reply);
         m_display.Publish();
     }
     if (const auto reply = Query(69)) {
@@ -94,12 +102,13 @@ void ModelInformation::GetInformation() {
         } else if (*reply == QLatin1String("5F00")) {
             label[5] = QStringLiteral("(None)");  // no font installed
         } else {
+            valid(false);
             label[5] = errorText(*reply);
         }
         m_display.Publish();
     }
     if (const auto reply = Query(68)) {
-        if (info::IsTextReply(*reply)) {
+        if (valid(info::IsTextReply(*reply))) {
             label[4] = info::ReplyText(*reply);
             m_display.serialNoText = (QStringLiteral("0000000000") + label[4]).right(10);
         } else {
@@ -112,7 +121,7 @@ void ModelInformation::GetInformation() {
     if (state.Interface != InterfaceKind::Parallel &&
         state.Interface != InterfaceKind::WindowsDriver) {
         if (const auto reply = Query(112)) {
-            if (info::IsDataReply(*reply, 6)) {
+            if (valid(info::IsDataReply(*reply, 6))) {
                 info::ShowDipSwitches(hex::PairValue(QStringView(*reply).mid(2, 2)), state.Language,
                                       m_display.dipSwitches);
                 m_display.Publish();
@@ -128,11 +137,12 @@ void ModelInformation::GetInformation() {
         // Maker, model name and checksum: the raw digits whatever came back.
         for (const auto& [n, index] : {std::pair{66, 6}, {67, 7}}) {
             if (const auto reply = Query(static_cast<quint8>(n))) {
-                label[index] = info::IsTextReply(*reply) ? info::ReplyText(*reply) : *reply;
+                label[index] = valid(info::IsTextReply(*reply)) ? info::ReplyText(*reply) : *reply;
             }
         }
         if (const auto reply = Query(250)) {
-            label[8] = info::IsDataReply(*reply, 8) ? reply->mid(2, 4) + QLatin1Char('h') : *reply;
+            label[8] =
+                valid(info::IsDataReply(*reply, 8)) ? reply->mid(2, 4) + QLatin1Char('h') : *reply;
         }
         m_display.Publish();
     }

@@ -13,6 +13,9 @@ public:
 
     // "Get Information": every identity query in turn, 100 ms for each answer.
     void GetInformation();
+    // Whether the last "Get Information" found the VK-M260 and had a reply of its valid form
+    // to every query it made (the labels show "ERR" or raw digits for the others).
+    [[nodiscard]] bool EveryReplyValid() const { return m_everyReplyValid; }
 
     // Bit 0 of `mask` empties the value labels, hides the DIP switch marks and sets the
     // switch tooltips to their prefixes in the current language.
@@ -26,4 +29,5 @@ private:
     Session& m_session;
     ModelInfoDisplay& m_display;
     int m_progress = 0;
+    bool m_everyReplyValid = false;
 };

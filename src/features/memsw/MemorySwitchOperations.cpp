@@ -12,6 +12,15 @@ namespace {
 constexpr std::array<const char*, 4> kInitialSwitches{"00000000", "11010000", "00000000",
                                                       "00000000"};
 
+// What "Set Switches" and "Standard Defaults" say when their string did not reach the printer.
+constexpr char kNotSetJapanese[] =
+    "メモリＳＷデータの送信に失敗しました。メモリＳＷは設定されていません。";
+constexpr char kNotSetEnglish[] =
+    "Sending of the MemSW data failed. The memory switches were not set.";
+constexpr char kNotRestoredJapanese[] =
+    "データ送信に失敗しました。メモリＳＷは出荷時状態に戻っていません。";
+constexpr char kNotRestoredEnglish[] = "Sending failed. MemSW was not restored to shipment value.";
+
 // Full-width digits for the Japanese bit comment.
 QString FullWidth(int digit) {
     return QString(QChar(0xFF10 + digit));
@@ -45,6 +54,7 @@ void MemorySwitchOperations::GetMemorySwitches() {
     AppState& state = s.state;
     const bool management = state.ManagementMode;
 
+    m_switchesRead = 0;
     s.SetBusyPointer(true);
     state.Cancelled = false;
     if (state.ModelCheck) {
@@ -106,6 +116,7 @@ void MemorySwitchOperations::GetMemorySwitches() {
                 }
             }
             m_editor.Publish();
+            m_switchesRead = i + 1;
             if (management) {
                 m_editor.comment = QStringLiteral("MemSW") + n + QStringLiteral(": ") + reply;
                 m_editor.Publish();
@@ -177,14 +188,22 @@ void MemorySwitchOperations::SetMemorySwitches() {
     s.SetProgress(70);
     s.SendCommand(command);
     s.WaitMs(200);
-    m_editor.comment = QStringLiteral("Sent MemSW Data");
+    // A string that did not reach the printer is not reported as sent.
+    const bool sent = !state.LinkError;
+    m_editor.comment =
+        sent ? QStringLiteral("Sent MemSW Data") : s.Text(kNotSetJapanese, kNotSetEnglish);
     m_editor.Publish();
     s.DoEvents();
-    s.SetProgress(100);
+    if (sent) {
+        s.SetProgress(100);
+    }
     s.WaitMs(2000);
-    s.SetProgressFull();
+    if (sent) {
+        s.SetProgressFull();
+    }
     s.WaitMs(300);
     s.EndBusy();
+    ReportWritten(s, QStringLiteral("MemSW Data"), kNotSetJapanese, kNotSetEnglish);
 
     EndRegistrationWindow(s, interactive);
     s.DoEvents();
@@ -200,20 +219,25 @@ void MemorySwitchOperations::RestoreMemorySwitches() {
     state.ReplyTag = 11;
     ShowRegistrationWindow(s);
     s.DoEvents();
-    if (BeginRegistration(s)) {
+    const bool confirmed = BeginRegistration(s);
+    if (confirmed) {
         state.LinkError = false;
         s.SetProgress(70);
         s.SendCommand(usersetting::InUserSetting(
             usersetting::RestoreShipmentValues(usersetting::kMemorySwitchClass)));
         s.WaitMs(3000);
     }
-    if (!state.LinkError) {
+    // A declined model check sent nothing: no full bar for it either.
+    if (confirmed && !state.LinkError) {
         s.SetProgressFull();
         s.WaitMs(300);
     }
     s.ui.CloseProgressWindow();
     s.DoEvents();
     s.EndBusy();
+    if (confirmed) {
+        ReportWritten(s, QStringLiteral("MemSW Init"), kNotRestoredJapanese, kNotRestoredEnglish);
+    }
     s.ui.FocusMainWindow();
 }
 

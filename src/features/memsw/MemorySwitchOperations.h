@@ -17,6 +17,9 @@ public:
     void InitMemorySwitches();
     // "Get Switches": the printer's switches into the editor (not into the strings).
     void GetMemorySwitches();
+    // How many switches, from MemSW1 on, the last "Get Switches" took from a reply of the
+    // printer; the editor shows the others as they were before.
+    [[nodiscard]] int SwitchesRead() const { return m_switchesRead; }
     // "Set Switches": the editor into the strings and into the printer. Without Interactive
     // (a file being replayed) it asks nothing and leaves the progress window to its caller.
     void SetMemorySwitches();
@@ -31,4 +34,5 @@ public:
 private:
     Session& m_session;
     MemorySwitchEditor& m_editor;
+    int m_switchesRead = 0;
 };

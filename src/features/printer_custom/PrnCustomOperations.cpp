@@ -15,6 +15,9 @@ constexpr char kRegisterInitial[] = "1D284D020001011D284D020003011B40";
 // GS ( M 03 00 (initialise from the defaults), ESC @.
 constexpr char kReturnInitial[] = "1D284D020003001B40";
 
+// The title of the questions and failure reports of Send, Register and Return.
+const QString kTitle = QStringLiteral("Printer Customization");
+
 }  // namespace
 
 PrnCustomOperations::PrnCustomOperations(Session& session, PrnCustomForm& form, PrnCustomList& list,
@@ -143,10 +146,17 @@ void PrnCustomOperations::Send() {
         s.Information(QStringLiteral("No Send Data"),
                       s.Text("送信データがありません。", "No send data."));
     }
-    s.SetProgressFull();
+    // A list that did not reach the printer gets no full bar.
+    if (!state.LinkError) {
+        s.SetProgressFull();
+    }
     s.WaitMs(500);
     s.EndBusy();
     s.DoEvents();
+    ReportWritten(
+        s, kTitle,
+        "データ送信に失敗しました。プリンターカスタマイズ設定はプリンターに届いていません。",
+        "Sending failed. The printer customization set did not reach the printer.");
     EndRegistrationWindow(s, interactive);
 }
 
@@ -169,15 +179,23 @@ void PrnCustomOperations::RegisterInitial() {
         ShowRegistrationWindow(s);
     }
     // A replayed file has made its one model check already.
-    if (BeginRegistration(s, interactive)) {
+    const bool confirmed = BeginRegistration(s, interactive);
+    if (confirmed) {
         s.SetProgress(50);
         s.SendCommand(QLatin1String(kRegisterInitial));
         s.WaitMs(3000);
-        s.SetProgressFull();
+        if (!state.LinkError) {
+            s.SetProgressFull();
+        }
         s.WaitMs(500);
     }
     s.EndBusy();
     s.DoEvents();
+    if (confirmed) {
+        ReportWritten(s, kTitle,
+                      "データ送信に失敗しました。プリンターカスタマイズは登録されていません。",
+                      "Sending failed. The printer customization was not registered.");
+    }
     EndRegistrationWindow(s, interactive);
 }
 
@@ -190,22 +208,35 @@ void PrnCustomOperations::ReturnInitial() {
         return;
     }
     s.SetBusyPointer(true);
-    if (BeginRegistration(s)) {
+    const bool confirmed = BeginRegistration(s);
+    if (confirmed) {
         state.ReplyTag = 15;
         ShowRegistrationWindow(s);
         s.DoEvents();
         state.LinkError = false;
         s.SetProgress(50);
         s.SendCommand(QLatin1String(kReturnInitial));
-        s.SetProgress(100);
+        // A string that did not reach the printer gets no full bar.
+        const bool sent = !state.LinkError;
+        if (sent) {
+            s.SetProgress(100);
+        }
         s.WaitMs(3000);
-        s.SetProgressFull();
+        if (sent) {
+            s.SetProgressFull();
+        }
     }
     s.WaitMs(300);
     s.SetBusyPointer(false);
     s.EndBusy();
     s.DoEvents();
     s.ui.CloseProgressWindow();
+    if (confirmed) {
+        ReportWritten(
+            s, kTitle,
+            "データ送信に失敗しました。プリンターカスタマイズ設定は初期値に戻っていません。",
+            "Sending failed. The printer customization was not restored to the initial setting.");
+    }
     s.ui.FocusMainWindow();
 }
 
@@ -220,14 +251,21 @@ void PrnCustomOperations::ClearPrinter() {
     s.SetProgress(60);
     s.SendCommand(QStringLiteral("0A1B40") + TextToHex(u"Printer Initialization") +
                   QStringLiteral("0A0A0A0A0A0A"));
-    // In user mode the list recorded what ESC @ has just undone.
-    if (!m_list.editShown) {
+    // In user mode the list recorded what ESC @ has just undone; an ESC @ that did not reach
+    // the printer undid nothing, and the list keeps its record.
+    const bool sent = !s.state.LinkError;
+    if (sent && !m_list.editShown) {
         s.SetProgress(80);
         Clear();
     }
-    s.SetProgressFull();
+    if (sent) {
+        s.SetProgressFull();
+    }
     s.WaitMs(200);
     s.EndBusy();
+    ReportWritten(s, QStringLiteral("Initial Command"),
+                  "データ送信に失敗しました。初期化コマンドはプリンターに届いていません。",
+                  "Sending failed. The Initial command did not reach the printer.");
 }
 
 void PrnCustomOperations::InitialView() {

@@ -149,12 +149,17 @@ void TestMemorySwitches::setSwitchesOnClosedPort() {
     s.t.ui.Answer(MsgAnswer::Ok);
     s.t.ui.Answer(MsgAnswer::Yes);  // the model check found no printer: go on
     s.ops.SetMemorySwitches();
-    // The strings already hold the editor's state; "Sent MemSW Data" shows all the same.
+    // The strings already hold the editor's state, but nothing reached the printer and the
+    // comment and a warning say so.
     QCOMPARE(s.t.state.MemSW4, QStringLiteral("00000001"));
-    QCOMPARE(s.editor.comment, QStringLiteral("Sent MemSW Data"));
+    const QString notSent =
+        QStringLiteral("Sending of the MemSW data failed. The memory switches were not set.");
+    QCOMPARE(s.editor.comment, notSent);
     QVERIFY(s.t.state.LinkError);
     QVERIFY(s.t.engine.ReceivedLog().isEmpty());
     QVERIFY(s.t.ui.Texts().contains(QStringLiteral("Port Open: Port is not opening.")));
+    QCOMPARE(s.t.ui.Texts().constLast(), QStringLiteral("MemSW Data: ") + notSent);
+    QVERIFY(!s.t.ui.ShellEvents().contains(QStringLiteral("progress 121")));
 }
 
 void TestMemorySwitches::setSwitchesOnPrintQueue() {

@@ -1,0 +1,364 @@
+#include "cli/CliCommands.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <array>
+
+#include "cli/CliUserPort.h"
+#include "core/AppState.h"
+#include "core/Session.h"
+#include "features/custom_values/CustomizedValueCodec.h"
+#include "features/custom_values/CustomizedValueLists.h"
+#include "features/custom_values/CustomizedValueOperations.h"
+#include "features/info/ModelInfoDisplay.h"
+#include "features/info/ModelInformation.h"
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchOperations.h"
+#include "features/printer_custom/PrnCustomAccepted.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomGroups.h"
+#include "features/printer_custom/PrnCustomList.h"
+#include "features/printer_custom/PrnCustomOperations.h"
+
+namespace cli {
+
+namespace {
+
+// A value that did not come from the printer.
+const QString kMissing = QStringLiteral("?");
+
+void PrintJson(Context& c, const QJsonObject& object) {
+    c.output.append(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+// A text value for JSON: null when it was not read.
+QJsonValue JsonText(const QString& text) {
+    return text.isNull() ? QJsonValue() : QJsonValue(text);
+}
+
+bool LinkFailed(const Context& c) {
+    return c.session.state.LinkError || c.port.GaveUpLink();
+}
+
+// The exit status of a command that talked to the printer: a link failure first, then a
+// question that stopped it, then whether all it was to read came back in its valid form.
+int Status(const Context& c, bool incomplete = false) {
+    if (LinkFailed(c)) {
+        return kFailed;
+    }
+    if (c.port.Declined() || c.session.state.Cancelled) {
+        return kDeclined;
+    }
+    return incomplete ? kFailed : kDone;
+}
+
+// info: who the printer is, label by label as the window shows it; "?" (null) for a label
+// that no reply filled.
+int RunInfo(Context& c, const QStringList&) {
+    Session& session = c.session;
+    ModelInfoDisplay display;
+    ModelInformation information(session, display);
+    information.GetInformation();
+
+    const auto label = [&display](std::size_t index) {
+        const QString& text = display.modelId[index];
+        return text.isEmpty() ? QString() : text;
+    };
+    const QString dip = display.DipSwitchBits();
+    const bool management = session.state.ManagementMode;
+    if (c.flags.json) {
+        QJsonObject object{
+            {QStringLiteral("model_id"), JsonText(label(0))},
+            {QStringLiteral("type_id"), JsonText(label(1))},
+            {QStringLiteral("firmware_id"), JsonText(label(2))},
+            {QStringLiteral("firmware_version"), JsonText(label(3))},
+            {QStringLiteral("serial_no"), JsonText(label(4))},
+            {QStringLiteral("cg_font"), JsonText(label(5))},
+            {QStringLiteral("dip_switches"), dip.isEmpty() ? QJsonValue() : QJsonValue(dip)},
+        };
+        if (management) {
+            object.insert(QStringLiteral("manufacturer"), JsonText(label(6)));
+            object.insert(QStringLiteral("model_name"), JsonText(label(7)));
+            object.insert(QStringLiteral("checksum"), JsonText(label(8)));
+        }
+        PrintJson(c, object);
+    } else {
+        const auto row = [&c](const char* caption, const QString& text) {
+            c.output.append(QLatin1String(caption) + QStringLiteral(": ") +
+                            (text.isNull() ? kMissing : text));
+        };
+        const std::pair<const char*, std::size_t> rows[] = {
+            {"Model ID", 0},         {"Type ID", 1},    {"Firmware Version ID", 2},
+            {"Firmware Version", 3}, {"Serial No.", 4}, {"CG Font", 5}};
+        for (const auto& [caption, index] : rows) {
+            row(caption, label(index));
+        }
+        row("DIP Switch (DS1)", dip.isEmpty() ? QString() : dip);
+        if (!dip.isEmpty()) {
+            for (std::size_t k = 0; k < 8; ++k) {
+                c.output.append(QStringLiteral("  %1  ").arg(k + 1) +
+                                display.dipSwitches.tooltips[k]);
+            }
+        }
+        if (management) {
+            row("Manufacturer", label(6));
+            row("Model Name", label(7));
+            row("Check Sum", label(8));
+        }
+    }
+    // Info asks nothing: a wrong model or a reply in the wrong form is a failure.
+    return LinkFailed(c) || !information.EveryReplyValid() ? kFailed : kDone;
+}
+
+// memsw get: the four switches as the editor shows them, bit 1 first, "?" for a bit that came
+// back as neither 0 nor 1; a switch no reply brought is "?" (null).
+int RunMemswGet(Context& c, const QStringList&) {
+    MemorySwitchEditor editor;
+    MemorySwitchOperations operations(c.session, editor);
+    operations.GetMemorySwitches();
+    bool incomplete = false;
+    QJsonObject object;
+    for (int s = 0; s < 4; ++s) {
+        const QString key = QStringLiteral("MemSW") + QString::number(s + 1);
+        QString bits;
+        if (s < operations.SwitchesRead()) {
+            bits = editor.Shown(s);
+            incomplete = incomplete || bits.contains(kMissing);
+        } else {
+            incomplete = true;
+        }
+        if (c.flags.json) {
+            object.insert(key, JsonText(bits));
+        } else {
+            c.output.append(key + QLatin1Char('=') + (bits.isNull() ? kMissing : bits));
+        }
+    }
+    if (c.flags.json) {
+        PrintJson(c, object);
+    }
+    return Status(c, incomplete);
+}
+
+void CheckMemswSet(const QStringList& args) {
+    static const QRegularExpression bits(QStringLiteral("^[01]{8}$"));
+    for (const QString& text : args) {
+        if (!bits.match(text).hasMatch()) {
+            throw UsageError{QStringLiteral("memsw set takes four switches of eight 0 and 1, bit "
+                                            "1 first; \"%1\" is not one")
+                                 .arg(text)};
+        }
+    }
+}
+
+// memsw set S1 S2 S3 S4: the four switches, bit 1 first, written as a replayed file would.
+int RunMemswSet(Context& c, const QStringList& args) {
+    std::array<QString, 4> switches;
+    for (std::size_t s = 0; s < switches.size(); ++s) {
+        switches[s] = args.at(qsizetype(s));
+    }
+    c.session.state.Interactive = false;
+    MemorySwitchEditor editor;
+    editor.Fill(switches);
+    MemorySwitchOperations(c.session, editor).SetMemorySwitches();
+    return Status(c);
+}
+
+// memsw defaults: the printer restores its shipment switches.
+int RunMemswDefaults(Context& c, const QStringList&) {
+    MemorySwitchEditor editor;
+    MemorySwitchOperations(c.session, editor).RestoreMemorySwitches();
+    return Status(c);
+}
+
+// cv get: the customized values and serial conditions, each with its list index and text;
+// a value no reply brought is "?" (null).
+int RunCvGet(Context& c, const QStringList&) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(c.session, lists);
+    operations.ShowCustomizedValues();
+    operations.ReceiveCustomizedValues();
+    bool incomplete = false;
+    QJsonObject object;
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].group == cv::Group::Special && !c.session.state.ManagementMode) {
+            continue;
+        }
+        const QString key = QString::fromLatin1(values[i].key);
+        if (!operations.ValueRead(i)) {
+            incomplete = true;
+            if (c.flags.json) {
+                object.insert(key, QJsonValue());
+            } else {
+                c.output.append(key + QStringLiteral(": ") + kMissing);
+            }
+            continue;
+        }
+        const int index = lists.index[i];
+        const QString text = cv::ListItems(int(i)).value(index);
+        if (c.flags.json) {
+            object.insert(
+                key, QJsonObject{{QStringLiteral("index"), index}, {QStringLiteral("text"), text}});
+        } else {
+            c.output.append(key + QStringLiteral(": ") + text.trimmed() +
+                            QStringLiteral("  (list index ") + QString::number(index) +
+                            QLatin1Char(')'));
+        }
+    }
+    if (c.flags.json) {
+        PrintJson(c, object);
+    }
+    return Status(c, incomplete);
+}
+
+// cv defaults, cv serial-defaults, cv all-defaults: the printer restores shipment values.
+int RunCvRestore(Context& c, void (CustomizedValueOperations::*restore)()) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(c.session, lists);
+    (operations.*restore)();
+    return Status(c);
+}
+
+// cv register: the values the lists hold (those of the settings file), written as a replayed
+// file would.
+int RunCvRegister(Context& c, const QStringList&) {
+    CustomizedValueLists lists;
+    CustomizedValueOperations operations(c.session, lists);
+    operations.ShowCustomizedValues();
+    lists.registerUser = !c.flags.noUserValues;
+    lists.registerSerial = !c.flags.noSerial;
+    c.session.state.Interactive = false;
+    operations.RegisterCustomizedValues();
+    return Status(c);
+}
+
+// pc register-initial, pc return-initial: the printer keeps its current settings as its
+// power-on setting, or goes back to its own defaults (GS ( M).
+int RunPcRegistration(Context& c, void (PrnCustomOperations::*operation)()) {
+    PrnCustomForm form;
+    PrnCustomList list(c.session.state);
+    (PrnCustomOperations(c.session, form, list).*operation)();
+    return Status(c);
+}
+
+// A line of pc send: its key and value in upper case, the group they set.
+struct PcLine {
+    QString key;
+    QString value;
+    int group = -1;
+};
+
+PcLine SplitPcLine(const QString& line) {
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        return {};
+    }
+    PcLine split{line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed().toUpper()};
+    split.group = pc::GroupOfKey(split.key);
+    return split;
+}
+
+// A typed value is checked against its key's table: a file keeps the rule "anything else -> 0",
+// but a word mistyped on the command line is an error, not the group's first choice.
+void CheckPcSend(const QStringList& lines) {
+    if (lines.size() > PrnCustomList::kCapacity) {
+        throw UsageError{
+            QStringLiteral("pc send takes at most %1 lines").arg(PrnCustomList::kCapacity)};
+    }
+    for (const QString& line : lines) {
+        const PcLine split = SplitPcLine(line);
+        if (split.group < 0) {
+            throw UsageError{QStringLiteral("\"%1\" is not a printer customization line such as "
+                                            "\"PCCodePage= PC437\"")
+                                 .arg(line)};
+        }
+        if (!pc::NamesValue(split.group, split.value)) {
+            throw UsageError{QStringLiteral("\"%1\": %2 takes %3")
+                                 .arg(line, line.left(line.indexOf(QLatin1Char('='))).trimmed(),
+                                      pc::AcceptedValues(split.group))};
+        }
+    }
+}
+
+// pc send LINE...: save lines of a customization ("PCCodePage= PC437"), each built into its
+// group's command as the group's ">" builds it, and sent together as "Send" sends a list.
+int RunPcSend(Context& c, const QStringList& lines) {
+    AppState& state = c.session.state;
+    PrnCustomForm form;
+    PrnCustomList list(state);
+    list.sendShown = true;  // composed first, sent as a whole
+    PrnCustomOperations operations(c.session, form, list);
+    for (const QString& line : lines) {
+        const PcLine split = SplitPcLine(line);
+        pc::ApplyKey(split.key, split.value, state);
+        operations.ShowPrnCustomValues();
+        operations.PressGroup(split.group);
+    }
+    state.Interactive = false;
+    state.Cancelled = false;
+    operations.Send();
+    return Status(c);
+}
+
+const Command kCommands[] = {
+    {"info", 0, nullptr, RunInfo},
+    {"memsw get", 0, nullptr, RunMemswGet},
+    {"memsw set", 4, CheckMemswSet, RunMemswSet},
+    {"memsw defaults", 0, nullptr, RunMemswDefaults},
+    {"cv get", 0, nullptr, RunCvGet},
+    {"cv defaults", 0, nullptr,
+     [](Context& c, const QStringList&) {
+         return RunCvRestore(c, &CustomizedValueOperations::RestoreCustomizedValues);
+     }},
+    {"cv serial-defaults", 0, nullptr,
+     [](Context& c, const QStringList&) {
+         return RunCvRestore(c, &CustomizedValueOperations::RestoreSerialConditions);
+     }},
+    {"cv all-defaults", 0, nullptr,
+     [](Context& c, const QStringList&) {
+         return RunCvRestore(c, &CustomizedValueOperations::RestoreAllSettings);
+     }},
+    {"cv register", 0, nullptr, RunCvRegister},
+    {"pc register-initial", 0, nullptr,
+     [](Context& c, const QStringList&) {
+         return RunPcRegistration(c, &PrnCustomOperations::RegisterInitial);
+     }},
+    {"pc return-initial", 0, nullptr,
+     [](Context& c, const QStringList&) {
+         return RunPcRegistration(c, &PrnCustomOperations::ReturnInitial);
+     }},
+    {"pc send", -1, CheckPcSend, RunPcSend},
+};
+
+}  // namespace
+
+std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
+    for (const Command& command : kCommands) {
+        const QStringList words = QString::fromLatin1(command.words).split(QLatin1Char(' '));
+        if (args.mid(0, words.size()) != words) {
+            continue;
+        }
+        const QStringList rest = args.mid(words.size());
+        if (command.arguments < 0 ? rest.isEmpty() : rest.size() != command.arguments) {
+            throw UsageError{command.arguments < 0
+                                 ? QStringLiteral("%1 takes one or more arguments")
+                                       .arg(QLatin1String(command.words))
+                                 : QStringLiteral("%1 takes %2 argument(s)")
+                                       .arg(QLatin1String(command.words))
+                                       .arg(command.arguments)};
+        }
+        if (command.check != nullptr) {
+            command.check(rest);
+        }
+        return {&command, rest};
+    }
+    throw UsageError{QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' ')))};
+}
+
+int Run(const Command& command, const QStringList& arguments, Context& context) {
+    context.session.state.Cancelled = false;
+    return command.run(context, arguments);
+}
+
+}  // namespace cli

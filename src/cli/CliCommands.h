@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+class CliUserPort;
+class Session;
+
+// meridosa-cli's commands: each runs one or more of the program's operations on an open link
+// and turns what they found into lines of output and an exit status.
+namespace cli {
+
+// Exit status.
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;  // link failure, or a reply missing or not valid
+inline constexpr int kUsageError = 2;
+inline constexpr int kDeclined = 3;  // a question needed --yes
+
+// A command line that cannot be run as given; the tool prints it and exits with kUsageError.
+struct UsageError {
+    QString message;
+};
+
+// What the commands take from the options.
+struct Flags {
+    bool json = false;
+    bool noUserValues = false;  // cv register
+    bool noSerial = false;      // cv register
+};
+
+struct Context {
+    Session& session;
+    CliUserPort& port;
+    Flags flags;
+    QStringList output;  // standard output, line by line
+};
+
+struct Command {
+    const char* words;  // the command, one or two words
+    int arguments;      // -1: one or more
+    // Checks the arguments before the printer is reached; throws UsageError. May be null.
+    void (*check)(const QStringList& arguments);
+    int (*run)(Context& context, const QStringList& arguments);
+};
+
+// The command named by the first words of `args` and its own arguments, checked; throws
+// UsageError.
+[[nodiscard]] std::pair<const Command*, QStringList> FindCommand(const QStringList& args);
+
+// Runs `command` on the session's open link; returns the exit status.
+int Run(const Command& command, const QStringList& arguments, Context& context);
+
+}  // namespace cli
