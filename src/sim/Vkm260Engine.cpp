@@ -17,7 +17,7 @@ QByteArray Framed(const QByteArray& data) {
     return QByteArray(1, kTextHeader) + data + QByteArray(1, '\0');
 }
 
-// Whether a GS ( E function has the parameter bytes its format gives (Part 4.1): pL pH count
+// Whether a GS ( E function has the parameter bytes its format gives: pL pH count
 // the function byte and these. A command of another length is not acted on.
 bool UserSettingLengthFits(quint8 function, qsizetype parameters) {
     switch (function) {

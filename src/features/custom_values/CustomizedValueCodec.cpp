@@ -143,7 +143,8 @@ std::optional<int> Digit(const QString& text, int low, int high) {
     return digit >= low && digit <= high ? std::optional<int>(digit) : std::nullopt;
 }
 
-// The Read column of Part 5.1, matched against the value's hex form of ASCII digits.
+// The values the printer may answer for each number, matched against the value's hex form
+// of ASCII digits.
 std::optional<int> ReadValue(Group group, int number, QStringView valueHex) {
     const std::optional<QString> digits = AsciiDigits(valueHex);
     if (!digits) {

@@ -41,7 +41,7 @@ struct Value {
 [[nodiscard]] QString SerialText(int item, const AppState& state);
 
 // Stores a value read back in its field; `valueHex` is the hex form of its decimal digits
-// ("3235" for 25), matched against the Read column of Part 5.1 in that form: " 5", "+5", a
+// ("3235" for 25), matched in that form against the values the printer may answer: " 5", "+5", a
 // full-width digit, or "05" where "5" is listed, are not values. False when the value is not
 // one the printer may answer: it stays missing.
 bool TakeReadValue(Group group, int number, const QString& valueHex, AppState& state);

@@ -163,8 +163,8 @@ double LeadingNumber(QStringView text) {
 }
 
 // The items of a tab list: the text with every comma read as a blank, cut at the blanks, each
-// piece without its outer blanks (Part 6.1 step 3, Part 9.1). Calls `take` with each item that
-// is not empty until it returns false; every character is looked at once.
+// piece without its outer blanks, as the box and customization files both read it. Calls `take`
+// with each item that is not empty until it returns false; every character is looked at once.
 template <typename Take>
 void ForEachTabItem(QStringView text, Take take) {
     qsizetype start = 0;

@@ -89,7 +89,7 @@ void TestMemorySwitches::editorButtons() {
                  QStringLiteral("0000000")});
     // Any character but "0" is ON.
     QCOMPARE(editor.Shown(0), QStringLiteral("11010000"));
-    // Part 4.1: a character missing from a short string is not "0", so its bit shows ON.
+    // A character missing from a short string is not "0", so its bit shows ON.
     QCOMPARE(editor.Shown(2), QStringLiteral("11111111"));
     QCOMPARE(editor.Shown(3), QStringLiteral("00000001"));
     QCOMPARE(editor.Written(3), QStringLiteral("00000001"));

@@ -259,7 +259,7 @@ void TestPrinterCustom::tabPositions_data() {
     QTest::newRow("negative skipped") << "-5,6"
                                       << "1B440600"
                                       << "6";
-    // Part 6.1: an item that does not begin with a number ends the list; only a negative
+    // An item that does not begin with a number ends the list; only a negative
     // number is skipped.
     QTest::newRow("a lone minus ends") << "9,-,8"
                                        << "1B440900"
@@ -368,7 +368,7 @@ void TestPrinterCustom::keyReaderTabPositions_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("initial") << "7,15,23,31,39"
                              << "7,15,23,31,39";
-    // Part 9.1: items of 1 or 2 characters from 1 to 99; every other item is skipped.
+    // Items of 1 or 2 characters from 1 to 99; every other item is skipped.
     QTest::newRow("others skipped") << "0,5,-3,100,A,9,-,12"
                                     << "5,9,12";
     // Too long to be a position, whatever number it would make.
