@@ -1,5 +1,7 @@
 #include "link/LinkDispatcher.h"
 
+#include <algorithm>
+
 #include "core/Session.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
@@ -127,8 +129,25 @@ void LinkDispatcher::ReceiveReply() {
 }
 
 void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {
-    if (!hexText.isEmpty()) {
-        m_session.received.AddBlock(letter, m_session.state.ReplyTag, hexText);
+    QString& buffer = m_session.state.ReceiveBuffer;
+    qsizetype room = std::max<qsizetype>(0, kReceiveBufferLimit - buffer.size());
+    room -= room % 2;  // whole bytes only
+    if (hexText.size() <= room) {
+        if (!hexText.isEmpty()) {
+            m_session.received.AddBlock(letter, m_session.state.ReplyTag, hexText);
+        }
+        buffer += hexText;
+        return;
     }
-    m_session.state.ReceiveBuffer += hexText;
+    const QString kept = hexText.left(room);
+    if (!kept.isEmpty()) {
+        m_session.received.AddBlock(letter, m_session.state.ReplyTag, kept);
+    }
+    buffer += kept;
+    const QString limit = QString::number(kReceiveBufferLimit / 2);
+    const QString dropped = QString::number((hexText.size() - kept.size() + 1) / 2);
+    m_session.Warning(QStringLiteral("Receive Data"),
+                      m_session.Text("受信データが上限の", "Received data exceeded the limit of ") +
+                          limit + m_session.Text("バイトを超えました。", " bytes: ") + dropped +
+                          m_session.Text("バイトを破棄しました。", " bytes were dropped."));
 }

@@ -41,8 +41,15 @@ public:
     [[nodiscard]] LinkPanel& Panel() { return m_panel; }
     [[nodiscard]] SignalMonitor& Monitor() { return m_monitor; }
 
+    // The most ReceiveBuffer holds, in hex digits: 64 KiB of received bytes, hundreds of times
+    // the longest reply the tool asks for. A printer that floods the line cannot make it grow
+    // beyond this.
+    static constexpr qsizetype kReceiveBufferLimit = 2 * 64 * 1024;
+
     // Called by the links with what they received: listed under the link's letter and the
-    // current reply tag (when not empty) and appended to ReceiveBuffer.
+    // current reply tag (when not empty) and appended to ReceiveBuffer. What would take the
+    // buffer beyond kReceiveBufferLimit is dropped, neither listed nor kept, and a warning
+    // says how much.
     void DeliverReceived(QChar letter, const QString& hexText);
 
 Q_SIGNALS:

@@ -17,6 +17,32 @@ QByteArray Framed(const QByteArray& data) {
     return QByteArray(1, kTextHeader) + data + QByteArray(1, '\0');
 }
 
+// Whether a GS ( E function has the parameter bytes its format gives: pL pH count
+// the function byte and these. A command of another length is not acted on.
+bool UserSettingLengthFits(quint8 function, qsizetype parameters) {
+    switch (function) {
+        case 0x01:  // "IN"
+            return parameters == 2;
+        case 0x02:  // "OUT"
+            return parameters == 3;
+        case 0x03:  // per switch: its number and eight bits
+            return parameters >= 9 && parameters % 9 == 0;
+        case 0x04:
+        case 0x06:
+        case 0x0C:
+        case 0xFF:
+            return parameters == 1;
+        case 0x05:  // a nL nH
+            return parameters == 3;
+        case 0x0B:  // a and at least one digit
+            return parameters >= 2;
+        case 0xF0:  // ten characters
+            return parameters == 10;
+        default:
+            return true;  // functions the emulator does not act on
+    }
+}
+
 }  // namespace
 
 Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(identity)) {
@@ -165,8 +191,10 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         return;  // the user setting mode takes its own commands only
     }
     if (bracketed('M')) {
-        StoreSettings(static_cast<quint8>(command[5]),
-                      command.size() > 6 ? static_cast<quint8>(command[6]) : quint8(0));
+        // GS ( M pL pH fn m: pL pH = 2.
+        if (command.size() == 7) {
+            StoreSettings(static_cast<quint8>(command[5]), static_cast<quint8>(command[6]));
+        }
     } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
         Initialise();
     } else if (command.size() == 1) {
@@ -222,9 +250,11 @@ void Vkm260Engine::Print(char byte) {
 }
 
 void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
-    const auto at = [&parameters](qsizetype i) {
-        return i < parameters.size() ? static_cast<quint8>(parameters[i]) : quint8(0);
-    };
+    // Every byte read below lies within the length checked here.
+    if (!UserSettingLengthFits(function, parameters.size())) {
+        return;
+    }
+    const auto at = [&parameters](qsizetype i) { return static_cast<quint8>(parameters.at(i)); };
     switch (function) {
         case 0x01:
             m_userSetting = true;
@@ -258,7 +288,7 @@ void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
             break;
         case 0x03:
             // Per switch: its number, then "0"/"1" for bit 8 down to bit 1.
-            for (qsizetype group = 0; group + 9 <= parameters.size(); group += 9) {
+            for (qsizetype group = 0; group < parameters.size(); group += 9) {
                 const int n = at(group);
                 if (n < 1 || n > 4) {
                     continue;

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void receivedLines_data();
     void receivedLines();
     void emptyReceiveAddsNothing();
+    void receiveBufferIsBounded();
 };
 
 void TestDispatcher::closedLinkRefusesEveryCall() {
@@ -216,6 +217,61 @@ void TestDispatcher::emptyReceiveAddsNothing() {
     t.session.ReceiveReply();
     QCOMPARE(t.state.ReceiveBuffer, QStringLiteral("35"));
     QVERIFY(t.session.received.Lines().isEmpty());
+}
+
+// A printer that floods the line: the receive buffer keeps at most its limit, what is beyond
+// it is dropped (not listed either) with a warning each time, and the buffer takes replies
+// again once an operation has emptied it.
+void TestDispatcher::receiveBufferIsBounded() {
+    TestSession t;
+    constexpr qsizetype kLimit = LinkDispatcher::kReceiveBufferLimit;
+    QCOMPARE(kLimit, qsizetype(131072));
+    const QString block = QStringLiteral("41").repeated(kLimit * 3 / 8);  // 3/4 of the limit
+    auto owned = std::make_unique<RecordingLink>(t.session.links, QLatin1Char('R'), block);
+    RecordingLink& flood = *owned;
+    t.session.links.InstallLink(InterfaceKind::Serial, std::move(owned));
+    t.state.ReplyTag = 254;
+
+    t.session.ReceiveReply();
+    QCOMPARE(t.state.ReceiveBuffer.size(), block.size());
+    QVERIFY(t.ui.Texts().isEmpty());
+
+    const QString dropped = QString::number((2 * block.size() - kLimit) / 2);
+    t.session.ReceiveReply();
+    QCOMPARE(t.state.ReceiveBuffer.size(), kLimit);
+    QCOMPARE(t.ui.Texts(),
+             QStringList({"Receive Data: Received data exceeded the limit of 65536 bytes: " +
+                          dropped + " bytes were dropped."}));
+    for (int i = 0; i < 20; ++i) {
+        t.session.ReceiveReply();
+    }
+    QCOMPARE(flood.receives, 22);
+    QCOMPARE(t.state.ReceiveBuffer.size(), kLimit);
+    QCOMPARE(t.state.ReceiveBuffer, QStringLiteral("41").repeated(kLimit / 2));
+    QCOMPARE(t.ui.Texts().size(), 21);
+    QCOMPARE(t.ui.Texts().constLast(),
+             "Receive Data: Received data exceeded the limit of 65536 bytes: " +
+                 QString::number(block.size() / 2) + " bytes were dropped.");
+    // Only what was kept is listed.
+    qsizetype listed = 0;
+    for (const QString& line : t.session.received.Lines()) {
+        listed += line.size() - (line.startsWith(QLatin1String("R254:  ")) ? 7 : 9);
+    }
+    QCOMPARE(listed, kLimit);
+
+    t.ui.ClearMessages();
+    t.state.ReceiveBuffer.clear();
+    t.session.ReceiveReply();
+    QCOMPARE(t.state.ReceiveBuffer, block);
+    QVERIFY(t.ui.Texts().isEmpty());
+
+    // In Japanese.
+    t.state.Language = true;
+    t.session.ReceiveReply();
+    QCOMPARE(t.ui.Texts(),
+             QStringList({QString::fromUtf8("Receive Data: 受信データが上限の65536バイトを超えま"
+                                            "した。") +
+                          dropped + QString::fromUtf8("バイトを破棄しました。")}));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void randomStreamsInRandomChunks();
     void userSettingModeAndRestart();
     void settingsOutsideTheModeAreIgnored();
+    void commandsOfTheWrongLengthAreIgnored();
     void restoreShipmentValues();
     void serialNumberRegistration();
     void memoryAsJson();
@@ -318,6 +319,56 @@ void TestEngine::settingsOutsideTheModeAreIgnored() {
     QCOMPARE(t.Send("1D284502000606"), Bytes("3727361F3900"));
     QCOMPARE(t.Send("1D284502000C01"), Bytes("3733311F313932303000"));
     QVERIFY(t.Send("1D284502000699").isEmpty());  // an unknown number has no answer
+}
+
+// Every GS ( E function is checked against the length its format gives before any parameter
+// byte is read: a short one (the fuzzer's find: fn 0Bh with no item) or a long one changes
+// nothing, and the engine stays in step.
+void TestEngine::commandsOfTheWrongLengthAreIgnored() {
+    Timed t;
+    QVERIFY(t.Send("1D2845030001494E").isEmpty());
+    QVERIFY(t.engine.InUserSettingMode());
+    const PrinterMemory before = t.engine.StoredMemory();
+    const char* const kWrong[] = {
+        "1D284501000B",                      // fn 0Bh, neither item nor digits
+        "1D284502000B02",                    // fn 0Bh, no digits
+        "1D2845020005CB",                    // fn 05h, no value bytes
+        "1D2845030005CB04",                  // fn 05h, one value byte
+        "1D2845050005CB040000",              // fn 05h, one byte too many
+        "1D28450900030130303030303030",      // fn 03h, a switch of seven bits
+        "1D28450B000301313131313131313102",  // fn 03h, nine and one more
+        "1D2845010003",                      // fn 03h, no switch
+        "1D28450400F0313233",                // fn F0h, three characters
+        "1D28450100FF",                      // fn FFh, no class
+        "1D2845030002FF05",                  // fn 02h with two bytes
+        "1D2845010002",                      // fn 02h, without "OUT"
+        "1D28450200014E",                    // fn 01h, one byte
+        "1D2845010004",                      // transmit functions without their number
+        "1D2845010006",
+        "1D284501000C",
+        "1D28450300040101",
+    };
+    for (const char* command : kWrong) {
+        QVERIFY2(t.Send(command).isEmpty(), command);
+        QVERIFY2(t.engine.StoredMemory() == before, command);
+        QVERIFY2(t.engine.InUserSettingMode(), command);
+        QVERIFY2(t.Send("1D4901") == Bytes("35"), command);  // still in step
+    }
+    // The same functions at their lengths still work.
+    QCOMPARE(t.Send("1D284502000C01"), Bytes("3733311F313932303000"));
+    t.Send("1D284503000B0237");
+    QCOMPARE(t.engine.StoredMemory().serial.at(2), QByteArray("7"));
+
+    // GS ( M takes exactly a function and an area: "load the defaults" without its area does
+    // nothing.
+    Timed m;
+    m.Send("1B7401");
+    m.Send("1D284D010002");
+    QCOMPARE(m.engine.Settings().codePage, 1);
+    m.Send("1D284D03000230FF");
+    QCOMPARE(m.engine.Settings().codePage, 1);
+    m.Send("1D284D02000230");
+    QCOMPARE(m.engine.Settings().codePage, 0);
 }
 
 void TestEngine::restoreShipmentValues() {

@@ -93,7 +93,36 @@ std::array<QStringList, 19> BuildLists() {
 
 constexpr const char* kBaudTexts[] = {"2400", "4800", "9600", "19200", "38400"};
 
-// Index of `text` in `accepted`, or -1.
+// The decimal digits whose hex form `hex` is ("3235" for "25"): every pair must be 30h to 39h.
+// Anything else (a blank, a sign, a full-width digit, an odd digit) is no such form.
+std::optional<QString> AsciiDigits(QStringView hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    QString digits;
+    digits.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        if (hex[i] != QLatin1Char('3') || hex[i + 1] < QLatin1Char('0') ||
+            hex[i + 1] > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        digits += hex[i + 1];
+    }
+    return digits;
+}
+
+// The hex form of the decimal digits of `number` ("313136" for 116).
+QString DigitsHex(int number) {
+    QString hex;
+    for (const QChar digit : QString::number(number)) {
+        hex += QLatin1Char('3');
+        hex += digit;
+    }
+    return hex;
+}
+
+// Index of `text` in `accepted`, or -1. The texts are compared exactly, so that "05" is not
+// "5".
 int IndexOf(const QString& text, std::initializer_list<const char*> accepted) {
     int index = 0;
     for (const char* candidate : accepted) {
@@ -107,25 +136,29 @@ int IndexOf(const QString& text, std::initializer_list<const char*> accepted) {
 
 // A single digit from `low` to `high`.
 std::optional<int> Digit(const QString& text, int low, int high) {
-    if (text.size() != 1 || !text.at(0).isDigit()) {
+    if (text.size() != 1) {
         return std::nullopt;
     }
-    const int digit = text.at(0).digitValue();
+    const int digit = text.at(0).unicode() - u'0';
     return digit >= low && digit <= high ? std::optional<int>(digit) : std::nullopt;
 }
 
-std::optional<int> ReadValue(Group group, int number, const QString& valueHex) {
+// The values the printer may answer for each number, matched against the value's hex form
+// of ASCII digits.
+std::optional<int> ReadValue(Group group, int number, QStringView valueHex) {
+    const std::optional<QString> digits = AsciiDigits(valueHex);
+    if (!digits) {
+        return std::nullopt;
+    }
+    const QString& text = *digits;
     if (IsNumeric(number) && group == Group::Special) {
-        // At most three digits, from 0 to 255.
-        if (valueHex.size() > 6) {
+        // A number of one to three digits (hex form at most 6 digits), from 0 to 255.
+        if (text.isEmpty() || text.size() > 3) {
             return std::nullopt;
         }
-        const QString text = HexToText(valueHex);
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        return ok && value >= 0 && value <= 255 ? std::optional<int>(value) : std::nullopt;
+        const int value = text.toInt();
+        return value <= 255 ? std::optional<int>(value) : std::nullopt;
     }
-    const QString text = HexToText(valueHex);
     if (group == Group::Serial) {
         switch (number) {
             case 1: {
@@ -147,8 +180,9 @@ std::optional<int> ReadValue(Group group, int number, const QString& valueHex) {
     switch (number) {
         case 0x05: {
             // 70 % to 95 % come back as 65530 to 65535, 100 % and more as 0 to 8.
-            if (text.size() == 5 && text.startsWith(QLatin1String("6553"))) {
-                return Digit(text.right(1), 0, 5);
+            const int high = IndexOf(text, {"65530", "65531", "65532", "65533", "65534", "65535"});
+            if (high >= 0) {
+                return high;
             }
             const auto value = Digit(text, 0, 8);
             return value ? std::optional<int>(*value + 6) : std::nullopt;
@@ -197,32 +231,32 @@ std::span<const int> Numbers(Group group) {
     return {};
 }
 
-// One reply judged: its number and its value in hex form.
-std::optional<std::pair<int, QString>> Judge(Group group, const QString& reply) {
-    QString numberHex;
-    QString valueHex;
+// One reply judged: its number and its value in hex form. The number must be the hex form
+// of the decimal digits of one of the group's numbers, exactly ("35" for 5; "3035" for "05"
+// is none).
+std::optional<std::pair<int, QString>> Judge(Group group, QStringView reply) {
+    QStringView numberHex;
+    QStringView valueHex;
     const qsizetype separator = reply.indexOf(QLatin1String("1F"));
     if (group == Group::Serial) {
         if (!reply.startsWith(QLatin1String("3733")) || separator != 6) {
             return std::nullopt;
         }
-        numberHex = reply.mid(4, 2);
-        valueHex = reply.mid(8);
+        numberHex = reply.sliced(4, 2);
+        valueHex = reply.sliced(8);
     } else {
         if (!reply.startsWith(QLatin1String("3727")) || separator < 6) {
             return std::nullopt;
         }
-        numberHex = reply.mid(4, separator - 4);
-        valueHex = reply.mid(separator + 2);
+        numberHex = reply.sliced(4, separator - 4);
+        valueHex = reply.sliced(separator + 2);
     }
-    const QString numberText = HexToText(numberHex);
-    bool ok = false;
-    const int number = numberText.toInt(&ok);
-    const auto numbers = Numbers(group);
-    if (!ok || std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
-        return std::nullopt;
+    for (const int number : Numbers(group)) {
+        if (numberHex == DigitsHex(number)) {
+            return std::pair{number, valueHex.toString()};
+        }
     }
-    return std::pair{number, valueHex};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -321,20 +355,28 @@ GroupReplies SplitReplies(Group group, const QString& buffer) {
         replies.rest = buffer;
         return replies;
     }
-    // The appended "3" makes the last reply end in "003" like the others.
-    QString rest = buffer + QLatin1Char('3');
-    while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf(QLatin1String("003"));
+    // The appended "3" makes the last reply end in "003" like the others. The buffer is walked
+    // once: each reply starts where the "00" of the one before ended (at its "3", so trimming
+    // takes nothing away) and each search for "003" goes on from there.
+    const QString text = buffer + QLatin1Char('3');
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype end = all.indexOf(QLatin1String("003"), start);
+        if (end < 0) {
+            replies.malformed = true;
+            return replies;
+        }
         const std::optional<std::pair<int, QString>> reply =
-            Judge(group, end < 0 ? rest : rest.left(end));
-        if (end < 0 || !reply) {
+            Judge(group, all.sliced(start, end - start));
+        if (!reply) {
             replies.malformed = true;
             return replies;
         }
         replies.values.push_back(*reply);
-        rest = rest.mid(end + 2).trimmed();
-        if (rest == QLatin1String("3")) {
-            rest.clear();
+        start = end + 2;
+        if (start == all.size() - 1) {
+            break;  // only the appended "3" is left
         }
     }
     return replies;

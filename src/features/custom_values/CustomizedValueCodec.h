@@ -41,7 +41,9 @@ struct Value {
 [[nodiscard]] QString SerialText(int item, const AppState& state);
 
 // Stores a value read back in its field; `valueHex` is the hex form of its decimal digits
-// ("3235" for 25). False when the value is not one the printer may answer: it stays missing.
+// ("3235" for 25), matched in that form against the values the printer may answer: " 5", "+5", a
+// full-width digit, or "05" where "5" is listed, are not values. False when the value is not
+// one the printer may answer: it stays missing.
 bool TakeReadValue(Group group, int number, const QString& valueHex, AppState& state);
 
 // The replies of one group as found in the receive buffer.
@@ -54,7 +56,9 @@ struct GroupReplies {
     QString rest;
 };
 
-// Splits a group's buffer on the "003" between replies and judges each reply.
+// Splits a group's buffer on the "003" between replies and judges each reply: a reply whose
+// number is not the hex form of one of the group's numbers ("3035" for 5 is not) marks the
+// group malformed. Linear in the buffer.
 [[nodiscard]] GroupReplies SplitReplies(Group group, const QString& buffer);
 
 // Function 05h/06h numbers of a group in the order of its request string and of its

@@ -38,7 +38,9 @@ void MemorySwitchEditor::Fill(const std::array<QString, 4>& switches) {
     for (int s = 0; s < 4; ++s) {
         const QString& bits = switches[static_cast<std::size_t>(s)];
         for (int b = 0; b < 8; ++b) {
-            const bool on = b < bits.size() && bits.at(b) != QLatin1Char('0');
+            // The OFF button shows only for a "0"; a string shorter than eight
+            // characters has no "0" where it ends, so those bits are ON.
+            const bool on = b >= bits.size() || bits.at(b) != QLatin1Char('0');
             SetBit(8 * s + b, on ? BitState::On : BitState::Off);
         }
     }

@@ -34,7 +34,8 @@ public:
     // Switch `switchIndex` as shown: "0", "1", "?" for an undetermined bit.
     [[nodiscard]] QString Shown(int switchIndex) const;
 
-    // Fills the bits from four strings ("0" OFF, any other character ON).
+    // Fills the bits from four strings ("0" OFF, any other character ON; a character missing
+    // from a short string is not "0", so its bit is ON).
     void Fill(const std::array<QString, 4>& switches);
 
     QString comment;  // LblMemSWComment

@@ -5,6 +5,7 @@
 #include "features/info/ModelCheck.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchProtocol.h"
 #include "features/memsw/UserSettingCommands.h"
 
 namespace {
@@ -86,14 +87,15 @@ void MemorySwitchOperations::GetMemorySwitches() {
     s.ReceiveReply();
 
     const QString buffer = state.ReceiveBuffer;
-    if (buffer.size() == 4 * usersetting::kMemorySwitchReplyDigits) {
+    if (buffer.size() == memsw::kFourRepliesDigits) {
         bool complete = true;
         for (int i = 0; i < 4 && complete; ++i) {
             const QString n = QString::number(i + 1);
             s.SetProgress(60 + 10 * i);
             const QString reply = buffer.mid(i * usersetting::kMemorySwitchReplyDigits,
                                              usersetting::kMemorySwitchReplyDigits);
-            if (!reply.startsWith(QLatin1String("3721")) || !reply.endsWith(QLatin1String("00"))) {
+            const std::optional<std::array<BitState, 8>> bits = memsw::ReadSwitchReply(reply);
+            if (!bits) {
                 // Switches already read keep their new display, later ones their old one.
                 m_editor.comment =
                     management
@@ -103,17 +105,8 @@ void MemorySwitchOperations::GetMemorySwitches() {
                 complete = false;
                 break;
             }
-            // Bytes 3 to 10 carry bit 8 down to bit 1.
-            for (int j = 1; j <= 8; ++j) {
-                const QStringView pair = QStringView(reply).mid(2 * j + 2, 2);
-                const int k = 8 * i + (8 - j);
-                if (pair == QLatin1String("30")) {
-                    m_editor.SetBit(k, BitState::Off);
-                } else if (pair == QLatin1String("31")) {
-                    m_editor.SetBit(k, BitState::On);
-                } else {
-                    m_editor.SetBit(k, BitState::Undetermined);
-                }
+            for (int b = 0; b < 8; ++b) {
+                m_editor.SetBit(8 * i + b, (*bits)[static_cast<std::size_t>(b)]);
             }
             m_editor.Publish();
             m_switchesRead = i + 1;

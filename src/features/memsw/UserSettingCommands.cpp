@@ -21,7 +21,8 @@ QString SetMemorySwitches(const std::array<QString, 4>& switches) {
         parameters += hex::FromByte(static_cast<quint8>(s + 1));
         const QString& bits = switches[static_cast<std::size_t>(s)];
         for (int bit = 8; bit >= 1; --bit) {
-            const bool on = bit <= bits.size() && bits.at(bit - 1) != QLatin1Char('0');
+            // As the editor reads a string: a missing character is not "0".
+            const bool on = bit > bits.size() || bits.at(bit - 1) != QLatin1Char('0');
             parameters += on ? QStringLiteral("31") : QStringLiteral("30");
         }
     }

@@ -20,7 +20,7 @@ inline constexpr quint8 kSerialConditionClass = 0x0B;
 inline constexpr quint8 kEverythingClass = 0xFF;
 
 // fn 03h for all four switches; `switches[s]` holds switch s + 1 as "0"/"1" text, bit 1
-// first (any character but "0" is ON).
+// first (any character but "0" is ON, and so is a character missing from a short string).
 [[nodiscard]] QString SetMemorySwitches(const std::array<QString, 4>& switches);
 // fn 04h for switch `n` (1 to 4).
 [[nodiscard]] QString TransmitMemorySwitch(int n);

@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
 #include <array>
 
 #include "features/printer_custom/PrnCustomForm.h"
@@ -39,6 +41,22 @@ constexpr ButtonSpec kListButtons[] = {
     {PrinterCustomTab::ListCommand::RegisterInitial, "CmdPCRegistSet",
      "Registering Printer customized command and Initial set"},
     {PrinterCustomTab::ListCommand::ReturnInitial, "CmdPCRegistInit", "Return to Initial set"},
+};
+
+// What reaches the tab text box, typed, pasted or put in by an input method, is read as
+// pc::NormaliseTabText reads it: "8<tab>16" and "８，１６" show (and are sent) as "8 16" and
+// "8,16", and control characters never get in.
+class TabTextValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        const qsizetype cursor = std::clamp<qsizetype>(pos, 0, input.size());
+        const QString before = pc::NormaliseTabText(QStringView(input).first(cursor));
+        input = before + pc::NormaliseTabText(QStringView(input).sliced(cursor));
+        pos = static_cast<int>(before.size());
+        return Acceptable;
+    }
 };
 
 }  // namespace
@@ -89,6 +107,7 @@ PrinterCustomTab::PrinterCustomTab(PrnCustomForm& form, PrnCustomList& list, QWi
             m_tabText = new QLineEdit(page);
             m_tabText->setObjectName(QStringLiteral("TxtPCTabPosition"));
             m_tabText->setMaxLength(60);
+            m_tabText->setValidator(new TabTextValidator(m_tabText));
             connect(m_tabText, &QLineEdit::textEdited, this,
                     [this](const QString& text) { m_form.tabText = text; });
             controls->addWidget(m_tabText);

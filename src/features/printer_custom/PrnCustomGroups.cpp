@@ -145,21 +145,41 @@ QString FirstWord(const QString& item) {
 }
 
 // A number read as the tools always read one: the leading digits (with one decimal point and
-// a leading sign); a text without them counts as 0.
-double LeadingNumber(const QString& text) {
+// a leading sign); a text without them counts as 0. Only the ASCII digits are digits.
+double LeadingNumber(QStringView text) {
     qsizetype end = 0;
     if (end < text.size() && (text[end] == QLatin1Char('+') || text[end] == QLatin1Char('-'))) {
         ++end;
     }
     bool point = false;
-    while (end < text.size() &&
-           (text[end].isDigit() || (!point && text[end] == QLatin1Char('.')))) {
+    while (end < text.size() && ((text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9')) ||
+                                 (!point && text[end] == QLatin1Char('.')))) {
         point = point || text[end] == QLatin1Char('.');
         ++end;
     }
     bool ok = false;
     const double value = text.left(end).toDouble(&ok);
     return ok ? value : 0.0;
+}
+
+// The items of a tab list: the text with every comma read as a blank, cut at the blanks, each
+// piece without its outer blanks, as the box and customization files both read it. Calls `take`
+// with each item that is not empty until it returns false; every character is looked at once.
+template <typename Take>
+void ForEachTabItem(QStringView text, Take take) {
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char(' ') &&
+               text[end] != QLatin1Char(',')) {
+            ++end;
+        }
+        const QStringView item = text.sliced(start, end - start).trimmed();
+        if (!item.isEmpty() && !take(item)) {
+            return;
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace
@@ -183,34 +203,54 @@ const QStringList& Items(const QString& combo) {
     return it == items.constEnd() ? kNone : *it;
 }
 
+QString NormaliseTabText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) {  // full-width digits
+            out += QChar(u'0' + (u - 0xFF10));
+        } else if (u == 0xFF0C) {  // full-width comma
+            out += QLatin1Char(',');
+        } else if (u == 0x3000 || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' ||
+                   u == u'\f') {
+            // The full-width blank, and tabs and line breaks between pasted cells.
+            out += QLatin1Char(' ');
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            continue;  // other control characters stay out
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString ParseTabPositions(const QString& text, AppState& state) {
-    QString rest = text;
-    rest.replace(QLatin1Char(','), QLatin1Char(' '));
-    rest = rest.trimmed();
+    const QString normalised = NormaliseTabText(text);
     state.PCTabPositions.fill(0);
     int count = 0;
-    while (!rest.isEmpty()) {
-        rest += QLatin1Char(' ');
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        const QString item = rest.left(blank).trimmed();
-        rest = rest.mid(blank).trimmed();
-        // Empty, three characters or more, or negative: not a position.
-        if (item.isEmpty() || item.size() >= 3 || item.startsWith(QLatin1Char('-'))) {
-            continue;
+    ForEachTabItem(normalised, [&state, &count](QStringView item) {
+        // Empty or three characters or more: not a position; the length is known before
+        // anything is converted.
+        if (item.size() >= 3) {
+            return true;
         }
-        // To the nearest whole number, a half to the even neighbour. A zero or non-numeric
-        // item ends the list, and so does one that rounds to zero: the printer would take a
-        // zero byte as the end of the command.
-        const double position = std::nearbyint(LeadingNumber(item));
+        const double value = LeadingNumber(item);
+        // A negative number is skipped ("-5"); an item that does not begin with a number
+        // ("-", "-0", "a") ends the list, and so does a zero or one that rounds to zero: the
+        // printer would take a zero byte as the end of the command.
+        if (value < 0.0) {
+            return true;
+        }
+        // To the nearest whole number, a half to the even neighbour.
+        const double position = std::nearbyint(value);
         if (position == 0.0) {
-            break;
+            return false;
         }
         ++count;
         state.PCTabPositions[static_cast<std::size_t>(count)] = static_cast<quint8>(position);
-        if (count == 29) {
-            break;
-        }
-    }
+        return count < 29;
+    });
     state.PCTabPositions[0] = static_cast<quint8>(count);
     QStringList positions;
     QByteArray command("\x1B\x44", 2);
@@ -532,7 +572,7 @@ constexpr const char* kKeyWords[kGroupCount] = {
     "90DEGREETURN",
 };
 
-int Number(const QString& text) {
+int Number(QStringView text) {
     return static_cast<int>(LeadingNumber(text));
 }
 
@@ -587,28 +627,28 @@ void Pair(QString value, BytePair& pair, bool pitch) {
     }
 }
 
-// Tab positions of a file: items of 1 or 2 characters from 1 to 99, others skipped.
-void FileTabPositions(QString value, AppState& state) {
-    value.replace(QLatin1Char(','), QLatin1Char(' '));
-    value = value.trimmed();
-    state.PrnCustom.PCESC_D.clear();
+// Tab positions of a file: items of 1 or 2 characters from 1 to 99, others skipped. The
+// length is checked before the item is read as a number, and the text is walked once.
+void FileTabPositions(const QString& value, AppState& state) {
+    QString& text = state.PrnCustom.PCESC_D;
+    text.clear();
     int count = 0;
-    while (!value.isEmpty() && count < 29) {
-        value += QLatin1Char(' ');
-        const qsizetype blank = value.indexOf(QLatin1Char(' '));
-        const QString item = value.left(blank).trimmed();
-        value = value.mid(blank).trimmed();
-        const int number = Number(item);
-        if (item.size() < 1 || item.size() > 2 || number < 1 || number > 99) {
-            continue;
+    ForEachTabItem(value, [&state, &count, &text](QStringView item) {
+        if (item.size() > 2) {
+            return true;
+        }
+        const int number = static_cast<int>(LeadingNumber(item));
+        if (number < 1 || number > 99) {
+            return true;
         }
         ++count;
         state.PCTabPositions[static_cast<std::size_t>(count)] = static_cast<quint8>(number);
-        if (!state.PrnCustom.PCESC_D.isEmpty()) {
-            state.PrnCustom.PCESC_D += QLatin1Char(',');
+        if (!text.isEmpty()) {
+            text += QLatin1Char(',');
         }
-        state.PrnCustom.PCESC_D += QString::number(number);
-    }
+        text += QString::number(number);
+        return count < 29;
+    });
     state.PCTabPositions[0] = static_cast<quint8>(count);
     if (count + 1 < int(state.PCTabPositions.size())) {
         state.PCTabPositions[static_cast<std::size_t>(count + 1)] = 0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <span>
 #include <vector>
 
@@ -40,8 +41,15 @@ struct Entry {
 // entry. The tab positions group also writes the normalised tab text back into the form.
 [[nodiscard]] Entry BuildGroup(int n, PrnCustomForm& form, AppState& state);
 
-// The tab positions of a tab text: at most 29 positions of 1 or 2 digits, ended by a 0 or
-// non-numeric item; written into PCTabPositions and PCESC_D. Returns the command bytes' hex.
+// The tab text box's own reading of what is typed or pasted into it: tabs and line breaks
+// (cells pasted from a spreadsheet) and the full-width blank become blanks, full-width digits
+// and commas their ASCII forms, and other control characters are left out.
+[[nodiscard]] QString NormaliseTabText(QStringView text);
+
+// The tab positions of a tab text (read as NormaliseTabText gives it): at most 29 positions
+// of 1 or 2 characters; a negative number is skipped, a 0 or an item that does not begin with
+// a number ends the list; written into PCTabPositions and PCESC_D. Returns the command bytes'
+// hex. Linear in the text.
 QString ParseTabPositions(const QString& text, AppState& state);
 
 // The controls from the shared values, as ShowPrnCustomValues does.

@@ -1,5 +1,6 @@
 // Customized values and serial conditions: encodings, reply splitting, receive, register and
 // the restores, against canned replies and the emulator, in virtual time.
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "core/HexString.h"
@@ -43,6 +44,24 @@ QString Group1Replies(const QString& paper = QStringLiteral("1"), bool with209 =
            ValueReply(116, paper) + (with209 ? ValueReply(209, QStringLiteral("4")) : QString()) +
            ValueReply(207, QStringLiteral("500")) + ValueReply(201, QStringLiteral("2")) +
            ValueReply(202, QStringLiteral("4"));
+}
+
+// The special group (management mode) with every value readable.
+QString Group3Replies() {
+    return ValueReply(97, "4") + ValueReply(206, "45") + ValueReply(203, "12") +
+           ValueReply(208, "8") + ValueReply(204, "255") + ValueReply(205, "0") +
+           ValueReply(210, "201") + ValueReply(211, "123");
+}
+
+// `replies` with the number of value `a` (as it stands before "1F") written as `number`.
+QString WithNumber(QString replies, int a, const QString& number) {
+    return replies.replace(QStringLiteral("3727") + Hex(QString::number(a)) + QStringLiteral("1F"),
+                           QStringLiteral("3727") + Hex(number) + QStringLiteral("1F"));
+}
+
+// `replies` with the value of `a` written as `value` instead of `was`.
+QString WithValue(QString replies, int a, const QString& was, const QString& value) {
+    return replies.replace(ValueReply(a, was), ValueReply(a, value));
 }
 
 struct Values {
@@ -97,6 +116,7 @@ private Q_SLOTS:
     void receiveReplyForms_data();
     void receiveReplyForms();
     void receiveSpecialGroup();
+    void largeReplySplitsInOneWalk();
     void receiveOnClosedPort();
     void receiveDeclinedModelCheck();
     void restores_data();
@@ -292,35 +312,99 @@ void TestCustomizedValues::receive() {
 void TestCustomizedValues::receiveReplyForms_data() {
     QTest::addColumn<QString>("group1");
     QTest::addColumn<QString>("group2");
+    QTest::addColumn<QString>("group3");  // read in management mode when given
     QTest::addColumn<QStringList>("messages");
     const QString group2 =
         ItemReply("1", "19200") + ItemReply("2", "0") + ItemReply("3", "0") + ItemReply("4", "8");
-    QTest::newRow("209 missing") << Group1Replies(QStringLiteral("1"), false) << group2
+    QTest::newRow("209 missing") << Group1Replies(QStringLiteral("1"), false) << group2 << QString()
                                  << QStringList({"Customized value: Data Error fn=6,a=209\r\n"});
     QTest::newRow("unknown value for 6")
         << Group1Replies().replace(
                Hex(QStringLiteral("6")) + QStringLiteral("1F") + Hex(QStringLiteral("3")),
                Hex(QStringLiteral("6")) + QStringLiteral("1F") + Hex(QStringLiteral("0")))
-        << group2 << QStringList({"Customized value: Data Error fn=6,a=  6\r\n"});
+        << group2 << QString() << QStringList({"Customized value: Data Error fn=6,a=  6\r\n"});
     QTest::newRow("two-digit serial item")
         << Group1Replies()
         << ItemReply("1", "2400") + ItemReply("2", "1") + ItemReply("12", "0") + ItemReply("4", "7")
+        << QString()
         << QStringList({"Serial I/F Condition: Data Error fn=12,a=3\r\nData Error fn=12,a=4\r\n"});
     QTest::newRow("nothing back")
-        << QString() << group2
+        << QString() << group2 << QString()
         << QStringList({"Customized value: Data Error fn=6,a=  5\r\nData Error fn=6,a=  6\r\n"
                         "Data Error fn=6,a=116\r\nData Error fn=6,a=201\r\nData Error "
                         "fn=6,a=202\r\nData Error fn=6,a=207\r\nData Error fn=6,a=209\r\n"});
+
+    // Numbers are matched in their hex form of ASCII digits: a number written in any other
+    // way marks the group malformed where it stands; the value before it (5) is taken.
+    const QStringList afterFive(
+        {"Customized value: Data Error fn=6,a=  6\r\nData Error "
+         "fn=6,a=116\r\nData Error fn=6,a=201\r\nData Error "
+         "fn=6,a=202\r\nData Error fn=6,a=207\r\nData Error "
+         "fn=6,a=209\r\n"});
+    for (const auto& [tag, number] :
+         {std::pair{"number 06", "06"}, std::pair{"number with a blank", " 6"},
+          std::pair{"number +6", "+6"}, std::pair{"full-width number", "６"}}) {
+        QTest::newRow(tag) << WithNumber(Group1Replies(), 6, QString::fromUtf8(number)) << group2
+                           << QString() << afterFive;
+    }
+    QTest::newRow("serial item 01")
+        << Group1Replies()
+        << ItemReply("1", "2400") + ItemReply("01", "1") + ItemReply("3", "0") + ItemReply("4", "7")
+        << QString()
+        << QStringList({"Serial I/F Condition: Data Error fn=12,a=2\r\nData Error "
+                        "fn=12,a=3\r\nData Error fn=12,a=4\r\n"});
+    QTest::newRow("full-width serial item")
+        << Group1Replies()
+        << ItemReply("1", "2400") + ItemReply("2", "1") + ItemReply("３", "0") + ItemReply("4", "7")
+        << QString()
+        << QStringList({"Serial I/F Condition: Data Error fn=12,a=3\r\nData Error fn=12,a=4\r\n"});
+
+    // Values are matched the same way: any other form leaves that value missing.
+    for (const auto& [tag, value] :
+         {std::pair{"speed 03", "03"}, std::pair{"speed with a blank", " 3"},
+          std::pair{"speed +3", "+3"}, std::pair{"full-width speed", "３"}}) {
+        QTest::newRow(tag) << WithValue(Group1Replies(), 6, "3", QString::fromUtf8(value)) << group2
+                           << QString()
+                           << QStringList({"Customized value: Data Error fn=6,a=  6\r\n"});
+    }
+    QTest::newRow("density 065531")
+        << WithValue(Group1Replies(), 5, "65531", "065531") << group2 << QString()
+        << QStringList({"Customized value: Data Error fn=6,a=  5\r\n"});
+    QTest::newRow("full-width parity")
+        << Group1Replies()
+        << ItemReply("1", "19200") + ItemReply("2", "２") + ItemReply("3", "0") +
+               ItemReply("4", "8")
+        << QString() << QStringList({"Serial I/F Condition: Data Error fn=12,a=2\r\n"});
+    QTest::newRow("special values read")
+        << Group1Replies() << group2 << Group3Replies() << QStringList();
+    for (const auto& [tag, value] :
+         {std::pair{"LF 12 with a blank", " 12"}, std::pair{"LF +12", "+12"},
+          std::pair{"LF full-width 1", "１"}, std::pair{"LF four digits", "0012"},
+          std::pair{"LF empty", ""}}) {
+        QTest::newRow(tag) << Group1Replies() << group2
+                           << WithValue(Group3Replies(), 203, "12", QString::fromUtf8(value))
+                           << QStringList({"Customized value: Data Error fn=6,a=203\r\n"});
+    }
+    QTest::newRow("special number 0203")
+        << Group1Replies() << group2 << WithNumber(Group3Replies(), 203, "0203")
+        << QStringList({"Customized value: Data Error fn=6,a=203\r\nData Error "
+                        "fn=6,a=204\r\nData Error fn=6,a=205\r\nData Error "
+                        "fn=6,a=208\r\nData Error fn=6,a=210\r\nData Error fn=6,a=211\r\n"});
 }
 
 void TestCustomizedValues::receiveReplyForms() {
     QFETCH(QString, group1);
     QFETCH(QString, group2);
+    QFETCH(QString, group3);
     QFETCH(QStringList, messages);
     Values v;
     CannedLink& printer = v.Canned();
     printer.replies.insert(kGroup1, group1);
     printer.replies.insert(kGroup2, group2);
+    if (!group3.isEmpty()) {
+        v.t.state.ManagementMode = true;
+        printer.replies.insert(kGroup3, group3);
+    }
     v.ops.ReceiveCustomizedValues();
     QCOMPARE(v.t.ui.Texts(), messages);
     if (QTest::currentDataTag() == QLatin1String("two-digit serial item")) {
@@ -362,6 +446,30 @@ void TestCustomizedValues::receiveSpecialGroup() {
     m.Canned().replies.insert(kGroup1, QStringLiteral("3727351F"));
     m.ops.ReceiveCustomizedValues();
     QVERIFY(m.t.ui.Texts().constFirst().endsWith(QLatin1String("fn=6,a=209\r\n3727351F")));
+}
+
+// A printer that floods the line with repeated groups: the splitter walks the buffer once.
+// Four megabytes of replies are split in a fraction of a second, every reply judged; the
+// splitter whose cost grew with the square of the buffer took about 10 s for half as much.
+// The bound is generous.
+void TestCustomizedValues::largeReplySplitsInOneWalk() {
+    const QString group = Group1Replies();
+    const qsizetype repeats = (4 << 20) / group.size();
+    const QString buffer = group.repeated(repeats);
+    QElapsedTimer timer;
+    timer.start();
+    const cv::GroupReplies replies = cv::SplitReplies(cv::Group::User, buffer);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY(!replies.malformed);
+    QCOMPARE(qsizetype(replies.values.size()), 7 * repeats);
+    QCOMPARE(replies.values.back(), std::pair(0xCA, Hex(QStringLiteral("4"))));
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+
+    // The same flood with a broken reply at its end is malformed there, all before it judged.
+    const cv::GroupReplies broken =
+        cv::SplitReplies(cv::Group::User, buffer + ValueReply(5, "1").replace(0, 4, "3728"));
+    QVERIFY(broken.malformed);
+    QCOMPARE(qsizetype(broken.values.size()), 7 * repeats);
 }
 
 void TestCustomizedValues::receiveOnClosedPort() {

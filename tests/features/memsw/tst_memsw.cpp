@@ -6,6 +6,7 @@
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/memsw/UserSettingCommands.h"
 #include "harness/CannedLink.h"
 #include "harness/TestSession.h"
 
@@ -43,6 +44,7 @@ class TestMemorySwitches : public QObject {
 private Q_SLOTS:
     void descriptions();
     void editorButtons();
+    void shortStringsAreOnWhereTheyEnd();
     void setSwitchesSendsTheStrings();
     void setSwitchesWithUndeterminedBit();
     void setSwitchesOnClosedPort();
@@ -85,6 +87,10 @@ void TestMemorySwitches::editorButtons() {
                  QStringLiteral("0000000")});
     // Any character but "0" is ON.
     QCOMPARE(editor.Shown(0), QStringLiteral("11010000"));
+    // A character missing from a short string is not "0", so its bit shows ON.
+    QCOMPARE(editor.Shown(2), QStringLiteral("11111111"));
+    QCOMPARE(editor.Shown(3), QStringLiteral("00000001"));
+    QCOMPARE(editor.Written(3), QStringLiteral("00000001"));
     editor.ClickButton(0, 0);  // lower button of bit 1: ON (already)
     editor.ClickButton(0, 9);  // upper button of bit 2: OFF
     editor.ClickButton(1, 7);  // lower button of bit 8 of switch 2: ON
@@ -97,6 +103,36 @@ void TestMemorySwitches::editorButtons() {
     QCOMPARE(editor.Written(0), QStringLiteral("10010000"));
     editor.ClickButton(0, 10);  // either button leaves exactly one visible
     QVERIFY(editor.LowerVisible(2) && !editor.UpperVisible(2));
+}
+
+// A switch string shorter than eight characters (from a settings or customization file):
+// the bits beyond its end show ON, and "Set Switches" writes them ON.
+void TestMemorySwitches::shortStringsAreOnWhereTheyEnd() {
+    Switches s;
+    s.t.state.MemSW1 = QStringLiteral("0");
+    s.t.state.MemSW2 = QStringLiteral("1101");
+    s.t.state.MemSW3 = QString();
+    s.ops.ShowMemorySwitches();
+    QCOMPARE(s.editor.Shown(0), QStringLiteral("01111111"));
+    QCOMPARE(s.editor.Shown(1), QStringLiteral("11011111"));
+    QCOMPARE(s.editor.Shown(2), QStringLiteral("11111111"));
+    QCOMPARE(s.editor.Shown(3), QStringLiteral("00000000"));
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.ops.SetMemorySwitches();
+    QCOMPARE(s.t.state.MemSW1, QStringLiteral("01111111"));
+    QCOMPARE(s.t.link->Sends().constLast(),
+             QStringLiteral("1D2845030001494E1D284525000301") +
+                 TextToHex(QStringLiteral("11111110")) + QStringLiteral("02") +
+                 TextToHex(QStringLiteral("11111011")) + QStringLiteral("03") +
+                 TextToHex(QStringLiteral("11111111")) + QStringLiteral("04") +
+                 TextToHex(QStringLiteral("00000000")) + QStringLiteral("1D28450400024F5554"));
+    // The command builder reads a short string the same way.
+    QCOMPARE(usersetting::SetMemorySwitches({QStringLiteral("0"), QStringLiteral("1101"), QString(),
+                                             QStringLiteral("00000000")}),
+             QStringLiteral("1D284525000301") + TextToHex(QStringLiteral("11111110")) +
+                 QStringLiteral("02") + TextToHex(QStringLiteral("11111011")) +
+                 QStringLiteral("03") + TextToHex(QStringLiteral("11111111")) +
+                 QStringLiteral("04") + TextToHex(QStringLiteral("00000000")));
 }
 
 void TestMemorySwitches::setSwitchesSendsTheStrings() {

@@ -1,10 +1,17 @@
 // The Printer Customization tab without its window: every group's command, texts and save line,
 // the tab positions, the command list and its operations, against the emulator and canned
 // replies in virtual time.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "core/HexString.h"
 #include "features/custom_values/CustomizedValueLists.h"
+#include "features/printer_custom/PrinterCustomTab.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
 #include "features/printer_custom/PrnCustomList.h"
@@ -164,6 +171,10 @@ private Q_SLOTS:
     void groups();
     void tabPositions_data();
     void tabPositions();
+    void tabTextBox();
+    void keyReaderTabPositions_data();
+    void keyReaderTabPositions();
+    void tabParsersAreLinear();
     void resetAndShow();
     void asbExplanation();
     void emulatorFollowsEveryGroup();
@@ -248,6 +259,25 @@ void TestPrinterCustom::tabPositions_data() {
     QTest::newRow("negative skipped") << "-5,6"
                                       << "1B440600"
                                       << "6";
+    // An item that does not begin with a number ends the list; only a negative
+    // number is skipped.
+    QTest::newRow("a lone minus ends") << "9,-,8"
+                                       << "1B440900"
+                                       << "9";
+    QTest::newRow("minus zero ends") << "4 -0 5"
+                                     << "1B440400"
+                                     << "4";
+    QTest::newRow("minus point ends") << "4,-.,5"
+                                      << "1B440400"
+                                      << "4";
+    // The box's reading: tabs, full-width digits, commas and blanks.
+    QTest::newRow("tab characters") << "8\t16\t24"
+                                    << "1B4408101800"
+                                    << "8,16,24";
+    QTest::newRow("full-width") << QString::fromUtf8("８，１６，２４") << "1B4408101800"
+                                << "8,16,24";
+    QTest::newRow("full-width blank") << QString::fromUtf8("８　16\r\n24") << "1B4408101800"
+                                      << "8,16,24";
     QTest::newRow("rounded to zero ends") << "2.,.5 9"
                                           << "1B440200"
                                           << "2";
@@ -286,6 +316,101 @@ void TestPrinterCustom::tabPositions() {
     tab.form.tabText = text;
     tab.ops.PressGroup(16);
     QCOMPARE(tab.form.tabText, normalised);
+}
+
+// The tab text box itself, offscreen: what is pasted (cells of a spreadsheet row, control
+// characters) or committed by an input method (full-width text) is what ">" sends.
+void TestPrinterCustom::tabTextBox() {
+    Tab tab(true);
+    PrinterCustomTab widget(tab.form, tab.list);
+    connect(&widget, &PrinterCustomTab::GroupPressed, &widget,
+            [&tab](int n) { tab.ops.PressGroup(n); });
+    auto* box = widget.findChild<QLineEdit*>(QStringLiteral("TxtPCTabPosition"));
+    auto* press = widget.findChild<QPushButton*>(QStringLiteral("CmdPCListSet(16)"));
+    QVERIFY(box != nullptr && press != nullptr);
+    QCOMPARE(box->text(), QStringLiteral("7,15,23,31,39"));
+
+    // Pasted from a spreadsheet row: tab characters are blanks.
+    box->clear();
+    QApplication::clipboard()->setText(QStringLiteral("8\t16\t24"));
+    box->setFocus();
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("8 16 24"));
+    QCOMPARE(tab.form.tabText, QStringLiteral("8 16 24"));
+    press->click();
+    QCOMPARE(tab.list.Command(0), QStringLiteral("1B4408101800"));
+    QCOMPARE(box->text(), QStringLiteral("8,16,24"));
+
+    // Typed through a Japanese input method: full-width digits and commas.
+    box->clear();
+    QInputMethodEvent typed;
+    typed.setCommitString(QString::fromUtf8("８，１６，２４"));
+    QApplication::sendEvent(box, &typed);
+    QCOMPARE(box->text(), QStringLiteral("8,16,24"));
+    press->click();
+    QCOMPARE(tab.list.Command(1), QStringLiteral("1B4408101800"));
+
+    // Control characters do not get into the box; the full-width blank is a blank.
+    box->clear();
+    QApplication::clipboard()->setText(
+        QString::fromUtf8("\x1B"
+                          "9\x07,\x7F"
+                          "12　3"));
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("9,12 3"));
+    press->click();
+    QCOMPARE(tab.list.Command(2), QStringLiteral("1B44090C0300"));
+    QCOMPARE(tab.list.Count(), 3);
+}
+
+void TestPrinterCustom::keyReaderTabPositions_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("initial") << "7,15,23,31,39"
+                             << "7,15,23,31,39";
+    // Items of 1 or 2 characters from 1 to 99; every other item is skipped.
+    QTest::newRow("others skipped") << "0,5,-3,100,A,9,-,12"
+                                    << "5,9,12";
+    // Too long to be a position, whatever number it would make.
+    QTest::newRow("beyond int") << "99999999999"
+                                << "";
+    QTest::newRow("2147483648 between") << "12 2147483648 7"
+                                        << "12,7";
+    QTest::newRow("long negative") << "-99999999999999999999,3"
+                                   << "3";
+}
+
+// The key reader (customization files, `pc send`): lengths are checked before any item is
+// read as a number.
+void TestPrinterCustom::keyReaderTabPositions() {
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    AppState state;
+    QCOMPARE(pc::ApplyKey(QStringLiteral("PCTABPOSITION"), value, state), 16);
+    QCOMPARE(state.PrnCustom.PCESC_D, text);
+    const int count = text.isEmpty() ? 0 : int(text.count(QLatin1Char(',')) + 1);
+    QCOMPARE(int(state.PCTabPositions[0]), count);
+    QCOMPARE(state.PCTabPositions[static_cast<std::size_t>(count + 1)], quint8(0));
+}
+
+// Both tab parsers walk their text once: a megabyte of items that are all skipped ("0" in a
+// file, "100" in the box) is read in well under a second (it took minutes when every
+// skipped item copied the rest of the text). The bound is generous.
+void TestPrinterCustom::tabParsersAreLinear() {
+    const QString zeros = QStringLiteral("0 ").repeated(1 << 20);  // 2 MB
+    AppState state;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(pc::ApplyKey(QStringLiteral("PCTABPOSITION"), zeros + QStringLiteral("42"), state),
+             16);
+    QCOMPARE(state.PrnCustom.PCESC_D, QStringLiteral("42"));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+
+    const QString longItems = QStringLiteral("100,").repeated(1 << 19);  // 2 MB
+    timer.restart();
+    QCOMPARE(pc::ParseTabPositions(longItems + QStringLiteral("42"), state),
+             QStringLiteral("1B442A00"));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestPrinterCustom::resetAndShow() {
@@ -605,5 +730,5 @@ void TestPrinterCustom::initialViewLeavesTheList() {
     QVERIFY(tab.t.link->Sends().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestPrinterCustom)
+QTEST_MAIN(TestPrinterCustom)
 #include "tst_printer_custom.moc"
