@@ -8,6 +8,8 @@ build="${MERIDOSA_BUILD_DIR:-$top/build}"
 # Packages the program needs to build and run.
 base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
 libqt6test6 fonts-ipafont-mincho fonts-dejavu-core"
+# What the fuzz targets add: clang with libFuzzer and the sanitizers' runtimes.
+fuzz_packages="clang libclang-rt-14-dev"
 
 # Installs the Debian packages of "$@" that are missing. apt-get needs root: as another user
 # it goes through sudo.
