@@ -14,7 +14,6 @@
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
-#include "link/SerialLink.h"
 
 namespace {
 
@@ -580,10 +579,7 @@ void TestMainWindow::getInformationFillsTheTab() {
 
 void TestMainWindow::serialFrame() {
     Shell s;
-    auto device = std::make_unique<FakeSerialPort>(&s.t.engine);
-    FakeSerialPort* port = device.get();
-    s.t.session.links.InstallLink(InterfaceKind::Serial,
-                                  std::make_unique<SerialLink>(s.t.session, std::move(device)));
+    FakeSerialPort* port = &InstallFakeSerialPort(s.t.session, &s.t.engine);
     s.Start();
 
     QVERIFY(s.Find("FraSerialIF")->isVisible());

@@ -18,7 +18,6 @@
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
-#include "link/SerialLink.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -41,11 +40,8 @@ struct Tool {
         } else if (printer == Printer::OtherModel) {
             engine.Identity().modelId = 0x20;
         }
-        auto serial = std::make_unique<FakeSerialPort>(&engine);
-        device = serial.get();
+        device = &InstallFakeSerialPort(session, &engine);
         device->stuck = printer == Printer::Dead;
-        session.links.InstallLink(InterfaceKind::Serial,
-                                  std::make_unique<SerialLink>(session, std::move(serial)));
         session.links.SetLinkOpen(true);
         session.links.OpenLink();
     }

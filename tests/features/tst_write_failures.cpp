@@ -19,7 +19,6 @@
 #include "harness/ScriptedUserPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
-#include "link/SerialLink.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -47,11 +46,8 @@ struct Rig {
         state.ModelCheck = false;
         state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
         engine.SetTimeSource([this] { return clock.NowMs(); });
-        auto device = std::make_unique<FakeSerialPort>(&engine);
-        port = device.get();
+        port = &InstallFakeSerialPort(session, &engine);
         port->stuck = stuck;
-        session.links.InstallLink(InterfaceKind::Serial,
-                                  std::make_unique<SerialLink>(session, std::move(device)));
         session.links.SetLinkOpen(true);
         session.links.OpenLink();
         memsw.ShowMemorySwitches();

@@ -1,5 +1,10 @@
 #include "harness/FakeSerialPort.h"
 
+#include <memory>
+
+#include "core/Session.h"
+#include "link/LinkDispatcher.h"
+#include "link/SerialLink.h"
 #include "sim/Vkm260Engine.h"
 
 bool FakeSerialPort::Open(const SerialLineSettings& settings) {
@@ -36,4 +41,12 @@ QByteArray FakeSerialPort::ReadAvailable() {
     QByteArray data;
     data.swap(incoming);
     return data;
+}
+
+FakeSerialPort& InstallFakeSerialPort(Session& session, Vkm260Engine* printer) {
+    auto device = std::make_unique<FakeSerialPort>(printer);
+    FakeSerialPort& port = *device;
+    session.links.InstallLink(InterfaceKind::Serial,
+                              std::make_unique<SerialLink>(session, std::move(device)));
+    return port;
 }

@@ -5,6 +5,7 @@
 
 #include "link/SerialPortDevice.h"
 
+class Session;
 class Vkm260Engine;
 
 // A serial port whose lines and output queue a test sets; what is written can go to an
@@ -44,3 +45,7 @@ private:
     SerialOpenError m_error = SerialOpenError::None;
     qint64 m_queued = 0;
 };
+
+// Puts a serial link for `session` in place, on a fake port that leads to `printer`; the
+// program's own serial link with only the device faked. Returns the port for the test's controls.
+FakeSerialPort& InstallFakeSerialPort(Session& session, Vkm260Engine* printer);
