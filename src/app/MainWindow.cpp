@@ -405,6 +405,20 @@ void MainWindow::BuildCentral() {
 void MainWindow::ConnectHandlers() {
     connect(Action(QStringLiteral("MnuFileExit")), &QAction::triggered, this,
             &MainWindow::MnuFileExitClick);
+    const std::pair<const char*, void (CustomizationFiles::*)()> fileItems[] = {
+        {"MnuFileSaveNew", &CustomizationFiles::SaveAs},
+        {"MnuFileSave", &CustomizationFiles::Save},
+        {"MnuFileOpen", &CustomizationFiles::Open},
+    };
+    for (const auto& [name, handler] : fileItems) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { RunOperation([this, handler] { (m_files.*handler)(); }); });
+    }
+    for (int i = 0; i < kHistoryCapacity; ++i) {
+        connect(Action(Indexed("MnuFileHistory", i)), &QAction::triggered, this,
+                [this, i] { RunOperation([this, i] { m_files.OpenHistory(i); }); });
+    }
+    connect(&m_files, &CustomizationFiles::MenuChanged, this, &MainWindow::ShowFileMenu);
     for (int i = 0; i < kTabCount; ++i) {
         connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
                 [this, i] { MnuViewChangeTabClick(i); });
@@ -476,7 +490,9 @@ void MainWindow::Load() {
     // The title window reads the settings while it is up, so everything below sees them.
     DlgTitle title(m_session, [this] {
         if (m_options.loadSettings) {
-            m_options.loadSettings(m_session);
+            RegisterBoxes boxes = m_cvLists.Boxes();
+            m_options.loadSettings(m_session, boxes);
+            m_cvLists.SetBoxes(boxes);
         }
     });
     if (const QScreen* screen = title.screen()) {
@@ -492,7 +508,7 @@ void MainWindow::Load() {
 
     m_pc.Clear();
 
-    ShowHistoryMenu();
+    m_files.ShowStartupHistory();
 
     m_memsw.ShowMemorySwitches();
     m_cv.ShowCustomizedValues();
@@ -547,15 +563,16 @@ void MainWindow::FillFixedCombos() {
     }
 }
 
-void MainWindow::ShowHistoryMenu() {
-    if (m_state.HistoryCount == 0) {
-        return;
-    }
-    Action(QStringLiteral("MnuSepaFHist"))->setVisible(true);
-    for (int i = 0; i < m_state.HistoryCount && i < kHistoryCapacity; ++i) {
+void MainWindow::ShowFileMenu() {
+    Action(QStringLiteral("MnuFileSave"))->setEnabled(m_files.SaveEnabled());
+    Action(QStringLiteral("MnuSepaFHist"))->setVisible(m_state.HistoryCount > 0);
+    for (int i = 0; i < kHistoryCapacity; ++i) {
         QAction* entry = Action(Indexed("MnuFileHistory", i));
-        entry->setText(HistoryCaption(i, m_state.HistoryFiles[static_cast<std::size_t>(i)]));
-        entry->setVisible(true);
+        const QString& caption = m_files.HistoryCaptions()[static_cast<std::size_t>(i)];
+        if (!caption.isEmpty()) {
+            entry->setText(caption);
+        }
+        entry->setVisible(i < m_state.HistoryCount);
     }
 }
 
@@ -701,12 +718,7 @@ void MainWindow::MnuSetModelCheckClick() {
 }
 
 void MainWindow::MnuSetHistFileClearClick() {
-    m_state.HistoryFiles = {};
-    for (int i = 0; i < kHistoryCapacity; ++i) {
-        Action(Indexed("MnuFileHistory", i))->setVisible(false);
-    }
-    Action(QStringLiteral("MnuSepaFHist"))->setVisible(false);
-    m_state.HistoryCount = 0;
+    m_files.ClearHistory();
 }
 
 void MainWindow::MnuSetSignalTimingClick(int index) {
@@ -873,7 +885,12 @@ void MainWindow::Unload() {
     if (m_state.Interface != InterfaceKind::WindowsDriver) {
         m_session.links.CloseLink();  // the print queue has nothing to close
     }
-    if (m_options.saveSettings) {
-        m_options.saveSettings(m_session);
+    if (m_options.saveSettings && !m_options.saveSettings(m_session, m_cvLists.Boxes())) {
+        m_session.Warning(QStringLiteral("Failed to Save"),
+                          m_session.Text("設定ファイル MERIDOSA.ini を保存できませんでした。",
+                                         "The program settings could not be saved to "
+                                         "MERIDOSA.ini.") +
+                              QStringLiteral("\r\n     ") + m_state.AppPath +
+                              QStringLiteral("/MERIDOSA.ini"));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
+#include "features/files/CustomizationFiles.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "features/memsw/DlgMemSW.h"
@@ -36,9 +37,11 @@ struct StartOptions {
     QString commandLine;  // the arguments after the program name, joined by blanks
     QString managementStartOption;
     std::function<QDate()> today = [] { return QDate::currentDate(); };
-    // Reading MERIDOSA.ini while the title window is up, and writing it at the end.
-    std::function<void(Session&)> loadSettings;
-    std::function<void(Session&)> saveSettings;
+    // Reading MERIDOSA.ini while the title window is up, and writing it at the end (false
+    // when it could not be written). The register boxes of the Customized Value tab travel
+    // with it.
+    std::function<void(Session&, RegisterBoxes&)> loadSettings;
+    std::function<bool(Session&, const RegisterBoxes&)> saveSettings;
 };
 
 // The main window "Main": six tabs, the menus, the interface frames and the progress bar.
@@ -97,7 +100,7 @@ private:
     void Unload();
 
     void FillFixedCombos();
-    void ShowHistoryMenu();
+    void ShowFileMenu();
     void ApplyManagementView();
     void ShowLinkOpenState(bool open);
     void SetControlVisible(const QString& name, bool visible);
@@ -115,6 +118,7 @@ private:
     PrnCustomForm m_pcForm;
     PrnCustomList m_pcList{m_state};
     PrnCustomOperations m_pc{m_session, m_pcForm, m_pcList, &m_cvLists};
+    CustomizationFiles m_files{m_session, m_memsw, m_cv, m_cvLists, m_pc, m_pcList};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;

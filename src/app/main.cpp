@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
     options.appPath = ProgramFolder();
     options.commandLine = commandLine;
     options.managementStartOption = LoadSiteConfig(options.appPath).managementStartOption;
-    options.loadSettings = [](Session& s) { LoadSettings(s.state); };
+    options.loadSettings = [](Session& s, RegisterBoxes& boxes) { LoadSettings(s.state, boxes); };
+    options.saveSettings = [](Session& s, const RegisterBoxes& boxes) {
+        return SaveSettings(s.state, boxes);
+    };
     InstallSerialLink(session);
     MainWindow window(session, options);
     port.AttachWindow(&window);

@@ -220,14 +220,15 @@ int RunCvRestore(Context& c, void (CustomizedValueOperations::*restore)()) {
     return Status(c);
 }
 
-// cv register: the values the lists hold (those of the settings file), written as a replayed
-// file would.
+// cv register: the values and register boxes of the settings file, written as a replayed file
+// would.
 int RunCvRegister(Context& c, const QStringList&) {
     CustomizedValueLists lists;
     CustomizedValueOperations operations(c.session, lists);
     operations.ShowCustomizedValues();
-    lists.registerUser = !c.flags.noUserValues;
-    lists.registerSerial = !c.flags.noSerial;
+    lists.SetBoxes(c.flags.boxes);
+    lists.registerUser = lists.registerUser && !c.flags.noUserValues;
+    lists.registerSerial = lists.registerSerial && !c.flags.noSerial;
     c.session.state.Interactive = false;
     operations.RegisterCustomizedValues();
     return Status(c);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <utility>
 
+#include "core/AppState.h"
+
 class CliUserPort;
 class Session;
 
@@ -27,6 +29,8 @@ struct Flags {
     bool json = false;
     bool noUserValues = false;  // cv register
     bool noSerial = false;      // cv register
+    // The register boxes of the settings file: cv register writes the groups they tick.
+    RegisterBoxes boxes;
 };
 
 struct Context {

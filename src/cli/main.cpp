@@ -200,8 +200,10 @@ int main(int argc, char** argv) {
     state.AppPath = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
     state.DensityPaperNames = InitialDensityPaperNames();
     state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
-    LoadSettings(state);
+    // Management mode first: the settings file's service values are read only in it.
     state.ManagementMode = parser.isSet(o.management);
+    RegisterBoxes boxes;
+    LoadSettings(state, boxes);
     state.ModelCheck = !parser.isSet(o.noModelCheck);
     state.StartingUp = false;
     ApplyLinkOptions(parser, o, state);
@@ -215,11 +217,11 @@ int main(int argc, char** argv) {
     if (state.LinkError) {
         return cli::kFailed;
     }
-    cli::Context context{
-        session,
-        port,
-        cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues), parser.isSet(o.noSerial)},
-        {}};
+    cli::Context context{session,
+                         port,
+                         cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
+                                    parser.isSet(o.noSerial), boxes},
+                         {}};
     const int status = cli::Run(*command, arguments, context);
     for (const QString& line : context.output) {
         Print(line);

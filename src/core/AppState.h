@@ -103,6 +103,15 @@ struct PrnCustomKey {
 };
 extern const std::array<PrnCustomKey, 35> PrnCustomKeys;
 
+// The Customized Value tab's three "register" boxes: which groups "Register" and a replayed file
+// write ("User value", "Serial I/F", and the service values' "Regist").
+struct RegisterBoxes {
+    bool user = true;      // ChkCVRegist, settings key CVRegisterCV
+    bool serial = true;    // ChkCVRegistIF, CVRegisterIF
+    bool special = false;  // ChkCVRegistSpecial, CVRegisterSpecial
+    friend bool operator==(const RegisterBoxes&, const RegisterBoxes&) = default;
+};
+
 inline constexpr int kUserFontCount = 384;  // 128 characters of each of fonts A, B and C
 inline constexpr int kHistoryCapacity = 10;
 inline constexpr int kPrnCustomCapacity = 51;

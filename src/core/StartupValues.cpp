@@ -108,8 +108,11 @@ bool IsManagementStartOption(const QString& commandLine, const QString& option) 
     return !option.isEmpty() && commandLine == option;
 }
 
-QString HistoryCaption(int index, const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+QString HistoryCaption(int index, const QString& path, bool lowerCase) {
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+    if (lowerCase) {
+        name = name.toLower();
+    }
     return QLatin1Char('&') + QString::number(index, 16).toUpper() + QStringLiteral(") ") + name;
 }
 

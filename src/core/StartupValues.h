@@ -30,8 +30,9 @@ struct FixedComboList {
 [[nodiscard]] bool IsManagementStartOption(const QString& commandLine, const QString& option);
 
 // Caption of history entry `index` of the File menu: "&" + the index as one hexadecimal digit
-// + ") " + the file name (the path after its last "/", trimmed).
-[[nodiscard]] QString HistoryCaption(int index, const QString& path);
+// + ") " + the file name (the path after its last "/", trimmed); a file just opened or saved
+// shows its name in lower case, the history read at start as it was stored.
+[[nodiscard]] QString HistoryCaption(int index, const QString& path, bool lowerCase = false);
 
 // Periods of the interface signal monitor, by entry of the signal timing menu.
 inline constexpr std::array<int, 6> kSignalTimings{200, 500, 1000, 1500, 2000, 3000};

@@ -25,15 +25,16 @@ struct Shell {
         options.commandLine = commandLine;
         options.managementStartOption = QStringLiteral("-M");
         options.today = [] { return QDate(2005, 12, 1); };
-        options.loadSettings = [this](Session& session) {
+        options.loadSettings = [this](Session& session, RegisterBoxes&) {
             loadedAtMs = t.clock.NowMs();
             if (settings) {
                 settings(session.state);
             }
         };
-        options.saveSettings = [this](Session&) {
+        options.saveSettings = [this](Session&, const RegisterBoxes&) {
             ++saves;
             savedAtMs = t.clock.NowMs();
+            return true;
         };
         window = std::make_unique<MainWindow>(t.session, options);
         gui.AttachWindow(window.get());

@@ -16,6 +16,7 @@ private Q_SLOTS:
 
 void TestSettings::serialDevices() {
     AppState state;
+    RegisterBoxes boxes;
     ReadSettings(
         "MERIDOSA    Oct/29/2003  14:05\r\n"
         "[Program Info.]\r\n"
@@ -25,7 +26,7 @@ void TestSettings::serialDevices() {
         "COMDevice9=/dev/ttyS8\r\n"
         "COMDevice4=\r\n"
         "=/dev/x\n",
-        state);
+        state, boxes);
     QCOMPARE(state.COMDevice[0], QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(state.COMDevice[2], QStringLiteral("/dev/serial/by-id/usb-FTDI"));
     QVERIFY(state.COMDevice[1].isEmpty());  // not a path
@@ -45,7 +46,8 @@ void TestSettings::header() {
     QFETCH(QByteArray, header);
     QFETCH(bool, read);
     AppState state;
-    ReadSettings(header + "\nCOMDevice1=/dev/ttyUSB0\n", state);
+    RegisterBoxes boxes;
+    ReadSettings(header + "\nCOMDevice1=/dev/ttyUSB0\n", state, boxes);
     QCOMPARE(!state.COMDevice[0].isEmpty(), read);
 }
 
@@ -53,14 +55,15 @@ void TestSettings::fileInProgramFolder() {
     QTemporaryDir home;
     AppState state;
     state.AppPath = home.path();
-    LoadSettings(state);  // no file: nothing changes
+    RegisterBoxes boxes;
+    LoadSettings(state, boxes);  // no file: nothing changes
     QVERIFY(state.COMDevice[0].isEmpty());
 
     QFile file(home.filePath(QStringLiteral("MERIDOSA.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("MERIDOSA\r\nCOMDevice1=/tmp/vkm260\r\n");
     file.close();
-    LoadSettings(state);
+    LoadSettings(state, boxes);
     QCOMPARE(state.COMDevice[0], QStringLiteral("/tmp/vkm260"));
 }
 

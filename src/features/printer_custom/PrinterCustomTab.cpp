@@ -215,9 +215,9 @@ void PrinterCustomTab::ShowList() {
     m_buttons[ListCommand::Up]->setEnabled(m_list.upEnabled);
     m_buttons[ListCommand::Down]->setEnabled(m_list.downEnabled);
     m_buttons[ListCommand::Delete]->setEnabled(m_list.deleteEnabled);
-    for (const ListCommand command :
-         {ListCommand::Up, ListCommand::Down, ListCommand::Delete, ListCommand::Clear}) {
+    for (const ListCommand command : {ListCommand::Up, ListCommand::Down, ListCommand::Delete}) {
         m_buttons[command]->setVisible(m_list.editShown);
     }
+    m_buttons[ListCommand::Clear]->setVisible(m_list.editShown || m_list.clearShown);
     m_buttons[ListCommand::Send]->setVisible(m_list.sendShown);
 }

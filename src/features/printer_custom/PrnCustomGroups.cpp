@@ -9,6 +9,7 @@
 #include "core/HexString.h"
 #include "core/StartupValues.h"
 #include "features/printer_custom/PrnCustomForm.h"
+#include "formats/CustomizationFile.h"
 
 namespace pc {
 
@@ -144,23 +145,7 @@ QString FirstWord(const QString& item) {
     return blank < 0 ? trimmed : trimmed.left(blank);
 }
 
-// A number read as the tools always read one: the leading digits (with one decimal point and
-// a leading sign); a text without them counts as 0. Only the ASCII digits are digits.
-double LeadingNumber(QStringView text) {
-    qsizetype end = 0;
-    if (end < text.size() && (text[end] == QLatin1Char('+') || text[end] == QLatin1Char('-'))) {
-        ++end;
-    }
-    bool point = false;
-    while (end < text.size() && ((text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9')) ||
-                                 (!point && text[end] == QLatin1Char('.')))) {
-        point = point || text[end] == QLatin1Char('.');
-        ++end;
-    }
-    bool ok = false;
-    const double value = text.left(end).toDouble(&ok);
-    return ok ? value : 0.0;
-}
+using cvf::LeadingNumber;
 
 // The items of a tab list: the text with every comma read as a blank, cut at the blanks, each
 // piece without its outer blanks, as the box and customization files both read it. Calls `take`
@@ -825,8 +810,8 @@ int ApplyKey(const QString& key, const QString& value, AppState& state) {
             if (value.size() == 2) {
                 v.PCFS_Excl = {static_cast<quint8>(value[1] == QLatin1Char('2') ? 2 : 1),
                                static_cast<quint8>(value[0] == QLatin1Char('2') ? 2 : 1)};
-                // The underline box is not saved; a size read from a file comes without it.
-                v.KnjULine = false;
+                // A size read from a file comes without the kanji underline.
+                v.PCFS_Minus = 0;
             }
             break;
         case 25:

@@ -40,8 +40,9 @@ public:
     QString commandText;  // LblPCCmds: "1B 74 00 "
 
     // Visibility: U, D, Del and Clear, and Send (the full management level; the file loader
-    // shows Send for a moment), and the bytes label (management mode).
+    // shows Send and Clear while it loads), and the bytes label (management mode).
     bool editShown = false;
+    bool clearShown = false;  // Clear also without editShown
     bool sendShown = false;
     bool commandShown = false;
 

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "core/AppState.h"
+
+class CustomizedValueLists;
+class CustomizedValueOperations;
+class MemorySwitchOperations;
+class PrnCustomList;
+class PrnCustomOperations;
+class Session;
+
+// How one run of auto registration went, step by step.
+struct AutoRegistrationReport {
+    enum class Outcome {
+        Done,
+        Failed,   // the link failed in this step
+        Refused,  // the model check was answered No
+        Skipped,  // nothing to do (an empty command list)
+    };
+    struct Step {
+        QString caption;  // "Memory Switches", "Send Commands", ...
+        Outcome outcome = Outcome::Done;
+    };
+
+    bool declined = false;  // the question before the run was not answered OK
+    bool completed = false;
+    std::vector<Step> steps;
+    // Printer customization lines of the file that did not fit in the command list.
+    int droppedLines = 0;
+};
+
+// The File menu's customization items: saving the current customization into a customization
+// file, loading one (by the file dialog or from the ten most recently used), the history, and
+// the auto registration that writes a loaded file into the printer. Works on the three tabs'
+// models and operations, so the window and meridosa-cli run the same steps.
+class CustomizationFiles final : public QObject {
+    Q_OBJECT
+public:
+    CustomizationFiles(Session& session, MemorySwitchOperations& memsw,
+                       CustomizedValueOperations& cv, CustomizedValueLists& cvLists,
+                       PrnCustomOperations& pc, PrnCustomList& pcList);
+
+    // Menu handlers: "Save &as ...", "&Save", "&Open ..." and history item `index`.
+    void SaveAs();
+    void Save();
+    void Open();
+    void OpenHistory(int index);
+
+    // Writes the current customization into CurrentFile; Cancelled stays set when it failed.
+    void WriteCustomizationFile();
+    // Reads CurrentFile into the tabs, building a command list entry for each printer
+    // customization line while AutoRegistration is on; Cancelled stays set when it failed.
+    void ReadCustomizationFile();
+    // A load from CurrentFile: the tabs reset, the file read, the history updated and, when
+    // AutoRegistration is on, auto registration run; `history` for a history item.
+    void LoadFile(bool history);
+    // Puts CurrentFile at the top of the history.
+    void UpdateFileHistory();
+    // The history read at start in the menu (names as stored).
+    void ShowStartupHistory();
+    // Set > "&History Files Clear".
+    void ClearHistory();
+
+    // Writes a loaded customization into the printer: memory switches, command list sent and
+    // registered as the power-on setting, customized values.
+    AutoRegistrationReport RunAutoRegistration();
+    [[nodiscard]] const AutoRegistrationReport& LastRun() const { return m_lastRun; }
+    // Printer customization lines the last read could not put in the full command list.
+    [[nodiscard]] int DroppedLines() const { return m_droppedLines; }
+
+    // The menu as the window shows it.
+    [[nodiscard]] bool SaveEnabled() const { return m_saveEnabled; }
+    [[nodiscard]] const std::array<QString, kHistoryCapacity>& HistoryCaptions() const {
+        return m_captions;
+    }
+
+Q_SIGNALS:
+    void MenuChanged();
+
+private:
+    void ShowHistoryCaptions(bool lowerCase);
+
+    Session& m_session;
+    MemorySwitchOperations& m_memsw;
+    CustomizedValueOperations& m_cv;
+    CustomizedValueLists& m_cvLists;
+    PrnCustomOperations& m_pc;
+    PrnCustomList& m_pcList;
+    bool m_saveEnabled = false;
+    std::array<QString, kHistoryCapacity> m_captions;
+    int m_droppedLines = 0;
+    AutoRegistrationReport m_lastRun;
+};
