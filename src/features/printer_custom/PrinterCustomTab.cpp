@@ -199,6 +199,9 @@ void PrinterCustomTab::ShowForm() {
     for (auto it = m_combos.begin(); it != m_combos.end(); ++it) {
         it.value()->setCurrentIndex(m_form.Index(it.key()));
     }
+    // Typing stops at 60 characters, but a list read from a file may be longer (29 two-digit
+    // positions): the box shows it whole rather than cutting it.
+    m_tabText->setMaxLength(std::max(60, static_cast<int>(m_form.tabText.size())));
     m_tabText->setText(m_form.tabText);
     m_kanjiUnderline->setChecked(m_form.kanjiUnderline);
     m_asb->setText(pc::AsbText(m_form.Index(QStringLiteral("CboPCASB"))));
