@@ -205,12 +205,14 @@ void PrinterCustomizeLines(const PrnCustomValues& v, QStringList& lines) {
     add(v.PCGS_H != 0, "PCGS_H", Number(v.PCGS_H));
     add(v.PCGS__f != 0, "PCGS__f", Number(v.PCGS__f));
     add(v.PCFS_C == 1, "PCFS_C", Number(1));
-    add(v.PCFS_Minus != 0, "PCFS_-", Number(v.PCFS_Minus));
     add(v.PCFS_S.First != 0 || v.PCFS_S.Second != 0, "PCFS_S",
         Number(v.PCFS_S.First) + QLatin1Char(',') + Number(v.PCFS_S.Second));
     // Height, then width: the order in which the key reader takes the two digits.
     add(v.PCFS_Excl.First != 1 || v.PCFS_Excl.Second != 1, "PCFS_!",
         QLatin1Char(' ') + HexDigit(v.PCFS_Excl.Second) + HexDigit(v.PCFS_Excl.First));
+    // After the size: reading a kanji size takes the kanji underline back to none, as the
+    // printer's FS ! does.
+    add(v.PCFS_Minus != 0, "PCFS_-", Number(v.PCFS_Minus));
     add(v.PCFS_ParenA != 0, "PCFS_(A", Number(2));
     add(v.PCFS_Amp != 0, "PCFS_&", Number(1));
     add(v.PCGS__a != 2, "PCGS__a", Number(v.PCGS__a));

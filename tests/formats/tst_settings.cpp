@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "core/AppState.h"
+#include "formats/CustomizationFile.h"
 #include "formats/SettingsFile.h"
 
 class TestSettings : public QObject {
@@ -12,7 +13,37 @@ private Q_SLOTS:
     void header_data();
     void header();
     void fileInProgramFolder();
+    void freshRunWritesTheShortFile();
+    void readerRules();
+    void historyEntries();
+    void roundTrip();
+    void savedWholeOrNotAtAll();
 };
+
+namespace {
+
+const QDateTime kNow(QDate(2003, 10, 29), QTime(14, 5));
+
+QByteArray Lines(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += line.toUtf8() + "\r\n";
+    }
+    return out;
+}
+
+// The state a file's text gives a fresh start.
+AppState Read(const QByteArray& content, RegisterBoxes* boxesOut = nullptr) {
+    AppState state;
+    RegisterBoxes boxes;
+    ReadSettings(content, state, boxes);
+    if (boxesOut != nullptr) {
+        *boxesOut = boxes;
+    }
+    return state;
+}
+
+}  // namespace
 
 void TestSettings::serialDevices() {
     AppState state;
@@ -65,6 +96,224 @@ void TestSettings::fileInProgramFolder() {
     file.close();
     LoadSettings(state, boxes);
     QCOMPARE(state.COMDevice[0], QStringLiteral("/tmp/vkm260"));
+}
+
+// A fresh run with every initial value, in both modes.
+void TestSettings::freshRunWritesTheShortFile() {
+    for (const bool management : {false, true}) {
+        AppState state;
+        state.ManagementMode = management;
+        QCOMPARE(WriteSettings(state, RegisterBoxes{}, kNow),
+                 Lines({"MERIDOSA    Oct/29/2003  14:05", "[Program Info.]", "Interface=Serial",
+                        "COMBaud= 19200", "COMParity=N", "COMBitLen= 8", "COMCont=N", "",
+                        "[Initial Memory Switches]", "", "[Initial Customized Values]", "",
+                        "[Printer Customize]", ""}));
+    }
+}
+
+void TestSettings::readerRules() {
+    const AppState state = Read(Lines({
+        "meridosa 2004",
+        "  ifTimeout = 4 ",
+        "COMPort= 2",
+        "Interface=d",  // no system printer
+        "Language=J",
+        "SignalTimer= 12345",
+        "DisplayFontEng=DejaVu Serif",
+        "DisplayFontSizeEng= 14.6",
+        "DisplayFontSizeJPN= 80",
+        "LANSendPortNumber= 6001",
+        "LANReceivePortNumber=123",
+        "COMBaud=1200",
+        "COMParity=even",
+        "COMDSR=off",
+        "AutoRegistration= 2",
+        "AutoRegistMessage= 0",
+        "CVSpeed= 5",
+        "PCESC_M= 2",
+    }));
+    QCOMPARE(state.IFTimeOut, 10);  // 4 is not one of the times
+    QCOMPARE(state.COMPort, quint8(2));
+    QCOMPARE(state.Interface, InterfaceKind::Serial);
+    QVERIFY(state.Language);
+    QCOMPARE(state.SignalTimer, quint16(200));  // five characters
+    QCOMPARE(state.DisplayFontEng, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(state.DisplayFontSizeEng, qint16(15));
+    QCOMPARE(state.DisplayFontSizeJPN, qint16(11));
+    QCOMPARE(state.LANSendPortNumber, quint16(6001));
+    QCOMPARE(state.LANReceivePortNumber, quint16(5052));
+    QCOMPARE(state.COMBaud, quint16(192));
+    QCOMPARE(state.COMParity, quint8(2));
+    QVERIFY(!state.COMDSR);
+    QVERIFY(!state.AutoRegistration);
+    QVERIFY(!state.AutoRegistMessage);
+    // The customization keys go to the customization file's reader.
+    QCOMPARE(state.CVSpeed, quint8(5));
+    QCOMPARE(state.PrnCustom.PCESC_M, quint8(2));
+
+    QCOMPARE(Read(Lines({"MERIDOSA", "IFTimeOut=120"})).IFTimeOut, 7);
+    QCOMPARE(Read(Lines({"MERIDOSA", "IFTimeOut=45"})).IFTimeOut, 45);
+    AppState withPrinter;
+    withPrinter.NoSystemPrinter = false;
+    RegisterBoxes boxes;
+    ReadSettings(Lines({"MERIDOSA", "Interface=d"}), withPrinter, boxes);
+    QCOMPARE(withPrinter.Interface, InterfaceKind::WindowsDriver);
+    // A stored USB choice starts as the serial link.
+    QCOMPARE(Read(Lines({"MERIDOSA", "Interface=USB"})).Interface, InterfaceKind::Serial);
+    // Register boxes.
+    Read(Lines({"MERIDOSA", "CVRegisterCV= 0", "CVRegisterSpecial= 1"}), &boxes);
+    QCOMPARE(boxes, (RegisterBoxes{false, true, false}));
+}
+
+// Absolute paths of .cvf files, ten at most.
+void TestSettings::historyEntries() {
+    QStringList lines{QStringLiteral("MERIDOSA"),
+                      QStringLiteral("[History Files]"),
+                      QStringLiteral("CVFile=shop/relative.cvf"),
+                      QStringLiteral("CVFile=smb://host/share/x.cvf"),
+                      QStringLiteral("CVFile=/srv/notes.txt"),
+                      QStringLiteral("CVFile=/a.cvf")};
+    for (int i = 0; i < 11; ++i) {
+        lines << QStringLiteral("CVFile=/srv/shop/File%1.CVF").arg(i);
+    }
+    const AppState state = Read(Lines(lines));
+    QCOMPARE(state.HistoryCount, quint8(10));
+    QCOMPARE(state.HistoryFiles[0], QStringLiteral("/a.cvf"));
+    QCOMPARE(state.HistoryFiles[9], QStringLiteral("/srv/shop/File8.CVF"));
+}
+
+// Written, read back and written again: the same bytes. Values that do not survive a plain
+// reading of what the table writes are here too: a right space of 200, kanji size X 2 and Y 1,
+// an empty tab list and large pairs.
+void TestSettings::roundTrip() {
+    const QByteArray golden = Lines({
+        "MERIDOSA    Oct/29/2003  14:05",
+        "[Program Info.]",
+        "AutoRegistration= 1",
+        "AutoRegistMessage= 0",
+        "IFTimeOut= 30",
+        "SignalTimer= 500",
+        "Language=Japanese",
+        "DisplayFontEng=DejaVu Serif",
+        "DisplayFontSizeEng= 14",
+        "DisplayFontJPN=IPAGothic",
+        "DisplayFontSizeJPN= 20",
+        "Interface=Parallel",
+        "LPTPort= 2",
+        "LPTDelay= 30",
+        "COMPort= 2",
+        "COMBaud= 38400",
+        "COMParity=E",
+        "COMBitLen= 7",
+        "COMCont=X",
+        "COMDSR=OFF",
+        "COMDevice2=/dev/ttyUSB0",
+        "LANSendPortNumber= 6051",
+        "LANReceivePortNumber= 6052",
+        "LANServerPortNumber= 6054",
+        "",
+        "[Initial Memory Switches]",
+        "MemSW1=10000001",
+        "MemSW2=11010000",
+        "MemSW3=00000000",
+        "MemSW4=00000000",
+        "",
+        "[Initial Customized Values]",
+        "CVRegisterCV= 0",
+        "CVRegisterIF= 0",
+        "CVRegisterSpecial= 1",
+        "CVDensity= 65530",
+        "CVSpeed= 3",
+        "CVPaperColor= 257",
+        "CV2ndDensity= 5",
+        "CVPNESensitivity= 50",
+        "CVAckPosition= 2",
+        "CVInputBufferBusy= 4",
+        "CVHeadDivision= 4",
+        "CVHeadOverHeatRecovery= 40",
+        "CVLFPower= 0",
+        "CVLFCover= 9",
+        "CVLFStart= 8",
+        "CVLFCut= 3",
+        "CVHighVoltage= 200",
+        "CVLowVoltage= 100",
+        "CVBaud= 2400",
+        "CVParity= O",
+        "CVFlow= XON/XOFF",
+        "CVBitLength= 7",
+        "",
+        "[Printer Customize]",
+        "PCESC__t= 40",
+        "PCESC_R= 13",
+        "PCESC_M= 2",
+        "PCESC_%= 1",
+        "PCESC_E= 1",
+        "PCESC_-= 2",
+        "PCGS_!= 83",
+        "PCGS_B= 1",
+        "PCGS__b= 1",
+        "PCESC_sp= 200",
+        "PCGS_(N= 2",
+        "PCESC_3= 255",
+        "PCESC__a= RIGHT",
+        "PCGS_L= 576",
+        "PCGS_W= 360",
+        "PCESC_T= 3",
+        "PCESC_D=",
+        "PCESC_{= 1",
+        "PCESC_V= 1",
+        "PCGS__h= 0",
+        "PCGS__w= 6",
+        "PCGS_H= 3",
+        "PCGS__f= 2",
+        "PCFS_C= 1",
+        "PCFS_S= 200, 100",
+        "PCFS_!= 12",
+        "PCFS_-= 1",
+        "PCFS_(A= 2",
+        "PCFS_&= 1",
+        "PCGS__a= 15",
+        "PCGS_P= 255, 1",
+        "PCESC__c3= 12",
+        "PCESC__c4= 0",
+        "PCESC__C5= 1",
+        "PCGS_(D1= 0",
+        "",
+        "[History Files]",
+        "CVFile=/srv/shop/Front.cvf",
+        "CVFile=/srv/shop/Bar.CVF",
+    });
+    AppState state;
+    state.ManagementMode = true;
+    state.NoSystemPrinter = false;
+    RegisterBoxes boxes;
+    ReadSettings(golden, state, boxes);
+    QCOMPARE(state.PrnCustom.PCESC_sp, quint8(200));
+    QCOMPARE(state.PrnCustom.PCFS_Excl, (BytePair{2, 1}));  // width 2, height 1
+    QCOMPARE(state.PrnCustom.PCESC_D, QString());
+    QCOMPARE(state.PrnCustom.PCFS_S, (BytePair{200, 100}));
+    QCOMPARE(state.PrnCustom.PCFS_Minus, quint8(1));
+    QCOMPARE(QString::fromUtf8(WriteSettings(state, boxes, kNow)).split(QStringLiteral("\r\n")),
+             QString::fromUtf8(golden).split(QStringLiteral("\r\n")));
+}
+
+// The file is replaced whole or left as it was.
+void TestSettings::savedWholeOrNotAtAll() {
+    QTemporaryDir home;
+    AppState state;
+    state.AppPath = home.path();
+    state.CVSpeed = 4;
+    QVERIFY(SaveSettings(state, RegisterBoxes{}));
+    RegisterBoxes boxes;
+    AppState loaded;
+    loaded.AppPath = home.path();
+    LoadSettings(loaded, boxes);
+    QCOMPARE(loaded.CVSpeed, quint8(4));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList({"MERIDOSA.ini"}));
+
+    // Where the file cannot be written, SaveSettings says so.
+    state.AppPath = home.filePath(QStringLiteral("missing-folder"));
+    QVERIFY(!SaveSettings(state, RegisterBoxes{}));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
