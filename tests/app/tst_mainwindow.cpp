@@ -130,6 +130,7 @@ private Q_SLOTS:
     void memorySwitchCommentOnHover();
     void registrationWindowCaptions_data();
     void registrationWindowCaptions();
+    void fileMenuSavesAndReplays();
 };
 
 void TestMainWindow::windowShape() {
@@ -966,6 +967,61 @@ void TestMainWindow::registrationWindowCaptions() {
     s.window->findChild<QPushButton*>(button)->click();
     QCOMPARE(shown, caption);
     QVERIFY(!s.gui.ProgressWindow()->isVisible());
+}
+
+// "Save &as ..." into the program folder, then "&Open ..." of a file with auto registration on:
+// the printer gets the file while the window is disabled and the progress window names the
+// steps; the history and "&Save" follow.
+void TestMainWindow::fileMenuSavesAndReplays() {
+    Shell s;
+    s.Start();
+    QVERIFY(!s.Action("MnuFileSave")->isEnabled());
+    QVERIFY(!s.Action("MnuSepaFHist")->isVisible());
+
+    const QString saved = s.home.filePath(QStringLiteral("Shop.CVF"));
+    s.t.ui.AnswerFile(saved);
+    s.Action("MnuFileSaveNew")->trigger();
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(s.t.ui.FileDialogs().back().initialFolder, s.home.path());
+    QVERIFY(s.Action("MnuFileSave")->isEnabled());
+    QVERIFY(s.Action("MnuSepaFHist")->isVisible());
+    QCOMPARE(s.Action("MnuFileHistory(0)")->text(), QStringLiteral("&0) shop.cvf"));
+
+    QFile file(s.home.filePath(QStringLiteral("replay.cvf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "MERIDOSA    Oct/29/2003  14:05\r\n[Memory Switches]\r\nMemSW1=10000001\r\n"
+        "MemSW2=11010000\r\nMemSW3=00000000\r\nMemSW4=00000000\r\n"
+        "[Printer Customize]\r\nPCFont= Font-B\r\n");
+    file.close();
+    s.Action("MnuSetAutoRegist")->trigger();
+    QVERIFY(s.Find<QLabel>("LblAutoRegist")->isVisible());
+    s.t.ui.AnswerFile(file.fileName());
+    s.t.ui.Answer(MsgAnswer::Ok);  // "Registering the customized file data to printer."
+    QStringList seen;
+    std::vector<std::unique_ptr<ClockTimer>> probes;
+    for (const qint64 offset : {2000, 12000, 20000, 28000}) {
+        probes.push_back(At(s.t.clock, s.t.clock.NowMs() + offset, [&] {
+            DlgAtReg* progress = s.gui.ProgressWindow();
+            seen << (progress != nullptr && progress->isVisible() ? progress->Process()
+                                                                  : QStringLiteral("-")) +
+                        (s.window->isEnabled() ? QStringLiteral(" enabled")
+                                               : QStringLiteral(" disabled"));
+        }));
+    }
+    s.Action("MnuFileOpen")->trigger();
+    QCOMPARE(seen, QStringList({"Memory Switches disabled", "Send Commands disabled",
+                                "Printer Customization disabled", "Customized Value disabled"}));
+    QVERIFY(s.window->isEnabled());
+    QVERIFY(!s.gui.ProgressWindow()->isVisible());
+    QCOMPARE(s.t.engine.StoredMemory().memorySwitches[0], quint8(0x81));
+    QCOMPARE(s.t.engine.StoredMemory().storageArea1.value_or(PrintSettings{}).font, 1);
+    QCOMPARE(s.Find<QComboBox>("CboPCFont")->currentIndex(), 1);
+    // In user mode the list was only the carrier of the file's lines.
+    QCOMPARE(s.Find<QListWidget>("LstPrnCustom")->count(), 0);
+    QCOMPARE(s.Action("MnuFileHistory(0)")->text(), QStringLiteral("&0) replay.cvf"));
+    QCOMPARE(s.Action("MnuFileHistory(1)")->text(), QStringLiteral("&1) shop.cvf"));
+    QVERIFY(!s.Action("MnuFileHistory(2)")->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
