@@ -162,9 +162,6 @@ bool ApplyValueKey(const QString& key, const QString& value, AppState& state,
     return false;
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // The nineteen values in the order a customization file writes their lines; the service
 // values only in management mode.
 struct FileValue {
@@ -253,11 +250,9 @@ int ApplySettingValue(const QString& key, const QString& value, AppState& state,
 }
 
 QString HeaderLine(const QDateTime& now) {
-    const QDate date = now.date();
-    return QStringLiteral("MERIDOSA    ") + QLatin1String(kMonths[date.month() - 1]) +
-           QLatin1Char('/') + QString::number(date.day()).rightJustified(2, QLatin1Char('0')) +
-           QLatin1Char('/') + QString::number(date.year()).rightJustified(4, QLatin1Char('0')) +
-           QStringLiteral("  ") + QLocale::c().toString(now.time(), QStringLiteral("HH:mm"));
+    // English month names and the 24-hour clock whatever the machine's locale.
+    return QStringLiteral("MERIDOSA    ") +
+           QLocale::c().toString(now, QStringLiteral("MMM/dd/yyyy  HH:mm"));
 }
 
 QString CustomizedValueLine(const QString& key, const AppState& s) {

@@ -62,6 +62,15 @@ void LinkDispatcher::RefuseClosedLink() {
                       m_session.Text("ポートが開いていません。", "Port is not opening."));
 }
 
+// An interface chosen (in the settings file) whose link this program does not have: nothing
+// is sent, and the operation fails rather than looking done.
+void LinkDispatcher::RefuseMissingLink() {
+    m_session.state.LinkError = true;
+    m_session.Warning(QStringLiteral("Port Open"),
+                      m_session.Text("選択されたインターフェースは使用できません。",
+                                     "The chosen interface is not available."));
+}
+
 void LinkDispatcher::SendCommand(const QString& hex) {
     AppState& state = m_session.state;
     if (!m_linkOpen) {
@@ -80,6 +89,10 @@ void LinkDispatcher::SendCommand(const QString& hex) {
         return;
     }
     Link* link = LinkFor(state.Interface);
+    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+        RefuseMissingLink();
+        return;
+    }
     if (link == nullptr) {
         return;
     }
@@ -118,6 +131,10 @@ void LinkDispatcher::ReceiveReply() {
         return;
     }
     Link* link = LinkFor(state.Interface);
+    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+        RefuseMissingLink();
+        return;
+    }
     if (link == nullptr || state.Interface == InterfaceKind::Usb) {
         return;
     }

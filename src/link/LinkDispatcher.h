@@ -56,6 +56,7 @@ Q_SIGNALS:
     void LinkOpenChanged(bool open);
 
 private:
+    void RefuseMissingLink();
     void RefuseClosedLink();
 
     Session& m_session;

@@ -37,6 +37,7 @@ class TestDispatcher : public QObject {
 private Q_SLOTS:
     void closedLinkRefusesEveryCall();
     void closedSerialPort();
+    void interfaceWithoutLink();
     void refusalsInJapanese();
     void failedStepSilencesTheRest();
     void windowsDriver();
@@ -63,6 +64,22 @@ void TestDispatcher::closedLinkRefusesEveryCall() {
     QCOMPARE(box.icon, MsgIcon::Exclamation);
     QCOMPARE(box.buttons, MsgButtons::Ok);
     QVERIFY(t.engine.ReceivedLog().isEmpty());
+}
+
+// The settings file may choose an interface whose link the program lacks: a send or receive
+// then fails with a message instead of passing as done.
+void TestDispatcher::interfaceWithoutLink() {
+    for (const InterfaceKind kind : {InterfaceKind::Parallel, InterfaceKind::Lan}) {
+        TestSession t;
+        t.state.Interface = kind;
+        t.session.SendCommand(QStringLiteral("1B40"));
+        QVERIFY(t.state.LinkError);
+        t.state.LinkError = false;
+        t.session.ReceiveReply();
+        QVERIFY(t.state.LinkError);
+        QCOMPARE(t.ui.Texts(), QStringList({"Port Open: The chosen interface is not available.",
+                                            "Port Open: The chosen interface is not available."}));
+    }
 }
 
 void TestDispatcher::closedSerialPort() {
