@@ -28,11 +28,13 @@ namespace {
 
 struct Options {
     QCommandLineOption device{QStringLiteral("device"),
-                              QStringLiteral("Serial device of the printer (COM1 unless --com)."),
+                              QStringLiteral("Serial device of the printer (COM1 unless --com); "
+                                             "apply takes it several times."),
                               QStringLiteral("PATH")};
     QCommandLineOption com{QStringLiteral("com"),
                            QStringLiteral("Serial port COMn, 1 to 8, mapped to its device as in "
-                                          "MERIDOSA.ini (default /dev/ttyS<n-1>)."),
+                                          "MERIDOSA.ini (default /dev/ttyS<n-1>); apply takes "
+                                          "it several times."),
                            QStringLiteral("N")};
     QCommandLineOption baud{QStringLiteral("baud"),
                             QStringLiteral("2400, 4800, 9600, 19200 (default) or 38400."),
@@ -391,8 +393,9 @@ int main(int argc, char** argv) {
         "                      customization file FILE (nothing is written unless all of them\n"
         "                      were read)\n"
         "  apply FILE          writes the customization file FILE into each printer as the\n"
-        "                      window's auto registration does (about 25 s a printer, printers\n"
-        "                      side by side): --device and --com may be given several times,\n"
+        "                      window's auto registration does (its waits: half a minute or\n"
+        "                      more a printer, printers side by side): --device and --com\n"
+        "                      may be given several times,\n"
         "                      --devices-from lists more; --verify reads the values back;\n"
         "                      a report per printer, one JSON document with --json\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"

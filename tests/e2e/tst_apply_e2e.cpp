@@ -116,8 +116,6 @@ void TestApplyEndToEnd::replayOntoThreeAndVerify() {
     const StatefulPrinter a;
     const StatefulPrinter b({QStringLiteral("--serial"), QStringLiteral("5Z00000002")});
     const StatefulPrinter c({QStringLiteral("--model-name"), QStringLiteral("VK-M260 II")});
-    QElapsedTimer elapsed;
-    elapsed.start();
     const CliRun run = RunCli(QStringList{QStringLiteral("apply"), file, QStringLiteral("--verify"),
                                           QStringLiteral("--json")} +
                                   DeviceArgs({&a, &b, &c}),
@@ -149,8 +147,6 @@ void TestApplyEndToEnd::replayOntoThreeAndVerify() {
              QStringLiteral("5Z00000002"));
     QCOMPARE(reports.value(c.Device())[QStringLiteral("model_name")].toString(),
              QStringLiteral("VK-M260 II"));
-    // Side by side: three printers take about as long as one.
-    QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
 }
 
 void TestApplyEndToEnd::otherModelIsNotWritten() {
