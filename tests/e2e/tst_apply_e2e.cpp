@@ -1,7 +1,8 @@
 // meridosa-cli apply and save as processes against emulators on real pseudo-terminals: one
 // file replayed onto three printers at once and read back, what each emulator keeps afterwards;
 // a printer of another model left unwritten while the others complete; a printer cloned from
-// another through save; a printer pulled from its line in the middle of its run.
+// another through save; a printer pulled from its line in the middle of its run; command lines
+// and files that cannot be used end before any printer is touched.
 #include <QtTest>
 
 #include "e2e/EndToEnd.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
     void otherModelIsNotWritten();
     void cloneThroughSave();
     void printerPulledMidRun();
-    void unreadableFileTouchesNoPrinter();
+    void usageErrorsTouchNoPrinter();
 };
 
 void TestApplyEndToEnd::replayOntoThreeAndVerify() {
@@ -116,10 +117,18 @@ void TestApplyEndToEnd::replayOntoThreeAndVerify() {
     const StatefulPrinter a;
     const StatefulPrinter b({QStringLiteral("--serial"), QStringLiteral("5Z00000002")});
     const StatefulPrinter c({QStringLiteral("--model-name"), QStringLiteral("VK-M260 II")});
-    const CliRun run = RunCli(QStringList{QStringLiteral("apply"), file, QStringLiteral("--verify"),
-                                          QStringLiteral("--json")} +
-                                  DeviceArgs({&a, &b, &c}),
-                              {}, {}, kReplayMs);
+    // Two of them from a list as a provisioning script keeps it.
+    const QString list = dir.filePath(QStringLiteral("printers.txt"));
+    QFile listFile(list);
+    QVERIFY(listFile.open(QIODevice::WriteOnly));
+    listFile.write("# counter 1\n\n" + b.Device().toLocal8Bit() + "\n  " +
+                   c.Device().toLocal8Bit() + "  \n# spare\n");
+    listFile.close();
+    const CliRun run =
+        RunCli(QStringList{QStringLiteral("apply"), file, QStringLiteral("--verify"),
+                           QStringLiteral("--json"), QStringLiteral("--devices-from"), list} +
+                   DeviceArgs({&a}),
+               {}, {}, kReplayMs);
     QCOMPARE(run.status, 0);
     const auto reports = Reports(run);
     QCOMPARE(reports.size(), 3);
@@ -249,13 +258,24 @@ void TestApplyEndToEnd::printerPulledMidRun() {
     QVERIFY2(err.contains(pulled.Device() + QStringLiteral(": Stopped (ERROR!)")), qPrintable(err));
 }
 
-void TestApplyEndToEnd::unreadableFileTouchesNoPrinter() {
+void TestApplyEndToEnd::usageErrorsTouchNoPrinter() {
     QTemporaryDir dir;
+    const QString file = WriteFile(dir, kFile);
     const Simulator printer({});
-    for (const QString& file : {dir.filePath(QStringLiteral("missing.cvf")), dir.path()}) {
-        const CliRun run =
-            RunCli({QStringLiteral("apply"), file, QStringLiteral("--device"), printer.Device()});
-        QCOMPARE(run.status, 2);
+    const QString device = printer.Device();
+    const QList<QStringList> usages{
+        {"apply", dir.filePath(QStringLiteral("missing.cvf")), "--device", device},
+        {"apply", dir.path(), "--device", device},
+        {"apply", "--device", device},
+        {"apply", file, "--device", device, "--devices-from", dir.filePath("none.txt")},
+        {"apply", file, "--device", device, "--parallel", "0"},
+        {"info", "--device", device, "--device", device},
+        {"info", "--device", device, "--verify"},
+    };
+    for (const QStringList& args : usages) {
+        const CliRun run = RunCli(args);
+        QVERIFY2(run.status == 2, qPrintable(args.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                                             QString::number(run.status)));
     }
     QCOMPARE(printer.Received(), QString());
 }
