@@ -182,6 +182,10 @@ QString UnreadableFile(const QString& path) {
     if (info.isDir()) {
         return QStringLiteral("%1 is a folder, not a customization file").arg(path);
     }
+    // Opening a pipe would wait for a writer that may never come.
+    if (!info.isFile()) {
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -2,6 +2,7 @@
 // answers: what a replay reports for a working, other-model, dead and overfull run and which
 // exit status it maps to; the read-back comparison as the printer holds values; the report's
 // JSON surviving the trip between processes; the device list; save writing only what it read.
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -385,9 +386,12 @@ void TestApply::deviceList() {
 void TestApply::unreadableFile() {
     QTemporaryDir dir;
     const QString file = WriteFile(dir, Customization());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.cvf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QCOMPARE(cli::UnreadableFile(file), QString());
-    QVERIFY(!cli::UnreadableFile(dir.path()).isEmpty());
-    QVERIFY(!cli::UnreadableFile(dir.filePath(QStringLiteral("none.cvf"))).isEmpty());
+    for (const QString& path : {dir.path(), dir.filePath(QStringLiteral("none.cvf")), pipe}) {
+        QVERIFY2(!cli::UnreadableFile(path).isEmpty(), qPrintable(path));
+    }
 }
 
 void TestApply::saveThenApply() {
