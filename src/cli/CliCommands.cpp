@@ -1,10 +1,12 @@
 #include "cli/CliCommands.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <array>
 
+#include "cli/ApplyRun.h"
 #include "cli/CliUserPort.h"
 #include "core/AppState.h"
 #include "core/Session.h"
@@ -302,6 +304,35 @@ int RunPcSend(Context& c, const QStringList& lines) {
     return Status(c);
 }
 
+void CheckSave(const QStringList& args) {
+    if (args.first().isEmpty()) {
+        throw UsageError{QStringLiteral("save takes the path of the customization file to write")};
+    }
+}
+
+// save FILE: the printer's memory switches and customized values into a customization file,
+// as "Save as ..." writes them after "Get Switches" and "Receive"; nothing is written unless
+// every one of them came back, so the file never holds a value the printer did not give.
+int RunSave(Context& c, const QStringList& args) {
+    const SaveOutcome outcome = SaveFromPrinter(c.session, args.first());
+    if (c.flags.json) {
+        PrintJson(c, QJsonObject{{QStringLiteral("file"), args.first()},
+                                 {QStringLiteral("written"), outcome.written},
+                                 {QStringLiteral("not_read"),
+                                  QJsonArray::fromStringList(outcome.notRead)}});
+    } else {
+        for (const QString& key : outcome.notRead) {
+            c.output.append(key + QStringLiteral(": ") + kMissing);
+        }
+        c.output.append(outcome.written ? QStringLiteral("written: ") + args.first()
+                                        : QStringLiteral("nothing written"));
+    }
+    if (outcome.written) {
+        return kDone;
+    }
+    return !LinkFailed(c) && c.port.Declined() ? kDeclined : kFailed;
+}
+
 const Command kCommands[] = {
     {"info", 0, nullptr, RunInfo},
     {"memsw get", 0, nullptr, RunMemswGet},
@@ -330,6 +361,7 @@ const Command kCommands[] = {
          return RunPcRegistration(c, &PrnCustomOperations::ReturnInitial);
      }},
     {"pc send", -1, CheckPcSend, RunPcSend},
+    {"save", 1, CheckSave, RunSave},
 };
 
 }  // namespace

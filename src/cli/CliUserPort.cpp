@@ -17,16 +17,26 @@ bool IsLinkRetry(const QString& title) {
     return false;
 }
 
-void Print(const QString& text) {
+}  // namespace
+
+void CliUserPort::Print(const QString& text) const {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fprintf(stderr, "%s\n", lines.toLocal8Bit().constData());
+    if (!m_device.isEmpty()) {
+        lines.replace(QLatin1Char('\n'), QLatin1Char('\n') + m_device + QStringLiteral(": "));
+        lines.prepend(m_device + QStringLiteral(": "));
+    }
+    // One write per message, so that the lines of printers at work side by side stay whole.
+    const QByteArray bytes = (lines + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
-
-}  // namespace
 
 MsgAnswer CliUserPort::ShowMessage(const MessageRequest& request) {
     m_titles.append(request.title);
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    m_messages.append(request.title + QStringLiteral(": ") + text.simplified());
     Print(request.title + QStringLiteral(": ") + request.text);
     if (request.buttons == MsgButtons::Ok) {
         return MsgAnswer::Ok;
@@ -71,4 +81,18 @@ QString CliUserPort::FileDialog(const FileDialogRequest& request) {
 
 std::optional<FontChoice> CliUserPort::FontDialog(const FontChoice&) {
     return std::nullopt;
+}
+
+void CliUserPort::ShowProgressWindow(const QString& caption) {
+    SetProgressWindowCaption(caption);
+}
+
+void CliUserPort::SetProgressWindowCaption(const QString& caption) {
+    // The operations of a step show the window again under the step's own caption: one line a
+    // step.
+    if (m_device.isEmpty() || caption.isEmpty() || caption == m_caption) {
+        return;
+    }
+    m_caption = caption;
+    Print(caption);
 }

@@ -23,6 +23,13 @@ public:
                      const QString& defaultText) override;
     QString FileDialog(const FileDialogRequest& request) override;
     std::optional<FontChoice> FontDialog(const FontChoice& current) override;
+    void ShowProgressWindow(const QString& caption) override;
+    void SetProgressWindowCaption(const QString& caption) override;
+
+    // With several printers at work their lines on standard error interleave: each line then
+    // starts with the printer's device, and each step the registration window names gets a
+    // line of its own, so a technician can follow every printer.
+    void ShowProgressFor(const QString& device) { m_device = device; }
 
     // Whether a question was declined because --yes was not given.
     [[nodiscard]] bool Declined() const { return m_declined; }
@@ -32,12 +39,20 @@ public:
     [[nodiscard]] int Retried() const { return m_retried; }
     // Whether a message with this title was shown.
     [[nodiscard]] bool Showed(const QString& title) const { return m_titles.contains(title); }
+    // Every message shown, "title: text", in order: what a report gives as the reason a run
+    // stopped.
+    [[nodiscard]] const QStringList& Messages() const { return m_messages; }
 
 private:
+    void Print(const QString& text) const;
+
     bool m_answerYes;
     int m_retries;
     int m_retried = 0;
     bool m_declined = false;
     bool m_gaveUpLink = false;
     QStringList m_titles;
+    QStringList m_messages;
+    QString m_device;
+    QString m_caption;  // the last step printed
 };

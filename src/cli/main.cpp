@@ -3,8 +3,16 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
+#include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
 #include "core/AppState.h"
@@ -20,11 +28,13 @@ namespace {
 
 struct Options {
     QCommandLineOption device{QStringLiteral("device"),
-                              QStringLiteral("Serial device of the printer (COM1 unless --com)."),
+                              QStringLiteral("Serial device of the printer (COM1 unless --com); "
+                                             "apply takes it several times."),
                               QStringLiteral("PATH")};
     QCommandLineOption com{QStringLiteral("com"),
                            QStringLiteral("Serial port COMn, 1 to 8, mapped to its device as in "
-                                          "MERIDOSA.ini (default /dev/ttyS<n-1>)."),
+                                          "MERIDOSA.ini (default /dev/ttyS<n-1>); apply takes "
+                                          "it several times."),
                            QStringLiteral("N")};
     QCommandLineOption baud{QStringLiteral("baud"),
                             QStringLiteral("2400, 4800, 9600, 19200 (default) or 38400."),
@@ -58,6 +68,30 @@ struct Options {
                                     QStringLiteral("cv register: leave the customized values.")};
     QCommandLineOption noSerial{QStringLiteral("no-serial"),
                                 QStringLiteral("cv register: leave the serial conditions.")};
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("apply: read the memory switches and customized "
+                                             "values back and compare them with the file.")};
+    QCommandLineOption devicesFrom{QStringLiteral("devices-from"),
+                                   QStringLiteral("apply: the printers' serial devices, one a "
+                                                  "line (# starts a comment line)."),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption parallel{QStringLiteral("parallel"),
+                                QStringLiteral("apply: how many printers are set up at once "
+                                               "(default all)."),
+                                QStringLiteral("N")};
+};
+
+// The options a replay onto one printer passes on to the meridosa-cli that runs it.
+struct PassedOption {
+    QCommandLineOption Options::*option;
+    bool takesValue;
+};
+
+constexpr PassedOption kPassedOptions[] = {
+    {&Options::baud, true},    {&Options::parity, true},  {&Options::bits, true},
+    {&Options::flow, true},    {&Options::timeout, true}, {&Options::management, false},
+    {&Options::yes, false},    {&Options::retries, true}, {&Options::noModelCheck, false},
+    {&Options::verify, false},
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -91,26 +125,43 @@ int Number(const QString& value, int low, int high, const char* option) {
     return number;
 }
 
-// The serial settings of the command line over those of the settings file.
-void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, AppState& state) {
+// A device path as the serial port takes it: a relative path is relative to the working folder
+// (the serial port would look for it under /dev).
+QString DevicePath(const QString& device, const char* option) {
+    if (device.isEmpty()) {
+        UsageError(
+            QStringLiteral("--%1 takes the path of a serial device").arg(QLatin1String(option)));
+    }
+    return QDir::cleanPath(QDir::current().absoluteFilePath(device));
+}
+
+// The serial settings of the command line over those of the settings file; the printer's port
+// too unless the command is apply, which has its own list of them.
+void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool apply,
+                      AppState& state) {
     state.Interface = InterfaceKind::Serial;
-    if (parser.isSet(o.com)) {
+    if (!apply) {
+        for (const QCommandLineOption* option : {&o.verify, &o.devicesFrom, &o.parallel}) {
+            if (parser.isSet(*option)) {
+                UsageError(
+                    QStringLiteral("--%1 is an option of apply").arg(option->names().first()));
+            }
+        }
+        if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1) {
+            UsageError(QStringLiteral("only apply takes several printers"));
+        }
+    }
+    if (!apply && parser.isSet(o.com)) {
         state.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
     }
-    if (parser.isSet(o.device)) {
+    if (!apply && parser.isSet(o.device)) {
         if (parser.isSet(o.com)) {
             UsageError(
                 QStringLiteral("--device and --com both choose the printer's port: give "
                                "one of them"));
         }
-        const QString device = parser.value(o.device);
-        if (device.isEmpty()) {
-            UsageError(QStringLiteral("--device takes the path of a serial device"));
-        }
-        // A relative path is relative to the working folder (the serial port would look for
-        // it under /dev).
         state.COMDevice[static_cast<std::size_t>(state.COMPort - 1)] =
-            QDir::cleanPath(QDir::current().absoluteFilePath(device));
+            DevicePath(parser.value(o.device), "device");
     }
     if (parser.isSet(o.baud)) {
         static const QStringList kRates{QStringLiteral("2400"), QStringLiteral("4800"),
@@ -134,6 +185,180 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, AppSta
     if (parser.isSet(o.timeout)) {
         state.IFTimeOut = Number(parser.value(o.timeout), 1, 3600, "timeout");
     }
+}
+
+// apply's printers: every --device, every --com as the settings map it, and the lines of
+// --devices-from, in that order; the port of the settings without any of them.
+QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
+                         const AppState& state) {
+    QStringList devices;
+    for (const QString& device : parser.values(o.device)) {
+        devices.append(DevicePath(device, "device"));
+    }
+    for (const QString& com : parser.values(o.com)) {
+        devices.append(SerialLink::DevicePath(state, Number(com, 1, 8, "com")));
+    }
+    if (parser.isSet(o.devicesFrom)) {
+        QFile list(parser.value(o.devicesFrom));
+        if (!list.open(QIODevice::ReadOnly)) {
+            UsageError(QStringLiteral("--devices-from: %1: %2")
+                           .arg(parser.value(o.devicesFrom), list.errorString()));
+        }
+        const QStringList listed = cli::DeviceList(list.readAll());
+        if (listed.isEmpty()) {
+            UsageError(QStringLiteral("--devices-from: %1 lists no device")
+                           .arg(parser.value(o.devicesFrom)));
+        }
+        for (const QString& device : listed) {
+            devices.append(DevicePath(device, "devices-from"));
+        }
+    }
+    if (devices.isEmpty()) {
+        devices.append(SerialLink::DevicePath(state, state.COMPort));
+    }
+    devices.removeDuplicates();
+    return devices;
+}
+
+// The replay onto one printer in this process, on its own session.
+cli::PrinterReport ApplyHere(AppState state, const QString& device, const QString& file,
+                             const cli::ApplyOptions& options, bool yes, int retries) {
+    state.COMPort = 1;
+    state.COMDevice[0] = device;
+    RealClock clock;
+    CliUserPort port(yes, retries);
+    port.ShowProgressFor(device);
+    Session session(state, clock, port);
+    InstallSerialLink(session);
+    session.links.SetLinkOpen(true);
+    session.links.OpenLink();
+    if (state.LinkError) {
+        cli::PrinterReport report;
+        report.device = device;
+        report.messages = port.Messages();
+        if (report.messages.isEmpty()) {
+            report.messages.append(QStringLiteral("the serial device could not be opened"));
+        }
+        return report;
+    }
+    cli::PrinterReport report = cli::ApplyToPrinter(session, port, file, device, options);
+    session.links.CloseLink();
+    return report;
+}
+
+// The replay onto several printers: one meridosa-cli for each, up to `parallel` at a time,
+// each with its own session, clock and link, so that no printer's run can touch another's
+// state and each keeps the waits of its own run. Their progress goes straight to standard
+// error; their reports come back as JSON.
+std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, const Options& o,
+                                          const QStringList& devices, const QString& file,
+                                          int parallel) {
+    QStringList passed;
+    for (const PassedOption& entry : kPassedOptions) {
+        const QCommandLineOption& option = o.*entry.option;
+        if (parser.isSet(option)) {
+            passed.append(QStringLiteral("--") + option.names().first());
+            if (entry.takesValue) {
+                passed.append(parser.value(option));
+            }
+        }
+    }
+    std::vector<cli::PrinterReport> reports(std::size_t(devices.size()));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QEventLoop loop;
+    qsizetype next = 0;
+    int running = 0;
+    const auto finish = [&](qsizetype index, QProcess& process) {
+        const QJsonArray printers = QJsonDocument::fromJson(process.readAllStandardOutput())
+                                        .object()
+                                        .value(QStringLiteral("printers"))
+                                        .toArray();
+        cli::PrinterReport& report = reports[std::size_t(index)];
+        if (printers.size() == 1) {
+            report = cli::ReportFromJson(printers.first().toObject());
+        } else {
+            report.device = devices[index];
+            report.messages.append(
+                QStringLiteral("meridosa-cli ended without a report (%1)")
+                    .arg(process.error() == QProcess::UnknownError
+                             ? QStringLiteral("exit status %1").arg(process.exitCode())
+                             : process.errorString()));
+        }
+    };
+    std::function<void()> startNext = [&] {
+        while (running < parallel && next < devices.size()) {
+            const qsizetype index = next++;
+            auto process = std::make_unique<QProcess>();
+            QProcess* started = process.get();
+            started->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QObject::connect(started, &QProcess::finished, &loop, [&, index, started] {
+                finish(index, *started);
+                --running;
+                startNext();
+                if (running == 0) {
+                    loop.quit();
+                }
+            });
+            QObject::connect(started, &QProcess::errorOccurred, &loop,
+                             [&, index, started](QProcess::ProcessError error) {
+                                 if (error != QProcess::FailedToStart) {
+                                     return;  // finished follows
+                                 }
+                                 finish(index, *started);
+                                 --running;
+                                 startNext();
+                                 if (running == 0) {
+                                     loop.quit();
+                                 }
+                             });
+            ++running;
+            processes.push_back(std::move(process));
+            started->start(QCoreApplication::applicationFilePath(),
+                           QStringList{QStringLiteral("apply"), file, QStringLiteral("--device"),
+                                       devices[index], QStringLiteral("--json")} +
+                               passed);
+        }
+    };
+    startNext();
+    if (running > 0) {
+        loop.exec();
+    }
+    return reports;
+}
+
+int RunApply(const QCommandLineParser& parser, const Options& o, const QStringList& args,
+             const AppState& state, const RegisterBoxes& boxes, int retries) {
+    if (args.size() != 2) {
+        UsageError(QStringLiteral("apply takes one customization file"));
+    }
+    const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(args[1]));
+    const QString unreadable = cli::UnreadableFile(file);
+    if (!unreadable.isEmpty()) {
+        UsageError(unreadable);
+    }
+    const QStringList devices = ApplyDevices(parser, o, state);
+    const int parallel = parser.isSet(o.parallel)
+                             ? Number(parser.value(o.parallel), 1, 1000, "parallel")
+                             : int(devices.size());
+    std::vector<cli::PrinterReport> reports;
+    if (devices.size() == 1) {
+        reports.push_back(ApplyHere(state, devices.first(), file,
+                                    {parser.isSet(o.verify), boxes, 15000}, parser.isSet(o.yes),
+                                    retries));
+    } else {
+        reports = ApplyEach(parser, o, devices, file, parallel);
+    }
+    if (parser.isSet(o.json)) {
+        Print(QString::fromUtf8(
+            QJsonDocument(cli::ReplayJson(file, reports)).toJson(QJsonDocument::Compact)));
+    } else {
+        for (const cli::PrinterReport& report : reports) {
+            for (const QString& line : cli::ReportLines(report)) {
+                Print(line);
+            }
+        }
+    }
+    return cli::Status(reports);
 }
 
 }  // namespace
@@ -163,15 +388,27 @@ int main(int argc, char** argv) {
         "  pc send LINE...     sends printer customization lines of a customization file,\n"
         "                      for example \"PCCodePage= Katakana\" \"PCAlignment= Center\"\n"
         "  pc register-initial the printer keeps its current settings as its power-on setting\n"
-        "  pc return-initial   the printer goes back to its default power-on setting\n\n"
+        "  pc return-initial   the printer goes back to its default power-on setting\n"
+        "  save FILE           reads the memory switches and customized values into the\n"
+        "                      customization file FILE (nothing is written unless all of them\n"
+        "                      were read)\n"
+        "  apply FILE          writes the customization file FILE into each printer as the\n"
+        "                      window's auto registration does (its waits: half a minute or\n"
+        "                      more a printer, printers side by side); --device and --com\n"
+        "                      may be given several times and --devices-from lists more;\n"
+        "                      --verify reads the values back; a report per printer, one\n"
+        "                      JSON document with --json\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
-        "printer that is not a VK-M260; values not read show as ? or null); 2 usage error;\n"
-        "3 a question declined (it needs --yes)."));
+        "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
+        "stopped, lines that did not fit in its list, or values read back that differ);\n"
+        "2 usage error, or a customization file that cannot be read; 3 a question declined\n"
+        "(it needs --yes; apply: when no printer failed)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
          {o.device, o.com, o.baud, o.parity, o.bits, o.flow, o.timeout, o.management, o.yes,
-          o.retries, o.json, o.noModelCheck, o.noUserValues, o.noSerial}) {
+          o.retries, o.json, o.noModelCheck, o.noUserValues, o.noSerial, o.verify, o.devicesFrom,
+          o.parallel}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -185,12 +422,15 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) {
         UsageError(QStringLiteral("no command given"));
     }
+    const bool apply = args.first() == QLatin1String("apply");
     const cli::Command* command = nullptr;
     QStringList arguments;
-    try {
-        std::tie(command, arguments) = cli::FindCommand(args);
-    } catch (const cli::UsageError& error) {
-        UsageError(error.message);
+    if (!apply) {
+        try {
+            std::tie(command, arguments) = cli::FindCommand(args);
+        } catch (const cli::UsageError& error) {
+            UsageError(error.message);
+        }
     }
     const int retries =
         parser.isSet(o.retries) ? Number(parser.value(o.retries), 0, 1000, "retries") : 2;
@@ -206,7 +446,10 @@ int main(int argc, char** argv) {
     LoadSettings(state, boxes);
     state.ModelCheck = !parser.isSet(o.noModelCheck);
     state.StartingUp = false;
-    ApplyLinkOptions(parser, o, state);
+    ApplyLinkOptions(parser, o, apply, state);
+    if (apply) {
+        return RunApply(parser, o, args, state, boxes, retries);
+    }
 
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes), retries);

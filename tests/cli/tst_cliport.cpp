@@ -1,4 +1,6 @@
-// The command-line tool's answers to questions.
+// The command-line tool's answers to questions, and its lines on standard error while several
+// printers are at work.
+#include <unistd.h>
 #include <QtTest>
 
 #include "cli/CliUserPort.h"
@@ -11,7 +13,30 @@ private Q_SLOTS:
     void answers();
     void sendErrorRetries_data();
     void sendErrorRetries();
+    void linesNameThePrinter_data();
+    void linesNameThePrinter();
 };
+
+namespace {
+
+// What `write` puts on standard error, line by line.
+QStringList StandardError(const std::function<void()>& write) {
+    QTemporaryFile file;
+    if (!file.open()) {
+        return {};
+    }
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    write();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
 
 void TestCliPort::answers_data() {
     QTest::addColumn<bool>("yes");
@@ -81,6 +106,43 @@ void TestCliPort::sendErrorRetries() {
                                MsgButtons::OkCancel, MsgAnswer::Cancel}),
              MsgAnswer::Cancel);
     QVERIFY(!port.Declined());
+}
+
+void TestCliPort::linesNameThePrinter_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one printer") << QString()
+                                 << QStringList{"Send Error!: first line", "second line",
+                                                "(answered Yes: retry 1 of 2)"};
+    QTest::newRow("one of several") << QStringLiteral("/dev/pts/4")
+                                    << QStringList{"/dev/pts/4: Memory Switches",
+                                                   "/dev/pts/4: Send Commands",
+                                                   "/dev/pts/4: Send Error!: first line",
+                                                   "/dev/pts/4: second line",
+                                                   "/dev/pts/4: (answered Yes: retry 1 of 2)",
+                                                   "/dev/pts/4: Completed"};
+}
+
+void TestCliPort::linesNameThePrinter() {
+    QFETCH(QString, device);
+    QFETCH(QStringList, lines);
+    CliUserPort port(false);
+    if (!device.isEmpty()) {
+        port.ShowProgressFor(device);
+    }
+    const QStringList written = StandardError([&port] {
+        port.ShowProgressWindow(QStringLiteral("Memory Switches"));
+        // A step's operation shows the window again under the same caption: one line a step.
+        port.SetProgressWindowCaption(QStringLiteral("Memory Switches"));
+        port.SetProgressWindowCaption(QStringLiteral("Send Commands"));
+        (void)port.ShowMessage({QStringLiteral("first line\r\nsecond line"),
+                                QStringLiteral("Send Error!"), MsgIcon::Critical, MsgButtons::YesNo,
+                                MsgAnswer::No});
+        port.SetProgressWindowCaption(QStringLiteral("Completed"));
+    });
+    QCOMPARE(written, lines);
+    // The report's reason, one line a message.
+    QCOMPARE(port.Messages(), QStringList{"Send Error!: first line second line"});
 }
 
 QTEST_GUILESS_MAIN(TestCliPort)

@@ -37,7 +37,7 @@ Program::Program(const QString& device, bool management) {
 }
 
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
-              const QString& workingDirectory) {
+              const QString& workingDirectory, int timeoutMs) {
     QTemporaryDir home;
     QProcess cli;
     cli.setWorkingDirectory(workingDirectory);
@@ -51,7 +51,7 @@ CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
                   prefix.mid(1) + QStringList{QStringLiteral(MERIDOSA_CLI)} + arguments);
     }
     CliRun run;
-    if (cli.waitForFinished(30000)) {
+    if (cli.waitForFinished(timeoutMs)) {
         run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
     }
     run.out = cli.readAllStandardOutput();

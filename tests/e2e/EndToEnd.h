@@ -19,6 +19,11 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     [[nodiscard]] QString Device() const { return m_device; }
+    // The printer pulled from its line in the middle of whatever it was doing.
+    void Kill() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
     [[nodiscard]] QString LogPath() const { return m_dir.filePath(QStringLiteral("sim.log")); }
 
     // Everything the emulator received, as one hex string.
@@ -47,6 +52,6 @@ struct CliRun {
 };
 
 // meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given,
-// in `workingDirectory` if given.
+// in `workingDirectory` if given; given up (status -1) after `timeoutMs`.
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {},
-              const QString& workingDirectory = {});
+              const QString& workingDirectory = {}, int timeoutMs = 30000);

@@ -1,0 +1,469 @@
+#include "cli/ApplyRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <array>
+
+#include "cli/CliCommands.h"
+#include "cli/CliUserPort.h"
+#include "core/Session.h"
+#include "features/custom_values/CustomizedValueCodec.h"
+#include "features/custom_values/CustomizedValueLists.h"
+#include "features/custom_values/CustomizedValueOperations.h"
+#include "features/info/InfoProtocol.h"
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchOperations.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomList.h"
+#include "features/printer_custom/PrnCustomOperations.h"
+
+namespace cli {
+
+namespace {
+
+using Outcome = AutoRegistrationReport::Outcome;
+
+struct OutcomeName {
+    Outcome outcome;
+    const char* name;
+};
+
+constexpr OutcomeName kOutcomeNames[] = {
+    {Outcome::Done, "done"},
+    {Outcome::Failed, "failed"},
+    {Outcome::Refused, "refused"},
+    {Outcome::Skipped, "skipped"},
+};
+
+struct ResultName {
+    ApplyResult result;
+    const char* name;
+    int status;
+};
+
+constexpr ResultName kResults[] = {
+    {ApplyResult::Completed, "completed", kDone},
+    {ApplyResult::Stopped, "stopped", kFailed},
+    {ApplyResult::Declined, "declined", kDeclined},
+    {ApplyResult::Differs, "differs", kFailed},
+};
+
+QString NameOf(Outcome outcome) {
+    for (const OutcomeName& entry : kOutcomeNames) {
+        if (entry.outcome == outcome) {
+            return QLatin1String(entry.name);
+        }
+    }
+    return {};
+}
+
+const ResultName& EntryOf(ApplyResult result) {
+    for (const ResultName& entry : kResults) {
+        if (entry.result == result) {
+            return entry;
+        }
+    }
+    return kResults[1];
+}
+
+QJsonValue JsonText(const QString& text) {
+    return text.isNull() ? QJsonValue() : QJsonValue(text);
+}
+
+// Null for JSON null, which a report never turns into a text.
+QString TextOf(const QJsonValue& value) {
+    return value.isString() ? value.toString() : QString();
+}
+
+// A text reply to identity query n (GS I n); null when none came back in its form.
+QString ReadIdentityText(Session& session, quint8 n) {
+    AppState& state = session.state;
+    if (state.LinkError) {
+        return {};
+    }
+    state.ReceiveBuffer.clear();
+    session.SendCommand(info::IdentityRequest(n));
+    session.WaitMs(100);
+    state.ReplyTag = n;
+    session.ReceiveReply();
+    if (state.LinkError || !info::IsTextReply(state.ReceiveBuffer)) {
+        return {};
+    }
+    return info::ReplyText(state.ReceiveBuffer);
+}
+
+// Waits until the printer answers its model query again, as it does once its restart after
+// the registration is over; false when it did not within `timeoutMs`.
+bool AwaitAnswer(Session& session, int timeoutMs) {
+    AppState& state = session.state;
+    const qint64 end = session.clock.NowMs() + timeoutMs;
+    state.ReplyTag = 0;
+    session.ReceiveReply();
+    while (!state.LinkError) {
+        state.ReceiveBuffer.clear();
+        session.SendCommand(info::IdentityRequest(1));
+        session.WaitMs(100);
+        state.ReplyTag = 1;
+        session.ReceiveReply();
+        if (!state.ReceiveBuffer.isEmpty()) {
+            return true;
+        }
+        if (session.clock.NowMs() >= end) {
+            return false;
+        }
+        session.WaitMs(400);
+    }
+    return false;
+}
+
+bool GroupRegistered(cv::Group group, const RegisterBoxes& boxes, bool management) {
+    // The customized values step writes nothing at all unless one of the first two is ticked.
+    if (!boxes.user && !boxes.serial) {
+        return false;
+    }
+    switch (group) {
+        case cv::Group::User:
+            return boxes.user;
+        case cv::Group::Serial:
+            return boxes.serial;
+        case cv::Group::Special:
+            return boxes.special && management;
+    }
+    return false;
+}
+
+// A value as its list on the tab names it; the number where the list has no such item.
+QString ValueText(std::size_t index, const AppState& state) {
+    const cv::Value& value = cv::Values()[index];
+    const int field = state.*(value.field);
+    const QString item = cv::ListItems(int(index)).value(field - value.offset).trimmed();
+    return item.isEmpty() ? QString::number(field) : item;
+}
+
+// Whether the printer holds the same value for both states: what registering each sends.
+bool SameWhenRegistered(const cv::Value& value, const AppState& a, const AppState& b) {
+    if (value.group == cv::Group::Serial) {
+        return cv::SerialText(value.number, a) == cv::SerialText(value.number, b);
+    }
+    return cv::RegisterBytes(value.number, a) == cv::RegisterBytes(value.number, b);
+}
+
+bool EveryStepDone(const AutoRegistrationReport& run) {
+    if (run.steps.empty()) {
+        return false;
+    }
+    for (const AutoRegistrationReport::Step& step : run.steps) {
+        if (step.outcome != Outcome::Done && step.outcome != Outcome::Skipped) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList DeviceList(const QByteArray& text) {
+    QStringList devices;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            devices.append(line);
+        }
+    }
+    return devices;
+}
+
+QString UnreadableFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QStringLiteral("%1: no such file").arg(path);
+    }
+    if (info.isDir()) {
+        return QStringLiteral("%1 is a folder, not a customization file").arg(path);
+    }
+    // Opening a pipe would wait for a writer that may never come.
+    if (!info.isFile()) {
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    }
+    return {};
+}
+
+PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
+                             const QString& device, const ApplyOptions& options) {
+    AppState& state = session.state;
+    PrinterReport report;
+    report.device = device;
+
+    // Who the printer is, for the report only: the run's own model check decides whether it
+    // is written.
+    state.LinkError = false;
+    state.ReplyTag = 0;
+    session.ReceiveReply();
+    report.modelName = ReadIdentityText(session, 67);
+    report.serialNumber = ReadIdentityText(session, 68);
+    state.LinkError = false;
+
+    // A fresh set of the three tabs, as the window has them at start.
+    MemorySwitchEditor editor;
+    MemorySwitchOperations memsw(session, editor);
+    CustomizedValueLists cvLists;
+    CustomizedValueOperations cv(session, cvLists);
+    PrnCustomForm form;
+    PrnCustomList pcList(state);
+    PrnCustomOperations pc(session, form, pcList);
+    cvLists.SetBoxes(options.boxes);
+    CustomizationFiles files(session, memsw, cv, cvLists, pc, pcList);
+
+    state.AutoRegistration = true;
+    state.AutoRegistMessage = false;
+    state.CurrentFile = file;
+    files.LoadFile(false);
+    const AutoRegistrationReport& run = files.LastRun();
+    report.steps = run.steps;
+    report.droppedLines = run.droppedLines;
+
+    // Lines that did not fit do not keep the rest of the file from being checked.
+    if (options.verify && EveryStepDone(run)) {
+        const AppState expected = state;
+        const RegisterBoxes registered = cvLists.Boxes();
+        report.verified = true;
+        if (AwaitAnswer(session, options.answerAgainMs)) {
+            report.differences = ReadBack(session, expected, registered);
+        } else {
+            report.differences.push_back(
+                {QStringLiteral("printer"), QStringLiteral("answers after the restart"), {}});
+        }
+    }
+
+    report.messages = port.Messages();
+    if (run.completed) {
+        report.result = report.differences.empty() ? ApplyResult::Completed : ApplyResult::Differs;
+    } else if (port.Declined() && !port.GaveUpLink()) {
+        report.result = ApplyResult::Declined;
+    } else {
+        report.result = ApplyResult::Stopped;
+    }
+    return report;
+}
+
+std::vector<Difference> ReadBack(Session& session, const AppState& expected,
+                                 const RegisterBoxes& registered) {
+    std::vector<Difference> differences;
+    MemorySwitchEditor editor;
+    MemorySwitchOperations memsw(session, editor);
+    memsw.GetMemorySwitches();
+    const std::array<QString, 4> switches{expected.MemSW1, expected.MemSW2, expected.MemSW3,
+                                          expected.MemSW4};
+    for (int s = 0; s < 4; ++s) {
+        const QString read = s < memsw.SwitchesRead() ? editor.Shown(s) : QString();
+        if (read != switches[std::size_t(s)]) {
+            differences.push_back(
+                {QStringLiteral("MemSW") + QString::number(s + 1), switches[std::size_t(s)], read});
+        }
+    }
+
+    if (!GroupRegistered(cv::Group::User, registered, true) &&
+        !GroupRegistered(cv::Group::Serial, registered, true)) {
+        return differences;
+    }
+    CustomizedValueLists lists;
+    CustomizedValueOperations cv(session, lists);
+    cv.ReceiveCustomizedValues();
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!GroupRegistered(values[i].group, registered, session.state.ManagementMode)) {
+            continue;
+        }
+        const QString key = QString::fromLatin1(values[i].key);
+        if (!cv.ValueRead(i)) {
+            differences.push_back({key, ValueText(i, expected), {}});
+        } else if (!SameWhenRegistered(values[i], expected, session.state)) {
+            differences.push_back({key, ValueText(i, expected), ValueText(i, session.state)});
+        }
+    }
+    return differences;
+}
+
+int Status(const PrinterReport& report) {
+    return EntryOf(report.result).status;
+}
+
+int Status(const std::vector<PrinterReport>& reports) {
+    int status = kDone;
+    for (const PrinterReport& report : reports) {
+        const int one = Status(report);
+        if (one == kFailed) {
+            return kFailed;
+        }
+        if (one != kDone) {
+            status = one;
+        }
+    }
+    return status;
+}
+
+QStringList ReportLines(const PrinterReport& report) {
+    const auto shown = [](const QString& text) {
+        return text.isNull() ? QStringLiteral("?") : text;
+    };
+    QStringList lines{report.device + QStringLiteral(": model name ") + shown(report.modelName) +
+                      QStringLiteral(", serial no. ") + shown(report.serialNumber)};
+    for (const AutoRegistrationReport::Step& step : report.steps) {
+        lines.append(QStringLiteral("  ") + step.caption + QStringLiteral(": ") +
+                     NameOf(step.outcome));
+    }
+    if (report.droppedLines > 0) {
+        lines.append(
+            QStringLiteral("  %1 printer customization lines did not fit in the list of %2")
+                .arg(report.droppedLines)
+                .arg(PrnCustomList::kCapacity));
+    }
+    if (report.verified) {
+        lines.append(report.differences.empty() ? QStringLiteral("  read back: as the file asked")
+                                                : QStringLiteral("  read back: differs"));
+    }
+    for (const Difference& difference : report.differences) {
+        lines.append(
+            QStringLiteral("    ") + difference.key + QStringLiteral(": expected ") +
+            difference.expected + QStringLiteral(", read ") +
+            (difference.read.isNull() ? QStringLiteral("nothing (not read)") : difference.read));
+    }
+    if (report.result == ApplyResult::Stopped || report.result == ApplyResult::Declined) {
+        for (const QString& message : report.messages) {
+            lines.append(QStringLiteral("  ") + message);
+        }
+    }
+    lines.append(QStringLiteral("  result: ") + QLatin1String(EntryOf(report.result).name));
+    return lines;
+}
+
+QJsonObject ReportJson(const PrinterReport& report) {
+    QJsonArray steps;
+    for (const AutoRegistrationReport::Step& step : report.steps) {
+        steps.append(QJsonObject{{QStringLiteral("step"), step.caption},
+                                 {QStringLiteral("outcome"), NameOf(step.outcome)}});
+    }
+    QJsonArray differences;
+    for (const Difference& difference : report.differences) {
+        differences.append(QJsonObject{{QStringLiteral("key"), difference.key},
+                                       {QStringLiteral("expected"), difference.expected},
+                                       {QStringLiteral("read"), JsonText(difference.read)}});
+    }
+    return {
+        {QStringLiteral("device"), report.device},
+        {QStringLiteral("model_name"), JsonText(report.modelName)},
+        {QStringLiteral("serial_no"), JsonText(report.serialNumber)},
+        {QStringLiteral("steps"), steps},
+        {QStringLiteral("dropped_lines"), report.droppedLines},
+        {QStringLiteral("verified"), report.verified},
+        {QStringLiteral("differences"), differences},
+        {QStringLiteral("messages"), QJsonArray::fromStringList(report.messages)},
+        {QStringLiteral("result"), QLatin1String(EntryOf(report.result).name)},
+    };
+}
+
+PrinterReport ReportFromJson(const QJsonObject& json) {
+    PrinterReport report;
+    report.device = json.value(QStringLiteral("device")).toString();
+    report.modelName = TextOf(json.value(QStringLiteral("model_name")));
+    report.serialNumber = TextOf(json.value(QStringLiteral("serial_no")));
+    for (const QJsonValue& value : json.value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject step = value.toObject();
+        const QString name = step.value(QStringLiteral("outcome")).toString();
+        Outcome outcome = Outcome::Failed;
+        for (const OutcomeName& entry : kOutcomeNames) {
+            if (name == QLatin1String(entry.name)) {
+                outcome = entry.outcome;
+            }
+        }
+        report.steps.push_back({step.value(QStringLiteral("step")).toString(), outcome});
+    }
+    report.droppedLines = json.value(QStringLiteral("dropped_lines")).toInt();
+    report.verified = json.value(QStringLiteral("verified")).toBool();
+    for (const QJsonValue& value : json.value(QStringLiteral("differences")).toArray()) {
+        const QJsonObject difference = value.toObject();
+        report.differences.push_back({difference.value(QStringLiteral("key")).toString(),
+                                      difference.value(QStringLiteral("expected")).toString(),
+                                      TextOf(difference.value(QStringLiteral("read")))});
+    }
+    for (const QJsonValue& value : json.value(QStringLiteral("messages")).toArray()) {
+        report.messages.append(value.toString());
+    }
+    // A report of unknown result is no success.
+    const QString result = json.value(QStringLiteral("result")).toString();
+    report.result = ApplyResult::Stopped;
+    for (const ResultName& entry : kResults) {
+        if (result == QLatin1String(entry.name)) {
+            report.result = entry.result;
+        }
+    }
+    return report;
+}
+
+QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& reports) {
+    QJsonArray printers;
+    for (const PrinterReport& report : reports) {
+        printers.append(ReportJson(report));
+    }
+    return {{QStringLiteral("file"), file},
+            {QStringLiteral("printers"), printers},
+            {QStringLiteral("status"), Status(reports)}};
+}
+
+SaveOutcome SaveFromPrinter(Session& session, const QString& file) {
+    AppState& state = session.state;
+    SaveOutcome outcome;
+    MemorySwitchEditor editor;
+    MemorySwitchOperations memsw(session, editor);
+    CustomizedValueLists cvLists;
+    CustomizedValueOperations cv(session, cvLists);
+    PrnCustomForm form;
+    PrnCustomList pcList(state);
+    PrnCustomOperations pc(session, form, pcList);
+
+    memsw.GetMemorySwitches();
+    std::array<QString, 4> switches;
+    for (int s = 0; s < 4; ++s) {
+        switches[std::size_t(s)] = s < memsw.SwitchesRead() ? editor.Shown(s) : QString();
+        if (switches[std::size_t(s)].isNull() ||
+            switches[std::size_t(s)].contains(QLatin1Char('?'))) {
+            outcome.notRead.append(QStringLiteral("MemSW") + QString::number(s + 1));
+        }
+    }
+    if (state.LinkError) {
+        return outcome;
+    }
+    cv.ShowCustomizedValues();
+    cv.ReceiveCustomizedValues();
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // The file keeps the service values only in management mode.
+        if (values[i].group == cv::Group::Special && !state.ManagementMode) {
+            continue;
+        }
+        if (!cv.ValueRead(i)) {
+            outcome.notRead.append(QString::fromLatin1(values[i].key));
+        }
+    }
+    if (state.LinkError || state.Cancelled || !outcome.notRead.isEmpty()) {
+        return outcome;
+    }
+
+    state.MemSW1 = switches[0];
+    state.MemSW2 = switches[1];
+    state.MemSW3 = switches[2];
+    state.MemSW4 = switches[3];
+    CustomizationFiles files(session, memsw, cv, cvLists, pc, pcList);
+    state.CurrentFile = file;
+    state.Cancelled = true;
+    files.WriteCustomizationFile();
+    outcome.written = !state.Cancelled;
+    return outcome;
+}
+
+}  // namespace cli

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/AppState.h"
+#include "features/files/CustomizationFiles.h"
+
+class CliUserPort;
+class Session;
+
+// meridosa-cli apply and save: a customization file replayed onto printers as the window's
+// "Open ..." replays it with auto registration on, and a printer's settings saved as "Save as
+// ..." saves them after "Get Switches" and "Receive".
+namespace cli {
+
+// The devices of a --devices-from file: one a line, outer blanks removed; blank lines and
+// lines starting with # are left out.
+[[nodiscard]] QStringList DeviceList(const QByteArray& text);
+
+// Whether `path` can be read as a customization file; the reason when it cannot.
+[[nodiscard]] QString UnreadableFile(const QString& path);
+
+// One value that the printer does not hold as the file asked: `read` is null when the printer
+// did not answer it.
+struct Difference {
+    QString key;
+    QString expected;
+    QString read;
+};
+
+enum class ApplyResult { Completed, Stopped, Declined, Differs };
+
+// What became of one printer.
+struct PrinterReport {
+    QString device;
+    // Read before the run; null when the printer did not answer them.
+    QString modelName;
+    QString serialNumber;
+    std::vector<AutoRegistrationReport::Step> steps;
+    int droppedLines = 0;
+    bool verified = false;  // read back after the run
+    std::vector<Difference> differences;
+    QStringList messages;  // what the run showed: the reason it stopped
+    ApplyResult result = ApplyResult::Stopped;
+};
+
+struct ApplyOptions {
+    bool verify = false;
+    // The register boxes of the settings file, as the window's tab starts with them.
+    RegisterBoxes boxes;
+    // How long a printer that restarts after the run may take to answer again.
+    int answerAgainMs = 15000;
+};
+
+// The whole replay onto the printer on the session's open link: its identity, the file loaded
+// with auto registration and no question before it, and with `verify` the values read back.
+[[nodiscard]] PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
+                                           const QString& device, const ApplyOptions& options);
+
+// What the printer's memory switches and customized values read back as, against `expected`
+// (the state the run registered from): the switches always, the customized value groups whose
+// register boxes ticked (the service values only in management mode). Values are compared as
+// the printer holds them: a value whose encoding cannot tell it from another counts as equal to
+// every value that registers the same.
+[[nodiscard]] std::vector<Difference> ReadBack(Session& session, const AppState& expected,
+                                               const RegisterBoxes& registered);
+
+// The exit status of one printer's replay, and of a replay onto several: a printer that
+// stopped or differs outranks one whose question needed --yes.
+[[nodiscard]] int Status(const PrinterReport& report);
+[[nodiscard]] int Status(const std::vector<PrinterReport>& reports);
+
+// The report as text lines and as JSON, and back from JSON (a replay done in another process).
+[[nodiscard]] QStringList ReportLines(const PrinterReport& report);
+[[nodiscard]] QJsonObject ReportJson(const PrinterReport& report);
+[[nodiscard]] PrinterReport ReportFromJson(const QJsonObject& json);
+// The one JSON document of a replay onto several printers.
+[[nodiscard]] QJsonObject ReplayJson(const QString& file,
+                                     const std::vector<PrinterReport>& reports);
+
+// What save could not read; empty when it wrote `file`.
+struct SaveOutcome {
+    QStringList notRead;  // keys of the switches and values that did not come back
+    bool written = false;
+};
+
+// The printer's memory switches and customized values written into `file` as "Save as ..."
+// writes them after reading them; nothing is written unless every one of them came back.
+[[nodiscard]] SaveOutcome SaveFromPrinter(Session& session, const QString& file);
+
+}  // namespace cli
