@@ -45,7 +45,6 @@ struct ResultName {
 constexpr ResultName kResults[] = {
     {ApplyResult::Completed, "completed", kDone},
     {ApplyResult::Stopped, "stopped", kFailed},
-    {ApplyResult::Declined, "declined", kDeclined},
     {ApplyResult::Differs, "differs", kFailed},
 };
 
@@ -243,8 +242,6 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     report.messages = port.Messages();
     if (run.completed) {
         report.result = report.differences.empty() ? ApplyResult::Completed : ApplyResult::Differs;
-    } else if (port.Declined() && !port.GaveUpLink()) {
-        report.result = ApplyResult::Declined;
     } else {
         report.result = ApplyResult::Stopped;
     }
@@ -333,7 +330,7 @@ QStringList ReportLines(const PrinterReport& report) {
             difference.expected + QStringLiteral(", read ") +
             (difference.read.isNull() ? QStringLiteral("nothing (not read)") : difference.read));
     }
-    if (report.result == ApplyResult::Stopped || report.result == ApplyResult::Declined) {
+    if (report.result == ApplyResult::Stopped) {
         for (const QString& message : report.messages) {
             lines.append(QStringLiteral("  ") + message);
         }

@@ -31,7 +31,9 @@ struct Difference {
     QString read;
 };
 
-enum class ApplyResult { Completed, Stopped, Declined, Differs };
+// A printer whose model check was answered No (no --yes) stopped: its run ended "Stopped
+// (ERROR!)" as the window's does, and nothing was written into it.
+enum class ApplyResult { Completed, Stopped, Differs };
 
 // What became of one printer.
 struct PrinterReport {
@@ -68,8 +70,8 @@ struct ApplyOptions {
 [[nodiscard]] std::vector<Difference> ReadBack(Session& session, const AppState& expected,
                                                const RegisterBoxes& registered);
 
-// The exit status of one printer's replay, and of a replay onto several: a printer that
-// stopped or differs outranks one whose question needed --yes.
+// The exit status of one printer's replay, and of a replay onto several: 1 when any printer
+// stopped or differs.
 [[nodiscard]] int Status(const PrinterReport& report);
 [[nodiscard]] int Status(const std::vector<PrinterReport>& reports);
 

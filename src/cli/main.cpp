@@ -400,9 +400,9 @@ int main(int argc, char** argv) {
         "                      JSON document with --json\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
-        "stopped, lines that did not fit in its list, or values read back that differ);\n"
-        "2 usage error, or a customization file that cannot be read; 3 a question declined\n"
-        "(it needs --yes; apply: when no printer failed)."));
+        "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
+        "values read back that differ); 2 usage error, or a customization file that cannot be\n"
+        "read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :

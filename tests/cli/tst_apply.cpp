@@ -148,8 +148,8 @@ void TestApply::replay_data() {
         QTest::newRow(name) << int(printer) << yes << int(result) << status << captions << written;
     };
     row("working", Printer::Working, false, cli::ApplyResult::Completed, cli::kDone, all, true);
-    // The model check's question: declined without --yes, nothing written.
-    row("other model", Printer::OtherModel, false, cli::ApplyResult::Declined, cli::kDeclined,
+    // The model check's question: declined without --yes, the printer stopped, nothing written.
+    row("other model", Printer::OtherModel, false, cli::ApplyResult::Stopped, cli::kFailed,
         {"Memory Switches"}, false);
     row("other model, --yes", Printer::OtherModel, true, cli::ApplyResult::Completed, cli::kDone,
         all, true);
@@ -302,8 +302,7 @@ void TestApply::statusOfManyPrinters_data() {
     row("all completed", {R::Completed, R::Completed}, cli::kDone);
     row("one stopped", {R::Completed, R::Stopped}, cli::kFailed);
     row("one differs", {R::Differs, R::Completed}, cli::kFailed);
-    row("one declined", {R::Completed, R::Declined}, cli::kDeclined);
-    row("declined and stopped", {R::Declined, R::Stopped, R::Completed}, cli::kFailed);
+    row("one stopped of three", {R::Completed, R::Stopped, R::Completed}, cli::kFailed);
 }
 
 void TestApply::statusOfManyPrinters() {

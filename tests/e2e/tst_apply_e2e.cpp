@@ -171,10 +171,10 @@ void TestApplyEndToEnd::otherModelIsNotWritten() {
     const auto reports = Reports(run);
     QCOMPARE(Result(reports, a), QStringLiteral("completed"));
     QCOMPARE(Result(reports, c), QStringLiteral("completed"));
-    QCOMPARE(Result(reports, other), QStringLiteral("declined"));
+    QCOMPARE(Result(reports, other), QStringLiteral("stopped"));
     QCOMPARE(StepsOf(reports.value(other.Device())), QStringList{"Memory Switches=refused"});
-    // Every other printer completed: the status says a question needed --yes.
-    QCOMPARE(run.status, 3);
+    // The others still run to the end; the status says a printer did not take the file.
+    QCOMPARE(run.status, 1);
     QVERIFY(other.State().isEmpty() ||
             other.State()[QStringLiteral("memorySwitches")].toArray() != kFileSwitches);
     QVERIFY(!other.sim->Received().contains(QStringLiteral("1D2845")));  // no user setting mode

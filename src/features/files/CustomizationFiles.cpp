@@ -1,6 +1,7 @@
 #include "features/files/CustomizationFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <functional>
 
@@ -115,7 +116,9 @@ void CustomizationFiles::ReadCustomizationFile() {
     AppState& state = s.state;
     m_droppedLines = 0;
     QFile file(state.CurrentFile);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kLargestFile) {
+    // Only a regular file: opening a pipe or a device would wait for a writer without end.
+    if (QFileInfo(state.CurrentFile).isFile() && file.open(QIODevice::ReadOnly) &&
+        file.size() <= kLargestFile) {
         const QByteArray content = file.read(kLargestFile + 1);
         if (file.error() == QFileDevice::NoError && content.size() <= kLargestFile) {
             RegisterBoxes boxes = m_cvLists.Boxes();
@@ -341,6 +344,11 @@ AutoRegistrationReport CustomizationFiles::RunAutoRegistration() {
             s.WaitMs(1000);
             step(
                 "Customized Value", [this] { m_cv.RegisterCustomizedValues(); }, 5000);
+            // With neither register box ticked the step sends nothing.
+            if (!m_cvLists.registerUser && !m_cvLists.registerSerial &&
+                report.steps.back().outcome == Outcome::Done) {
+                report.steps.back().outcome = Outcome::Skipped;
+            }
             completed = !state.LinkError;
         }
     }

@@ -1,5 +1,6 @@
 // Customization files: the key reader, the writer, loading with the command list rebuilt, the
 // history, and auto registration against the in-process emulator on the virtual clock.
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -393,11 +394,16 @@ void TestFiles::readFailure() {
     QVERIFY(t.engine.ReceivedLog().isEmpty());
     QVERIFY(t.state.Interactive);
 
-    // A folder is not a file either.
-    t.ui.ClearMessages();
-    t.ui.AnswerFile(tabs.home.path());
-    tabs.files.Open();
-    QCOMPARE(t.ui.Texts().size(), 1);
+    // A folder is not a file either, nor is a pipe, which would wait for a writer for ever.
+    const QString pipe = tabs.home.filePath(QStringLiteral("pipe.cvf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {tabs.home.path(), pipe}) {
+        t.ui.ClearMessages();
+        t.ui.AnswerFile(path);
+        tabs.files.Open();
+        QCOMPARE(t.ui.Texts().size(), 1);
+        QVERIFY(t.state.Cancelled);
+    }
 }
 
 void TestFiles::saveFlows() {
@@ -553,6 +559,8 @@ void TestFiles::autoRegistrationWithoutCommands() {
     const AutoRegistrationReport& run = tabs.files.LastRun();
     QVERIFY(run.completed);
     QCOMPARE(run.steps.at(1).outcome, AutoRegistrationReport::Outcome::Skipped);
+    QCOMPARE(run.steps.at(3).caption, QStringLiteral("Customized Value"));
+    QCOMPARE(run.steps.at(3).outcome, AutoRegistrationReport::Outcome::Skipped);
     QVERIFY(!t.ui.ShellEvents().contains(QStringLiteral("window caption Send Commands")));
     QVERIFY(t.ui.ShellEvents().contains(QStringLiteral("window caption Printer Customization")));
     // The user setting mode is entered once, for the memory switches: no values are sent.
