@@ -99,6 +99,7 @@ class TestCliCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cvRegisterFollowsTheSettingsBoxes();
     void exitStatus_data();
     void exitStatus();
     void retriesBoundEveryCommand_data();
@@ -445,6 +446,34 @@ void TestCliCommands::everySaveValueIsAccepted() {
         }
     }
     QCOMPARE(pc::GroupOfKey(QStringLiteral("PCKLINGON")), -1);
+}
+
+// cv register writes the groups the settings file's register boxes tick (and --no-user-values
+// and --no-serial take one away).
+void TestCliCommands::cvRegisterFollowsTheSettingsBoxes() {
+    struct Case {
+        RegisterBoxes boxes;
+        bool noSerial;
+        bool user;
+        bool serial;
+    };
+    const Case cases[] = {
+        {{true, true, false}, false, true, true},     {{false, true, false}, false, false, true},
+        {{true, false, false}, false, true, false},   {{true, true, false}, true, true, false},
+        {{false, false, false}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Tool tool(true);
+        tool.context.flags.boxes = c.boxes;
+        tool.context.flags.noSerial = c.noSerial;
+        QCOMPARE(tool.Run({"cv", "register"}), cli::kDone);
+        const QByteArray log = tool.engine.ReceivedLog().toHex().toUpper();
+        // Density (function 05h value 05h) and the baud rate (serial item 1).
+        QCOMPARE(log.contains("1D284504000505"), c.user);
+        QCOMPARE(QString::fromLatin1(log).contains(
+                     QRegularExpression(QStringLiteral("1D2845[0-9A-F]{2}000B01"))),
+                 c.serial);
+    }
 }
 
 void TestCliCommands::usage() {
