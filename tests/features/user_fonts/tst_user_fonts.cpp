@@ -1,0 +1,309 @@
+// The user font store and dot editor without a window: the glyph encoding, the editor's
+// transforms, the code grid's marks, Set and Clear.
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "core/AppState.h"
+#include "features/user_fonts/UserFontEditor.h"
+#include "features/user_fonts/UserFontGlyphs.h"
+
+namespace {
+
+// A glyph with random dots inside the font's W x H area.
+QString RandomGlyph(int font, QRandomGenerator& random) {
+    DotGrid dots = EmptyDots();
+    const FontGeometry& g = Geometry(font);
+    for (int x = 0; x < g.width; ++x) {
+        for (int y = 0; y < g.height; ++y) {
+            dots[x][y] = random.bounded(2) == 0 ? kDotOn : kDotOff;
+        }
+    }
+    return EncodeGlyph(dots, font);
+}
+
+// The pixel of the dot editor inside dot (x, y).
+QPoint EditorPixel(int x, int y) {
+    return {8 * x + 6, 8 * y + 6};
+}
+
+// The pixel of the code grid inside the cell of code offset i.
+QPoint GridPixel(int i) {
+    return {24 * (i % 16) + 10, 32 * (i / 16) + 10};
+}
+
+}  // namespace
+
+class TestUserFonts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void encodesSingleDots_data();
+    void encodesSingleDots();
+    void decodesWhatItEncodes();
+    void carriesRowsBelowTheFont();
+    void transformLaws_data();
+    void transformLaws();
+    void slidesWrapAround();
+    void marksCodesOnTheGrid();
+    void setStoresAndTakesBackExclusion();
+    void pasteOnlyWithinOneFont();
+    void clearKeepsOtherFontsAndExclusions();
+    void drawsWithTheMouse();
+};
+
+void TestUserFonts::encodesSingleDots_data() {
+    QTest::addColumn<int>("font");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("glyph");
+    const auto zeros = [](int n) { return QString(n, QLatin1Char('0')); };
+    QTest::newRow("A top-left") << 0 << 0 << 0 << QStringLiteral("80") + zeros(70);
+    QTest::newRow("A bottom-right") << 0 << 11 << 23 << zeros(70) + QStringLiteral("01");
+    QTest::newRow("B row 16 in the third byte's MSB")
+        << 1 << 0 << 16 << QStringLiteral("000080") + zeros(48);
+    QTest::newRow("B row 8, second column")
+        << 1 << 1 << 8 << zeros(6) + QStringLiteral("0080") + zeros(44);
+    QTest::newRow("C bottom of first column") << 2 << 0 << 15 << QStringLiteral("0001") + zeros(28);
+    QTest::newRow("C top of last column") << 2 << 7 << 0 << zeros(28) + QStringLiteral("8000");
+}
+
+void TestUserFonts::encodesSingleDots() {
+    QFETCH(int, font);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(QString, glyph);
+    DotGrid dots = EmptyDots();
+    dots[column][row] = kDotOn;
+    QCOMPARE(EncodeGlyph(dots, font), glyph);
+    QCOMPARE(glyph.size(), GlyphDigits(font));
+    QCOMPARE(DecodeGlyph(glyph, font), dots);
+    QCOMPARE(EncodeGlyph(EmptyDots(), font), BlankGlyph(font));
+}
+
+void TestUserFonts::decodesWhatItEncodes() {
+    QRandomGenerator random(260);
+    for (int font = 0; font < kFontCount; ++font) {
+        for (int n = 0; n < 50; ++n) {
+            const QString glyph = RandomGlyph(font, random);
+            QCOMPARE(EncodeGlyph(DecodeGlyph(glyph, font), font), glyph);
+        }
+    }
+    // Lower case and pairs that are no hex number, as a font data file may hold them.
+    QCOMPARE(NormalisedGlyph(QStringLiteral("ff1G") + QString(28, QLatin1Char('Z')), 2),
+             QStringLiteral("FF01") + QString(28, QLatin1Char('0')));
+    QCOMPARE(NormalisedGlyph(QStringLiteral("80"), 2), QStringLiteral("80") + QString(30, '0'));
+}
+
+void TestUserFonts::carriesRowsBelowTheFont() {
+    // Rows 17 to 23 of Font-B are outside the drawn area but kept by every edit.
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(1);
+    const QString glyph = QStringLiteral("00007F") + QString(48, QLatin1Char('0'));
+    state.UserFontData[128] = glyph;
+    editor.LoadSelectedGlyph();
+    editor.Reverse();
+    editor.Reverse();
+    editor.FlipVertical();
+    editor.FlipVertical();
+    editor.Set();
+    QCOMPARE(state.UserFontData[128], glyph);
+}
+
+void TestUserFonts::transformLaws_data() {
+    QTest::addColumn<int>("font");
+    QTest::newRow("Font-A") << 0;
+    QTest::newRow("Font-B") << 1;
+    QTest::newRow("Font-C") << 2;
+}
+
+void TestUserFonts::transformLaws() {
+    QFETCH(int, font);
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(font);
+    QRandomGenerator random(static_cast<quint32>(font + 7));
+    const FontGeometry& g = Geometry(font);
+    for (int n = 0; n < 20; ++n) {
+        state.UserFontData[static_cast<std::size_t>(128 * font)] = RandomGlyph(font, random);
+        editor.LoadSelectedGlyph();
+        const DotGrid start = editor.Dots();
+
+        editor.Reverse();
+        QVERIFY(editor.Dots() != start);
+        editor.Reverse();
+        QCOMPARE(editor.Dots(), start);
+
+        editor.Rotate180();
+        const DotGrid rotated = editor.Dots();
+        editor.Rotate180();
+        QCOMPARE(editor.Dots(), start);
+        editor.FlipVertical();
+        editor.FlipHorizontal();
+        QCOMPARE(editor.Dots(), rotated);
+
+        editor.LoadSelectedGlyph();
+        for (int i = 0; i < g.width; ++i) {
+            editor.Slide(UserFontEditor::Left);
+        }
+        QCOMPARE(editor.Dots(), start);
+        for (int i = 0; i < g.height; ++i) {
+            editor.Slide(UserFontEditor::Down);
+        }
+        QCOMPARE(editor.Dots(), start);
+        editor.Slide(UserFontEditor::Right);
+        editor.Slide(UserFontEditor::Up);
+        editor.Slide(UserFontEditor::Left);
+        editor.Slide(UserFontEditor::Down);
+        QCOMPARE(editor.Dots(), start);
+    }
+}
+
+void TestUserFonts::slidesWrapAround() {
+    struct Case {
+        UserFontEditor::Direction direction;
+        QPoint from;
+        QPoint to;  // for Font-B, 9 x 17
+    };
+    const Case cases[] = {
+        {UserFontEditor::Left, {0, 3}, {8, 3}},  {UserFontEditor::Left, {5, 3}, {4, 3}},
+        {UserFontEditor::Right, {8, 3}, {0, 3}}, {UserFontEditor::Up, {2, 0}, {2, 16}},
+        {UserFontEditor::Down, {2, 16}, {2, 0}}, {UserFontEditor::Down, {2, 4}, {2, 5}},
+    };
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(1);
+    for (const Case& c : cases) {
+        editor.Delete();
+        editor.PointerOnEditor(EditorPixel(c.from.x(), c.from.y()).x(),
+                               EditorPixel(c.from.x(), c.from.y()).y(), true, false);
+        editor.Slide(c.direction);
+        QVERIFY(editor.Dot(c.to.x(), c.to.y()));
+        QCOMPARE(EncodeGlyph(editor.Dots(), 1).count(QLatin1Char('0')), 53);
+    }
+}
+
+void TestUserFonts::marksCodesOnTheGrid() {
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(0);
+    QCOMPARE(editor.SelectedCode(), 0);
+    QCOMPARE(editor.CodeText(), QStringLiteral("80h"));
+
+    const QPoint a5 = GridPixel(0x25);
+    editor.PressCodeGrid(a5.x(), a5.y(), false);
+    QCOMPARE(editor.CodeText(), QStringLiteral("A5h"));
+    QCOMPARE(editor.SelectedCode(), 0x25);
+
+    // Shift-click: the exclusion mark toggles, and a second one takes it back.
+    for (const quint8 start : {quint8(0), quint8(1)}) {
+        state.UserFontDefined[0x25] = start;
+        editor.PressCodeGrid(a5.x(), a5.y(), true);
+        QCOMPARE(int(state.UserFontDefined[0x25]), start | 2);
+        editor.PressCodeGrid(a5.x(), a5.y(), true);
+        QCOMPARE(int(state.UserFontDefined[0x25]), int(start));
+    }
+
+    // Outside the cells nothing happens; the last cell is code FFh.
+    editor.PressCodeGrid(2, 100, false);
+    editor.PressCodeGrid(100, 258, false);
+    QCOMPARE(editor.SelectedCode(), 0x25);
+    editor.PressCodeGrid(385, 257, false);
+    QCOMPARE(editor.CodeText(), QStringLiteral("FFh"));
+
+    // A single click does not change the editor.
+    state.UserFontData[0] = QStringLiteral("FF") + QString(70, QLatin1Char('0'));
+    editor.PressCodeGrid(GridPixel(0).x(), GridPixel(0).y(), false);
+    QCOMPARE(editor.Dots(), EmptyDots());
+    editor.LoadSelectedGlyph();
+    QVERIFY(editor.Dot(0, 7) && !editor.Dot(0, 8));
+}
+
+void TestUserFonts::setStoresAndTakesBackExclusion() {
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(2);
+    const QPoint cell = GridPixel(3);
+    editor.PressCodeGrid(cell.x(), cell.y(), true);
+    QCOMPARE(int(state.UserFontDefined[256 + 3]), 2);
+    editor.PointerOnEditor(EditorPixel(0, 15).x(), EditorPixel(0, 15).y(), true, false);
+    editor.Set();
+    QCOMPARE(state.UserFontData[256 + 3], QStringLiteral("0001") + QString(28, QLatin1Char('0')));
+    QCOMPARE(int(state.UserFontDefined[256 + 3]), 1);
+    // Set stored only into the selected font.
+    QCOMPARE(state.UserFontData[3], BlankGlyph(0));
+}
+
+void TestUserFonts::pasteOnlyWithinOneFont() {
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(0);
+    QVERIFY(!editor.PasteEnabled());
+    editor.PointerOnEditor(EditorPixel(1, 1).x(), EditorPixel(1, 1).y(), true, false);
+    editor.Cut();
+    QVERIFY(editor.PasteEnabled());
+    QCOMPARE(editor.Dots(), EmptyDots());
+    editor.Paste();
+    QVERIFY(editor.Dot(1, 1));
+
+    editor.SelectFont(1);
+    QVERIFY(!editor.PasteEnabled());
+    QVERIFY(state.UserFontClipboard.isEmpty());
+    QCOMPARE(editor.Dots(), EmptyDots());
+}
+
+void TestUserFonts::clearKeepsOtherFontsAndExclusions() {
+    AppState state;
+    QRandomGenerator random(3);
+    for (int i = 0; i < kUserFontCount; ++i) {
+        state.UserFontData[i] = RandomGlyph(i / 128, random);
+        state.UserFontDefined[i] = static_cast<quint8>(i % 4);
+    }
+    const AppState before = state;
+    UserFontEditor editor(state);
+    editor.SelectFont(2);
+    editor.ClearFont();
+    for (int i = 0; i < 256; ++i) {
+        QCOMPARE(state.UserFontData[i], before.UserFontData[i]);
+        QCOMPARE(state.UserFontDefined[i], before.UserFontDefined[i]);
+    }
+    for (int i = 256; i < kUserFontCount; ++i) {
+        QCOMPARE(state.UserFontData[i], BlankGlyph(2));
+        QCOMPARE(int(state.UserFontDefined[i]), (i % 4) & 2);
+    }
+    QCOMPARE(editor.SelectedCode(), 0);
+}
+
+void TestUserFonts::drawsWithTheMouse() {
+    AppState state;
+    UserFontEditor editor(state);
+    editor.SelectFont(2);
+    // The readout: each number after one blank.
+    editor.PointerOnEditor(EditorPixel(2, 9).x(), EditorPixel(2, 9).y(), false, false);
+    QCOMPARE(editor.XYText(), QStringLiteral(" 3, 10"));
+    QCOMPARE(editor.Dots(), EmptyDots());
+
+    // Edges of the drawing area: Font-C is 8 x 16 dots, 8 pixels each from pixel 4.
+    struct Edge {
+        int x, y;
+        const char* readout;
+    };
+    const Edge edges[] = {{4, 4, " 1, 1"}, {67, 131, " 8, 16"}, {3, 4, ""},
+                          {68, 50, ""},    {50, 132, ""},       {4, 131, " 1, 16"}};
+    for (const Edge& e : edges) {
+        editor.PointerOnEditor(e.x, e.y, true, false);
+        QCOMPARE(editor.XYText(), QString::fromLatin1(e.readout));
+    }
+    QVERIFY(editor.Dot(0, 0) && editor.Dot(7, 15) && editor.Dot(0, 15));
+    QCOMPARE(EncodeGlyph(editor.Dots(), 2).count(QLatin1Char('0')), 29);
+
+    // The right button erases along its path.
+    for (int y = 4; y < 132; y += 3) {
+        editor.PointerOnEditor(4, y, false, true);
+    }
+    QVERIFY(!editor.Dot(0, 0) && !editor.Dot(0, 15) && editor.Dot(7, 15));
+    editor.ClearPointerReadout();
+    QVERIFY(editor.XYText().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUserFonts)
+#include "tst_user_fonts.moc"
