@@ -182,3 +182,12 @@ void UserFontEditor::ClearFont() {
     }
     Refresh();
 }
+
+void TakeFontData(AppState& state, int font, const QStringList& glyphs) {
+    for (int offset = 0; offset < kGlyphCount; ++offset) {
+        const auto i = static_cast<std::size_t>(kGlyphCount * font + offset);
+        const bool taken = offset < glyphs.size();
+        state.UserFontData[i] = taken ? glyphs.at(offset) : BlankGlyph(font);
+        state.UserFontDefined[i] = taken ? 0 : kGlyphDefined;
+    }
+}

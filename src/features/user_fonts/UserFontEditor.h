@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "features/user_fonts/UserFontGlyphs.h"
 
@@ -93,3 +94,7 @@ private:
     QString m_codeText;
     QString m_xyText;
 };
+
+// Fills `font` of the store from a font data file's glyphs (in code order): the codes taken
+// get state 0, the codes the file did not hold a blank glyph and state 1.
+void TakeFontData(AppState& state, int font, const QStringList& glyphs);

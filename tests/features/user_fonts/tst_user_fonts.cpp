@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/AppState.h"
+#include "features/user_fonts/FontDataFile.h"
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontGlyphs.h"
 
@@ -48,6 +49,12 @@ private Q_SLOTS:
     void pasteOnlyWithinOneFont();
     void clearKeepsOtherFontsAndExclusions();
     void drawsWithTheMouse();
+    void writesTheFileLayout();
+    void readsBackWhatItWrites();
+    void readsIntoAnotherFont_data();
+    void readsIntoAnotherFont();
+    void readsLinesAsWritten_data();
+    void readsLinesAsWritten();
 };
 
 void TestUserFonts::encodesSingleDots_data() {
@@ -303,6 +310,188 @@ void TestUserFonts::drawsWithTheMouse() {
     QVERIFY(!editor.Dot(0, 0) && !editor.Dot(0, 15) && editor.Dot(7, 15));
     editor.ClearPointerReadout();
     QVERIFY(editor.XYText().isEmpty());
+}
+
+namespace {
+
+const QDateTime kSaved(QDate(2026, 12, 16), QTime(9, 5));
+
+QStringList RandomGlyphs(int font, QRandomGenerator& random) {
+    QStringList glyphs;
+    for (int i = 0; i < 128; ++i) {
+        glyphs << RandomGlyph(font, random);
+    }
+    return glyphs;
+}
+
+// A Font-A glyph with random dots in its left `columns` columns and its top `rows` rows only,
+// the top-left and the bottom-right of these always set.
+QString GlyphWithin(int columns, int rows, QRandomGenerator& random) {
+    DotGrid dots = EmptyDots();
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            dots[x][y] = random.bounded(2) == 0 ? kDotOn : kDotOff;
+        }
+    }
+    dots[0][0] = kDotOn;
+    dots[columns - 1][rows - 1] = kDotOn;
+    return EncodeGlyph(dots, 0);
+}
+
+}  // namespace
+
+void TestUserFonts::writesTheFileLayout() {
+    QStringList glyphs;
+    for (int i = 0; i < 128; ++i) {
+        glyphs << QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')).toUpper();
+    }
+    const QByteArray content = cgh::WriteFontData(glyphs, 2, kSaved);
+    QVERIFY(content.endsWith("\r\n"));
+    QList<QByteArray> lines = content.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), 150);
+    for (const QByteArray& line : lines) {
+        QVERIFY(line.endsWith('\r'));
+    }
+    const QStringList expected = {
+        "; MERIDOSA",
+        ";**********************************************************",
+        ";      Font Data for Printer Custimization of VK-M260",
+        ";         Dec/16/2026  09:05",
+        ";          FontC  (80h-FFh)",
+        ";**********************************************************",
+        "",
+        "; ===== 80h - 8Fh =====",
+        "HD 00000000000000000000000000000000 ; 80h",
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(QString::fromLatin1(lines[i].chopped(1)), expected[i]);
+    }
+    QCOMPARE(lines[23], QByteArray("HD 0000000000000000000000000000000F ; 8Fh\r"));
+    QCOMPARE(lines[24], QByteArray("\r"));
+    QCOMPARE(lines[133], QByteArray("; ===== F0h - FFh =====\r"));
+    QCOMPARE(lines[149], QByteArray("HD 0000000000000000000000000000007F ; FFh\r"));
+    QCOMPARE(lines[30].size(), 35 + 7);
+}
+
+void TestUserFonts::readsBackWhatItWrites() {
+    QRandomGenerator random(11);
+    for (int font = 0; font < kFontCount; ++font) {
+        const QStringList glyphs = RandomGlyphs(font, random);
+        QCOMPARE(cgh::ReadFontData(cgh::WriteFontData(glyphs, font, kSaved), font), glyphs);
+    }
+
+    // Into the store: every code taken gets state 0, exclusions and marks go.
+    AppState state;
+    state.UserFontDefined.fill(3);
+    const QStringList glyphs = RandomGlyphs(0, random);
+    TakeFontData(state, 0, cgh::ReadFontData(cgh::WriteFontData(glyphs, 0, kSaved), 0));
+    for (int i = 0; i < 128; ++i) {
+        QCOMPARE(state.UserFontData[i], glyphs[i]);
+        QCOMPARE(int(state.UserFontDefined[i]), 0);
+        QCOMPARE(int(state.UserFontDefined[128 + i]), 3);
+    }
+    // A short file: the rest blank and marked.
+    TakeFontData(state, 0, glyphs.mid(0, 5));
+    QCOMPARE(state.UserFontData[4], glyphs[4]);
+    QCOMPARE(state.UserFontData[5], BlankGlyph(0));
+    QCOMPARE(int(state.UserFontDefined[5]), 1);
+    QCOMPARE(int(state.UserFontDefined[4]), 0);
+}
+
+void TestUserFonts::readsIntoAnotherFont_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("into");
+    QTest::addColumn<int>("columns");  // dots drawn within these columns and rows
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("glyph");  // what a taken line of dots at (0,0) and (1,0) gives
+    QTest::newRow("A into B, right columns blank") << 0 << 1 << 9 << 24 << true << "";
+    QTest::newRow("A into B, a dot in column 10") << 0 << 1 << 10 << 24 << false << "";
+    QTest::newRow("B into C, 8 x 16 dots")
+        << 1 << 2 << 8 << 16 << true
+        << QStringLiteral("8000") + QStringLiteral("8000") + QString(24, QLatin1Char('0'));
+    QTest::newRow("B into C, a dot at row 16") << 1 << 2 << 8 << 17 << false << "";
+    QTest::newRow("B into C, a dot in column 9") << 1 << 2 << 9 << 16 << false << "";
+    QTest::newRow("A into C, 8 x 16 dots") << 0 << 2 << 8 << 16 << true << "";
+    QTest::newRow("C into A") << 2 << 0 << 8 << 16 << false << "";
+    QTest::newRow("B into A") << 1 << 0 << 9 << 17 << false << "";
+}
+
+void TestUserFonts::readsIntoAnotherFont() {
+    QFETCH(int, from);
+    QFETCH(int, into);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, taken);
+    QFETCH(QString, glyph);
+    QRandomGenerator random(5);
+    QStringList glyphs;
+    // The glyphs as the source font holds them.
+    for (int i = 0; i < 40; ++i) {
+        const QString a = GlyphWithin(std::min(columns, Geometry(from).width),
+                                      std::min(rows, Geometry(from).height), random);
+        // A Font-A glyph's first columns, as the source font encodes them.
+        glyphs << EncodeGlyph(DecodeGlyph(a, 0), from);
+    }
+    const QStringList read = cgh::ReadFontData(cgh::WriteFontData(glyphs, from, kSaved), into);
+    // The file's other 88 lines are blank glyphs, taken unless the lines are too short.
+    const bool shorter = cgh::LineLength(from) < cgh::LineLength(into);
+    QCOMPARE(read.mid(taken ? 40 : 0), shorter ? QStringList{} : QStringList(88, BlankGlyph(into)));
+    if (!taken) {
+        return;
+    }
+    for (int i = 0; i < 40; ++i) {
+        // Every dot where it was drawn.
+        QCOMPARE(DecodeGlyph(read[i], into), DecodeGlyph(glyphs[i], from));
+    }
+    if (!glyph.isEmpty()) {
+        DotGrid dots = EmptyDots();
+        dots[0][0] = dots[1][0] = kDotOn;
+        QCOMPARE(
+            cgh::ReadFontData(cgh::WriteFontData({EncodeGlyph(dots, from)}, from, kSaved), into)
+                .value(0),
+            glyph);
+    }
+}
+
+void TestUserFonts::readsLinesAsWritten_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("glyphs");  // for Font-C
+    const QByteArray d = "0123456789ABCDEF0123456789ABCDEF";
+    const QString g = QString::fromLatin1(d);
+    QTest::newRow("tab indented, commented, LF only")
+        << QByteArray("\t HD " + d + "\t; anything ; 90h\n") << QStringList{g};
+    QTest::newRow("comment lines and headings skipped")
+        << QByteArray("; HD " + d + "\r\n; ===== 80h - 8Fh =====\r\nHD\r\n\r\nHD " + d + "\r\n")
+        << QStringList{g};
+    QTest::newRow("lower case kept as written")
+        << QByteArray("HD " + d.toLower() + "\r\n") << QStringList{g.toLower()};
+    QTest::newRow("short and odd lines skipped")
+        << QByteArray("HD " + d.chopped(1) + "\r\nXD " + d + "\r\nHD" + d + "0\r\n")
+        << QStringList{};
+    QTest::newRow("two blanks, zero tail taken as the rule says")
+        << QByteArray("HD  " + d.chopped(1) + "0\r\n")
+        << QStringList{QLatin1Char(' ') + g.chopped(1)};
+    QTest::newRow("two blanks, other tail skipped")
+        << QByteArray("HD  " + d + "\r\n") << QStringList{};
+    QTest::newRow("longer line of zeros")
+        << QByteArray("HD " + d + QByteArray(5000, '0') + "\n") << QStringList{g};
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x81\x3b HD\x00\r\r\n\x82", 11)
+                                 << QStringList{};
+}
+
+void TestUserFonts::readsLinesAsWritten() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, glyphs);
+    QCOMPARE(cgh::ReadFontData(content, 2), glyphs);
+
+    // Never more than 128 glyphs, whatever the file holds.
+    QByteArray many;
+    for (int i = 0; i < 300; ++i) {
+        many += content;
+    }
+    QCOMPARE(cgh::ReadFontData(many, 2).size(), std::min<qsizetype>(128, 300 * glyphs.size()));
 }
 
 QTEST_GUILESS_MAIN(TestUserFonts)

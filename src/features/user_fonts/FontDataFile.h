@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Font data files (".cgh"): the 128 glyphs of one font as text lines "HD <glyph> ; <code>h",
+// 150 lines in CP932 with CR LF, written by MERIDOSA and the tools before it.
+namespace cgh {
+
+// Characters of a data line of `font` as the reader compares them: "HD ", then the glyph's
+// hex digits (75, 57 or 35).
+[[nodiscard]] int LineLength(int font);
+
+// The whole file for the 128 glyphs of `font` (codes 80h to FFh in order), saved at `saved`.
+// `lineWritten` is told the offset of each data line as it is written.
+[[nodiscard]] QByteArray WriteFontData(const QStringList& glyphs, int font, const QDateTime& saved,
+                                       const std::function<void(int)>& lineWritten = {});
+
+// The glyphs a file holds for `font`, in file order, at most 128: the code of a line is its
+// place among the taken lines, not its comment. A line is taken when, with tabs as blanks, cut
+// before its first ";" and trimmed, it is "HD " and exactly the glyph's digit count; a longer
+// line when all it has beyond the font's line is "0". A longer data line of a font with other
+// bytes per column (Font-A or Font-B read into Font-C) is repacked column by column when the
+// bytes it drops are zero, and skipped otherwise, so no dot lands in another row.
+[[nodiscard]] QStringList ReadFontData(QByteArrayView content, int font);
+
+}  // namespace cgh
