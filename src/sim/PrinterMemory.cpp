@@ -118,6 +118,16 @@ QJsonObject PrinterMemory::ToJson() const {
     if (storageArea1) {
         json.insert(QStringLiteral("storageArea1"), storageArea1->ToJson());
     }
+    QJsonObject fonts;
+    for (const auto& [font, codes] : userCharacters) {
+        QJsonObject page;
+        for (const auto& [code, columns] : codes) {
+            page.insert(QString::number(code, 16).toUpper(),
+                        QString::fromLatin1(columns.toHex().toUpper()));
+        }
+        fonts.insert(font, page);
+    }
+    json.insert(QStringLiteral("userCharacters"), fonts);
     return json;
 }
 
@@ -146,6 +156,18 @@ void PrinterMemory::FromJson(const QJsonObject& json) {
     if (json.value(QStringLiteral("storageArea1")).isObject()) {
         storageArea1 =
             PrintSettings::FromJson(json.value(QStringLiteral("storageArea1")).toObject());
+    }
+    const QJsonObject fonts = json.value(QStringLiteral("userCharacters")).toObject();
+    for (auto font = fonts.begin(); font != fonts.end(); ++font) {
+        std::map<int, QByteArray>& page = userCharacters[font.key()];
+        const QJsonObject codes = font.value().toObject();
+        for (auto it = codes.begin(); it != codes.end(); ++it) {
+            bool ok = false;
+            const int code = it.key().toInt(&ok, 16);
+            if (ok && code >= 0 && code <= 0xFF) {
+                page[code] = QByteArray::fromHex(it.value().toString().toLatin1());
+            }
+        }
     }
     if (json.contains(QStringLiteral("initialiseFrom"))) {
         initialiseFromArea1 =

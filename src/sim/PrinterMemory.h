@@ -11,7 +11,7 @@
 // The emulated printer's non-volatile settings: memory switches, customized values as
 // registered (two bytes each), serial interface conditions as registered (decimal text) and
 // the serial number; the print settings saved with GS ( M and which settings ESC @ and a
-// restart start from.
+// restart start from; the user-defined characters of each font.
 struct PrinterMemory {
     std::array<quint8, 4> memorySwitches{};  // bit 0 is switch bit 1
     std::map<int, std::pair<quint8, quint8>> customized;
@@ -19,6 +19,9 @@ struct PrinterMemory {
     QByteArray serialNumber;
     std::optional<PrintSettings> storageArea1;  // none until saved
     bool initialiseFromArea1 = false;           // else from the defaults
+    // The user-defined page of each font, by the font's letter ("A", "B", "C"): per code, the
+    // character's column data as defined (bytes per column times columns).
+    std::map<QString, std::map<int, QByteArray>> userCharacters;
 
     // The settings an initialisation starts from.
     [[nodiscard]] PrintSettings InitialSettings() const;

@@ -38,8 +38,26 @@ bool UserSettingLengthFits(quint8 function, qsizetype parameters) {
             return parameters >= 2;
         case 0xF0:  // ten characters
             return parameters == 10;
+        case 0x07:  // a d1 d2
+            return parameters == 3;
+        case 0x08:  // y c1 c2, then per code x and its columns (checked when defined)
+            return parameters >= 4;
         default:
             return true;  // functions the emulator does not act on
+    }
+}
+
+// The font of function 07h's font byte: Font-A 12 x 24, Font-B 9 x 17, Font-C 8 x 16.
+QString UserCharacterFont(quint8 a) {
+    switch (a) {
+        case 0x0C:
+            return QStringLiteral("A");
+        case 0x0A:
+            return QStringLiteral("B");
+        case 0x11:
+            return QStringLiteral("C");
+        default:
+            return {};
     }
 }
 
@@ -314,7 +332,58 @@ void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
         case 0xFF:
             m_stored.RestoreClass(at(0));
             break;
+        case 0x07:
+            CopyUserPage(at(0), at(1), at(2));
+            break;
+        case 0x08:
+            DefineUserCharacters(parameters);
+            break;
         default:
             break;
+    }
+}
+
+void Vkm260Engine::CopyUserPage(quint8 a, quint8 from, quint8 to) {
+    const QString font = UserCharacterFont(a);
+    if (font.isEmpty()) {
+        return;
+    }
+    // 1Fh is the font's stored page, 1Eh the work area that function 08h defines into.
+    if (from == 0x1F && to == 0x1E) {
+        m_userWorkArea = m_stored.userCharacters[font];
+    } else if (from == 0x1E && to == 0x1F) {
+        m_stored.userCharacters[font] = m_userWorkArea;
+    }
+}
+
+void Vkm260Engine::DefineUserCharacters(QByteArrayView parameters) {
+    const auto at = [&parameters](qsizetype i) { return static_cast<quint8>(parameters.at(i)); };
+    const int y = at(0);
+    const int first = at(1);
+    const int last = at(2);
+    if (y < 1 || y > 3 || first < 0x20 || last < first) {
+        return;
+    }
+    // Every character's length is checked before any is taken: a command that does not add up
+    // defines nothing.
+    std::map<int, QByteArray> defined;
+    qsizetype pos = 3;
+    for (int code = first; code <= last; ++code) {
+        if (pos >= parameters.size()) {
+            return;
+        }
+        const int x = at(pos);
+        const qsizetype bytes = qsizetype(y) * x;
+        if (x > 12 || pos + 1 + bytes > parameters.size()) {
+            return;
+        }
+        defined[code] = parameters.sliced(pos + 1, bytes).toByteArray();
+        pos += 1 + bytes;
+    }
+    if (pos != parameters.size()) {
+        return;
+    }
+    for (auto& [code, columns] : defined) {
+        m_userWorkArea[code] = columns;
     }
 }

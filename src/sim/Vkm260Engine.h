@@ -93,8 +93,10 @@ public:
 private:
     void Execute(QByteArrayView command);
     void UserSetting(quint8 function, QByteArrayView parameters);
-    void StoreSettings(quint8 function, quint8 m);  // GS ( M
-    void Initialise();                              // ESC @ and a restart
+    void CopyUserPage(quint8 a, quint8 from, quint8 to);   // fn 07h
+    void DefineUserCharacters(QByteArrayView parameters);  // fn 08h
+    void StoreSettings(quint8 function, quint8 m);         // GS ( M
+    void Initialise();                                     // ESC @ and a restart
     void Print(char byte);
     void Reply(const QByteArray& bytes);
 
@@ -111,6 +113,9 @@ private:
     bool m_userSetting = false;
     qint64 m_restartEnd = -1;
     bool m_memoryChanged = false;
+    // The user-defined characters being defined (function 08h), until stored into a font's
+    // page (function 07h, 1Eh to 1Fh).
+    std::map<int, QByteArray> m_userWorkArea;
     PrinterMemory m_stored = PrinterMemory::Shipment();
     PrinterMemory m_active = m_stored;
     PrintSettings m_settings = m_active.InitialSettings();

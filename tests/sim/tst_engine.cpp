@@ -65,6 +65,7 @@ private Q_SLOTS:
     void storageAreaAndInitialisation();
     void restartInitialisesFromTheChoice();
     void printedLines();
+    void userDefinedCharacters();
 };
 
 void TestEngine::identityReplies_data() {
@@ -524,6 +525,95 @@ void TestEngine::printedLines() {
     QCOMPARE(engine.PrintedLines().size(), Vkm260Engine::kPrintedLines);
     QCOMPARE(engine.StatusJson().value(QStringLiteral("printed")).toArray().last().toString(),
              QStringLiteral("x"));
+}
+
+// Function 07h copies a font's page to the work area (1Fh to 1Eh) and back (1Eh to 1Fh);
+// function 08h defines characters in the work area; what is stored survives as non-volatile
+// memory, code by code, per font.
+void TestEngine::userDefinedCharacters() {
+    Timed t;
+    t.engine.SetRestartMs(0);
+    const QByteArray c80 = Bytes("80000000000000000000000000000001");
+    const QByteArray c81 = Bytes("FFFF0000000000000000000000000000");
+    // Font-C (11h): 80h alone, then 81h and 82h in one command (82h with no columns).
+    QVERIFY(t.Send("1D2845030001494E"
+                   "1D284504000711"
+                   "1111"  // area bytes of no copy: nothing
+                   "1D284504000711"
+                   "1F1E"
+                   "1D2845150008028080"
+                   "08"
+                   "80000000000000000000000000000001"
+                   "1D2845160008028182"
+                   "08"
+                   "FFFF0000000000000000000000000000"
+                   "00"
+                   // Two codes, the columns of one: nothing defined.
+                   "1D2845150008028384"
+                   "08"
+                   "80000000000000000000000000000000"
+                   // Columns that do not fill the length: nothing defined.
+                   "1D2845150008028484"
+                   "07"
+                   "80000000000000000000000000000000"
+                   "1D284504000711"
+                   "1E1F"
+                   "1D28450400024F5554")
+                .isEmpty());
+    QVERIFY(!t.engine.Restarting());
+    const std::map<int, QByteArray> expected{{0x80, c80}, {0x81, c81}, {0x82, {}}};
+    QCOMPARE(t.engine.Memory().userCharacters.at(QStringLiteral("C")), expected);
+    QCOMPARE(t.engine.Memory().userCharacters.count(QStringLiteral("A")), 0u);
+
+    // A second registration of Font-A leaves Font-C; one of Font-C that defines 80h only keeps
+    // 81h, which the copy to the work area brought along.
+    t.Send(
+        "1D2845030001494E1D2845040007"
+        "0C"
+        "1F1E"
+        "1D28452900080380800C"
+        "800000000000000000000000000000000000"
+        "000000000000000000000000000000000001"
+        "1D2845040007"
+        "0C"
+        "1E1F1D28450400024F5554");
+    QCOMPARE(t.engine.StoredMemory().userCharacters.at(QStringLiteral("A")).at(0x80).size(), 36);
+    t.Send(
+        "1D2845030001494E1D284504000711"
+        "1F1E"
+        "1D2845150008028080"
+        "08"
+        "00000000000000000000000000000000"
+        "1D284504000711"
+        "1E1F1D28450400024F5554");
+    const auto& c = t.engine.StoredMemory().userCharacters.at(QStringLiteral("C"));
+    QCOMPARE(c.at(0x80), QByteArray(16, '\0'));
+    QCOMPARE(c.at(0x81), c81);
+
+    // Outside the user setting mode nothing is defined or stored.
+    const PrinterMemory before = t.engine.StoredMemory();
+    t.Send(
+        "1D284504000711"
+        "1F1E"
+        "1D2845150008028181"
+        "08"
+        "00000000000000000000000000000000"
+        "1D284504000711"
+        "1E1F");
+    QCOMPARE(t.engine.StoredMemory(), before);
+
+    // Kept in the saved state.
+    PrinterMemory read;
+    read.FromJson(t.engine.Memory().ToJson());
+    QCOMPARE(read.userCharacters, t.engine.Memory().userCharacters);
+    QCOMPARE(t.engine.Memory()
+                 .ToJson()
+                 .value(QStringLiteral("userCharacters"))
+                 .toObject()
+                 .value(QStringLiteral("C"))
+                 .toObject()
+                 .value(QStringLiteral("81")),
+             QJsonValue(QStringLiteral("FFFF0000000000000000000000000000")));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
