@@ -15,6 +15,8 @@
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
+#include "features/user_fonts/UserFontEditor.h"
+#include "features/user_fonts/UserFontOperations.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/ScriptedUserPort.h"
 #include "harness/VirtualClock.h"
@@ -37,6 +39,7 @@ enum class Op {
     RegisterInitial,
     ReturnInitial,
     ClearPrinter,
+    RegisterFonts,
 };
 
 // The program's operations on a serial link over a fake port that leads to the emulator.
@@ -95,6 +98,9 @@ struct Rig {
                             QStringLiteral("PCAlignment= Center"));
                 pc.ClearPrinter();
                 break;
+            case Op::RegisterFonts:
+                fonts.RegisterFont();
+                break;
         }
     }
 
@@ -113,6 +119,8 @@ struct Rig {
     PrnCustomForm form;
     PrnCustomList list{state};
     PrnCustomOperations pc{session, form, list};
+    UserFontEditor fontEditor{state};
+    UserFontOperations fonts{session, fontEditor};
 };
 
 }  // namespace
@@ -161,6 +169,8 @@ void TestWriteFailures::notReportedAsDone_data() {
         "Sending failed. The printer customization was not restored to the initial setting.");
     row("Clear Printer", Op::ClearPrinter, MsgAnswer::Ok, "Initial Command",
         "Sending failed. The Initial command did not reach the printer.");
+    row("Register to Printer (user fonts)", Op::RegisterFonts, MsgAnswer::Ok, "User Font Data",
+        "Sending failed. The user fonts were not registered.");
 }
 
 void TestWriteFailures::notReportedAsDone() {
@@ -251,6 +261,8 @@ void TestWriteFailures::declinedModelCheck_data() {
     QTest::newRow("Clear All Printer Customization") << int(Op::AllDefaults) << int(MsgAnswer::Yes);
     QTest::newRow("Register and Initial set") << int(Op::RegisterInitial) << int(MsgAnswer::Ok);
     QTest::newRow("Return to Initial set") << int(Op::ReturnInitial) << int(MsgAnswer::Ok);
+    QTest::newRow("Register to Printer (user fonts)")
+        << int(Op::RegisterFonts) << int(MsgAnswer::Ok);
 }
 
 // Another model answers; the user does not go on: only the model query was sent, and nothing

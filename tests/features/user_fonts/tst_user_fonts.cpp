@@ -1,12 +1,21 @@
 // The user font store and dot editor without a window: the glyph encoding, the editor's
 // transforms, the code grid's marks, Set and Clear.
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "core/AppState.h"
+#include "core/HexString.h"
 #include "features/user_fonts/FontDataFile.h"
+#include "features/user_fonts/UserFontCommands.h"
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontGlyphs.h"
+#include "features/user_fonts/UserFontOperations.h"
+#include "harness/FakeSerialPort.h"
+#include "harness/TestSession.h"
 
 namespace {
 
@@ -55,6 +64,13 @@ private Q_SLOTS:
     void readsIntoAnotherFont();
     void readsLinesAsWritten_data();
     void readsLinesAsWritten();
+    void registrationStream_data();
+    void registrationStream();
+    void registersIntoThePrinter();
+    void registrationDeclined();
+    void registrationWaitsLongerForTheLink();
+    void savesAndReadsFiles();
+    void failedFilesLeaveEverythingAsItWas();
 };
 
 void TestUserFonts::encodesSingleDots_data() {
@@ -492,6 +508,284 @@ void TestUserFonts::readsLinesAsWritten() {
         many += content;
     }
     QCOMPARE(cgh::ReadFontData(many, 2).size(), std::min<qsizetype>(128, 300 * glyphs.size()));
+}
+
+void TestUserFonts::registrationStream_data() {
+    QTest::addColumn<int>("font");
+    QTest::addColumn<bool>("driver");
+    QTest::addColumn<QList<int>>("excluded");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("firstDefine");
+    const QString zeros = QString(72, QLatin1Char('0'));
+    QTest::newRow("Font-C") << 2 << false << QList<int>{} << 3363
+                            << QStringLiteral("1D2845150008028080") + QStringLiteral("08") +
+                                   zeros.left(32);
+    QTest::newRow("Font-C, driver")
+        << 2 << true << QList<int>{} << 3619 << QStringLiteral("0D0A1D2845150008028080");
+    QTest::newRow("Font-A, 81h and 9Ah excluded")
+        << 0 << false << QList<int>{0x81, 0x9A} << 8 + 9 + 126 * (10 + 36) + 9 + 9
+        << QStringLiteral("1D28452900080380800C") + zeros;
+    QTest::newRow("Font-B, driver, 80h excluded")
+        << 1 << true << QList<int>{0x80} << 8 + 9 + 128 * 2 + 127 * (10 + 27) + 9 + 9
+        << QStringLiteral("0D0A0D0A1D28452000080381810") + QStringLiteral("9");
+}
+
+void TestUserFonts::registrationStream() {
+    QFETCH(int, font);
+    QFETCH(bool, driver);
+    QFETCH(QList<int>, excluded);
+    QFETCH(int, bytes);
+    QFETCH(QString, firstDefine);
+    AppState state;
+    state.Interface = driver ? InterfaceKind::WindowsDriver : InterfaceKind::Serial;
+    for (const int code : excluded) {
+        state.UserFontDefined[128 * font + code - 0x80] = 2;
+    }
+    // A glyph as a font data file may hold it is sent as the bytes it reads as.
+    state.UserFontData[128 * font + 0x7F] = BlankGlyph(font).replace(0, 2, QStringLiteral("fG"));
+    QList<int> offsets;
+    const FontRegistration r =
+        BuildFontRegistration(state, font, [&offsets](int offset) { offsets << offset; });
+    QCOMPARE(offsets.size(), 128);
+    QCOMPARE(r.command.size(), 2 * bytes);
+    QCOMPARE(r.skipped, excluded);
+    QCOMPARE(r.defines, 128 - excluded.size());
+    const QString a = hex::FromByte(std::array<quint8, 3>{0x0C, 0x0A, 0x11}[font]);
+    const QString begin = QStringLiteral("1D2845030001494E1D2845040007") + a + "1F1E";
+    QVERIFY(r.command.startsWith(begin));
+    QVERIFY(r.command.mid(begin.size()).startsWith(firstDefine));
+    QVERIFY(r.command.endsWith(QStringLiteral("1D2845040007") + a +
+                               QStringLiteral("1E1F1D28450400024F5554")));
+    QVERIFY(r.command.contains(QStringLiteral("FFFF") +
+                               hex::FromByte(quint8(Geometry(font).width)) + "0F"));
+    for (const int code : excluded) {
+        QVERIFY(
+            !r.command.contains(QStringLiteral("0008") + hex::FromByte(quint8(code)).repeated(2)));
+    }
+}
+
+void TestUserFonts::registersIntoThePrinter() {
+    TestSession t;
+    QRandomGenerator random(9);
+    const QStringList glyphs = RandomGlyphs(2, random);
+    for (int i = 0; i < 128; ++i) {
+        t.state.UserFontData[256 + i] = glyphs[i];
+    }
+    t.state.UserFontDefined[256 + 0x01] = 2;
+    t.state.UserFontDefined[256 + 0x1A] = 3;
+    t.state.UserFontDefined[256 + 0x02] = 1;
+    UserFontEditor editor(t.state);
+    editor.SelectFont(2);
+    UserFontOperations ops(t.session, editor);
+    t.ui.Answer(MsgAnswer::Ok);
+    const qint64 start = t.clock.NowMs();
+    ops.RegisterFont();
+
+    QCOMPARE(t.ui.UnscriptedQuestions(), 0);
+    const auto& shown = t.ui.Messages();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[0].request.title, QStringLiteral("User Font Data"));
+    QCOMPARE(shown[0].request.text, QStringLiteral("Registering the Edited User Data to Printer."));
+    QCOMPARE(shown[0].request.buttons, MsgButtons::OkCancel);
+    QCOMPARE(shown[0].request.defaultButton, MsgAnswer::Cancel);
+    QCOMPARE(shown[1].request.title, QStringLiteral("No register Fonts"));
+    QCOMPARE(shown[1].request.text,
+             QStringLiteral("The following codes were not registered to the Printer.\r\n81h, 9Ah"));
+    QCOMPARE(shown[1].request.icon, MsgIcon::Information);
+    QVERIFY(t.ui.ShellEvents().contains(QStringLiteral("window User Fonts")));
+    QVERIFY(t.ui.ShellEvents().contains(QStringLiteral("progress %1").arg(kProgressBaseWidth)));
+    QVERIFY(!t.ui.ProgressWindowShown());
+    QVERIFY(!t.ui.ProgressVisible());
+    QCOMPARE(t.state.IFTimeOut, 7);
+    QVERIFY(t.clock.NowMs() - start >= 5000 + 2000 + 200);
+
+    // The printer holds every glyph but the two excluded ones, byte for byte.
+    t.clock.WaitMs(3000);
+    QVERIFY(!t.engine.Restarting());
+    const auto& page = t.engine.Memory().userCharacters.at(QStringLiteral("C"));
+    QCOMPARE(page.size(), std::size_t(126));
+    for (int i = 0; i < 128; ++i) {
+        QCOMPARE(page.count(0x80 + i), std::size_t(i == 0x01 || i == 0x1A ? 0 : 1));
+        if (i != 0x01 && i != 0x1A) {
+            QCOMPARE(page.at(0x80 + i), hex::ToBytes(glyphs[i]));
+        }
+    }
+}
+
+void TestUserFonts::registrationDeclined() {
+    // Cancel at the question, and another model not gone on with: nothing is written.
+    for (const bool atModelCheck : {false, true}) {
+        TestSession t;
+        UserFontEditor editor(t.state);
+        editor.SelectFont(0);
+        UserFontOperations ops(t.session, editor);
+        t.engine.Identity().modelId = 0x20;
+        t.ui.Answer(atModelCheck ? MsgAnswer::Ok : MsgAnswer::Cancel);
+        t.ui.Answer(MsgAnswer::No);
+        ops.RegisterFont();
+        QCOMPARE(t.ui.UnscriptedQuestions(), 0);
+        QCOMPARE(t.engine.ReceivedLog(), atModelCheck ? hex::ToBytes(u"1D4901") : QByteArray());
+        QVERIFY(!t.ui.ProgressVisible());
+        QVERIFY(!t.ui.ProgressWindowShown());
+        QCOMPARE(t.state.IFTimeOut, 7);
+    }
+}
+
+// The whole font is one long string: the serial link waits three seconds longer than for
+// other commands before it gives up, and the usual time again afterwards.
+void TestUserFonts::registrationWaitsLongerForTheLink() {
+    qint64 elapsed[2] = {};
+    for (const bool stuck : {false, true}) {
+        AppState state;
+        state.ModelCheck = false;
+        VirtualClock clock;
+        ScriptedUserPort ui;
+        Session session(state, clock, ui);
+        Vkm260Engine engine;
+        engine.SetTimeSource([&clock] { return clock.NowMs(); });
+        InstallFakeSerialPort(session, &engine).stuck = stuck;
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+        UserFontEditor editor(state);
+        editor.SelectFont(1);
+        UserFontOperations ops(session, editor);
+        ui.Answer(MsgAnswer::Ok);
+        ui.Answer(MsgAnswer::No);  // Send Error!: do not go on
+        const qint64 start = clock.NowMs();
+        ops.RegisterFont();
+        elapsed[stuck] = clock.NowMs() - start;
+        QCOMPARE(state.IFTimeOut, 7);
+        QCOMPARE(state.LinkError, stuck);
+    }
+    QVERIFY2(elapsed[1] - elapsed[0] >= 10000 && elapsed[1] - elapsed[0] < 11000,
+             qPrintable(QStringLiteral("%1 %2").arg(elapsed[0]).arg(elapsed[1])));
+}
+
+void TestUserFonts::savesAndReadsFiles() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fonts.cgh"));
+    TestSession t;
+    QRandomGenerator random(21);
+    const QStringList glyphs = RandomGlyphs(0, random);
+    for (int i = 0; i < 128; ++i) {
+        t.state.UserFontData[i] = glyphs[i];
+    }
+    UserFontEditor editor(t.state);
+    editor.SelectFont(0);
+    UserFontOperations ops(t.session, editor);
+    t.ui.AnswerFile(path);
+    ops.SaveFontData();
+    QCOMPARE(t.ui.Messages().size(), std::size_t(0));
+    const FileDialogRequest& save = t.ui.FileDialogs().at(0);
+    QVERIFY(save.save);
+    QCOMPARE(save.title, QStringLiteral("Save the User Fonts"));
+    QCOMPARE(save.filter, QStringLiteral("Font Data (*.cgh)|*.cgh"));
+    QVERIFY(save.flags.testFlag(FileDialogFlag::OverwritePrompt));
+    QCOMPARE(t.state.UserFontFile, path);
+
+    // Read back into a store with marks: all 128 glyphs, every state 0.
+    for (int i = 0; i < 128; ++i) {
+        t.state.UserFontData[i] = BlankGlyph(0);
+        t.state.UserFontDefined[i] = static_cast<quint8>(i % 4);
+    }
+    editor.PressCodeGrid(GridPixel(5).x(), GridPixel(5).y(), false);
+    t.ui.AnswerFile(path);
+    ops.ReadFontData();
+    const FileDialogRequest& open = t.ui.FileDialogs().at(1);
+    QVERIFY(!open.save);
+    QCOMPARE(open.title, QStringLiteral("Read the User Fonts"));
+    QCOMPARE(t.ui.Messages().size(), std::size_t(0));
+    for (int i = 0; i < 128; ++i) {
+        QCOMPARE(t.state.UserFontData[i], glyphs[i]);
+        QCOMPARE(int(t.state.UserFontDefined[i]), 0);
+    }
+    QCOMPARE(editor.SelectedCode(), 0);  // the grid redrawn as a font selection does
+
+    // The same file into Font-C: longer lines whose dropped bytes hold dots are skipped; the
+    // codes after the last taken line are blank and marked.
+    editor.SelectFont(2);
+    t.ui.AnswerFile(path);
+    ops.ReadFontData();
+    QCOMPARE(int(t.state.UserFontDefined[256 + 127]), 1);
+    QCOMPARE(t.state.UserFontData[256 + 127], BlankGlyph(2));
+
+    // Cancelled dialogs change nothing.
+    const AppState before = t.state;
+    ops.SaveFontData();
+    ops.ReadFontData();
+    QCOMPARE(t.state.UserFontData, before.UserFontData);
+    QCOMPARE(t.ui.Messages().size(), std::size_t(0));
+}
+
+void TestUserFonts::failedFilesLeaveEverythingAsItWas() {
+    QTemporaryDir folder;
+    TestSession t;
+    QRandomGenerator random(4);
+    const QStringList glyphs = RandomGlyphs(1, random);
+    for (int i = 0; i < 128; ++i) {
+        t.state.UserFontData[128 + i] = glyphs[i];
+        t.state.UserFontDefined[128 + i] = 3;
+    }
+    UserFontEditor editor(t.state);
+    editor.SelectFont(1);
+    editor.PointerOnEditor(EditorPixel(2, 2).x(), EditorPixel(2, 2).y(), true, false);
+    UserFontOperations ops(t.session, editor);
+
+    // Nothing to read: a missing file, a folder, a device that never ends.
+    const QString paths[] = {folder.filePath(QStringLiteral("missing.cgh")), folder.path(),
+                             QStringLiteral("/dev/zero")};
+    for (const QString& path : paths) {
+        t.ui.ClearMessages();
+        QVERIFY(!ops.ReadFontDataFile(path));
+        QCOMPARE(t.ui.Texts(), QStringList{QStringLiteral("Faild to Read Font: Font data failed "
+                                                          "to read.")});
+        QCOMPARE(t.ui.Messages().back().request.icon, MsgIcon::Exclamation);
+        for (int i = 0; i < 128; ++i) {
+            QCOMPARE(t.state.UserFontData[128 + i], glyphs[i]);
+            QCOMPARE(int(t.state.UserFontDefined[128 + i]), 3);
+        }
+        QVERIFY(editor.Dot(2, 2));  // the drawing not yet stored is still there
+        QVERIFY(!t.ui.ProgressVisible());
+    }
+
+    // Nowhere to write: the message, and an existing file stays whole.
+    const QString good = folder.filePath(QStringLiteral("good.cgh"));
+    QVERIFY(ops.WriteFontDataFile(good));
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    file.close();
+    for (const QString& path :
+         {folder.filePath(QStringLiteral("no/such/folder.cgh")), folder.path()}) {
+        t.ui.ClearMessages();
+        QVERIFY(!ops.WriteFontDataFile(path));
+        QCOMPARE(t.ui.Texts(),
+                 QStringList{QStringLiteral("Faild to Save Font: Font data failed to save.")});
+        QVERIFY(!t.ui.ProgressVisible());
+    }
+    // A disk that fills up part way through the file (a file size limit here): the file in
+    // place keeps its old content.
+    for (int i = 0; i < 128; ++i) {
+        t.state.UserFontData[128 + i] = BlankGlyph(1);
+    }
+    {
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        t.ui.ClearMessages();
+        const bool written = ops.WriteFontDataFile(good);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QCOMPARE(t.ui.Texts(),
+                 QStringList{QStringLiteral("Faild to Save Font: Font data failed to save.")});
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(cgh::ReadFontData(content, 1), glyphs);
 }
 
 QTEST_GUILESS_MAIN(TestUserFonts)

@@ -1,0 +1,182 @@
+#include "features/user_fonts/UserFontOperations.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "core/Session.h"
+#include "features/files/Registration.h"
+#include "features/user_fonts/FontDataFile.h"
+#include "features/user_fonts/UserFontCommands.h"
+#include "features/user_fonts/UserFontEditor.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("Font Data (*.cgh)|*.cgh");
+const QString kRegisterTitle = QStringLiteral("User Font Data");
+// The registration progress window's request.
+constexpr quint8 kUserFontsTag = 20;
+// A font data file is 150 short lines; anything far larger is not one.
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+
+}  // namespace
+
+UserFontOperations::UserFontOperations(Session& session, UserFontEditor& editor)
+    : m_session(session), m_editor(editor) {}
+
+void UserFontOperations::ClearFont() {
+    Session& s = m_session;
+    const QChar letter(QLatin1Char('A').unicode() + m_editor.Font());
+    const QString text =
+        s.state.Language
+            ? QStringLiteral("フォント%1の編集ユーザーフォントを全て消去します。").arg(letter)
+            : QStringLiteral("Clearing all Edited User Font Data for Font-%1.").arg(letter);
+    if (!s.Confirm(QStringLiteral("User Font Clear"), text)) {
+        return;
+    }
+    s.SetBusyPointer(true);
+    m_editor.ClearFont();
+    s.SetBusyPointer(false);
+}
+
+void UserFontOperations::RegisterFont() {
+    Session& s = m_session;
+    AppState& state = s.state;
+    if (!s.Confirm(kRegisterTitle, s.Text("編集ユーザーフォントを設定します。",
+                                          "Registering the Edited User Data to Printer."))) {
+        return;
+    }
+    if (!BeginRegistration(s)) {
+        s.EndBusy();
+        return;
+    }
+    state.ReplyTag = kUserFontsTag;
+    ShowRegistrationWindow(s);
+    s.DoEvents();
+    // The printer takes longer than one command to store a whole font.
+    const qint32 timeOut = state.IFTimeOut;
+    state.IFTimeOut = timeOut + 3;
+
+    const FontRegistration registration = BuildFontRegistration(
+        state, m_editor.Font(), [&s](int offset) { s.SetProgress(15 + offset / 3); });
+    state.LinkError = false;
+    s.SetProgress(80);
+    s.SendCommand(registration.command);
+    s.WaitMs(5000);
+    s.DoEvents();
+    const bool sent = !state.LinkError;
+    if (sent && !registration.skipped.isEmpty()) {
+        s.Information(QStringLiteral("No register Fonts"),
+                      s.Text("以下のフォントコードは登録されませんでした。",
+                             "The following codes were not registered to the Printer.") +
+                          QStringLiteral("\r\n") + SkippedCodesText(registration.skipped));
+        s.WaitMs(2000);
+    } else {
+        s.WaitMs(5000);
+    }
+    if (sent) {
+        s.SetProgressFull();
+    }
+    s.WaitMs(200);
+    state.IFTimeOut = timeOut;
+    s.EndBusy();
+    s.DoEvents();
+    ReportWritten(s, kRegisterTitle,
+                  "データ送信に失敗しました。ユーザーフォントは登録されていません。",
+                  "Sending failed. The user fonts were not registered.");
+    EndRegistrationWindow(s, true);
+}
+
+bool UserFontOperations::WriteFontDataFile(const QString& path) {
+    Session& s = m_session;
+    const int font = m_editor.Font();
+    QStringList glyphs;
+    for (int offset = 0; offset < kGlyphCount; ++offset) {
+        glyphs << m_editor.Glyph(offset);
+    }
+    s.BeginBusy();
+    bool saved = false;
+    // Written beside the old file and put in its place only once it is whole, so a failed
+    // save leaves the old file as it was. Unbuffered, so that a disk filling up shows in what
+    // the write returns: a buffered write counts bytes the flush then cannot place.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QByteArray content =
+            cgh::WriteFontData(glyphs, font, QDateTime::currentDateTime(),
+                               [&s](int offset) { s.SetProgress(20 + offset / 2); });
+        s.SetProgressFull();
+        saved = file.write(content) == content.size() && file.commit();
+    }
+    s.WaitMs(1000);
+    if (!saved) {
+        s.Information(QStringLiteral("Faild to Save Font"),
+                      s.Text("ファイルの保存に失敗しました。", "Font data failed to save."));
+    }
+    s.EndBusy();
+    return saved;
+}
+
+bool UserFontOperations::ReadFontDataFile(const QString& path) {
+    Session& s = m_session;
+    const int font = m_editor.Font();
+    s.BeginBusy();
+    s.SetProgress(10);
+    bool read = false;
+    QStringList glyphs;
+    QFile file(path);
+    // Only a regular file: opening a pipe or a device would wait for a writer without end.
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() <= kLargestFile) {
+        const QByteArray content = file.read(kLargestFile + 1);
+        if (file.error() == QFileDevice::NoError && content.size() <= kLargestFile) {
+            glyphs = cgh::ReadFontData(content, font);
+            read = true;
+        }
+    }
+    s.SetProgressFull();
+    file.close();
+    s.WaitMs(1000);
+    if (read) {
+        // Only a whole file replaces the font: an unreadable one leaves the glyphs (and any
+        // drawing not yet stored) as they were.
+        TakeFontData(s.state, font, glyphs);
+        m_editor.Refresh();
+    } else {
+        s.Warning(QStringLiteral("Faild to Read Font"),
+                  s.Text("ファイルの読み込みに失敗しました。", "Font data failed to read."));
+    }
+    s.EndBusy();
+    return read;
+}
+
+void UserFontOperations::SaveFontData() {
+    Session& s = m_session;
+    s.ui.SetMainEnabled(false);
+    const QString path =
+        s.ui.FileDialog({true, QStringLiteral("Save the User Fonts"), kFilter, s.state.AppPath,
+                         QString(), FileDialogFlag::OverwritePrompt});
+    s.DoEvents();
+    s.WaitMs(300);
+    s.ui.SetMainEnabled(true);
+    if (path.isEmpty()) {
+        return;
+    }
+    s.state.UserFontFile = path;
+    WriteFontDataFile(path);
+}
+
+void UserFontOperations::ReadFontData() {
+    Session& s = m_session;
+    s.ui.SetMainEnabled(false);
+    const QString path =
+        s.ui.FileDialog({false, QStringLiteral("Read the User Fonts"), kFilter, s.state.AppPath,
+                         QString(), FileDialogFlag::FileMustExist});
+    s.DoEvents();
+    s.WaitMs(300);
+    s.ui.SetMainEnabled(true);
+    if (path.isEmpty()) {
+        return;
+    }
+    s.state.UserFontFile = path;
+    ReadFontDataFile(path);
+}
