@@ -173,6 +173,9 @@ constexpr Caption kMainEnglish[] = {
     {"CmdPCRegistSet", "Register and Initial set"},
     {"CmdPCRegistInit", "Return to Initial set"},
 
+    {"CmdEditFontSet", "Set"},
+    {"CmdEditFontRegist", "Register to Printer"},
+
     {"FraSerialIF", "Serial Interface"},
     {"FraParallelIF", "Parallel Interface"},
     {"FraUSBIF", "USB Interface"},

@@ -34,6 +34,7 @@
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchTab.h"
 #include "features/printer_custom/PrinterCustomTab.h"
+#include "features/user_fonts/UserFontsTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
@@ -361,6 +362,13 @@ void MainWindow::BuildCentral() {
             });
     pcLayout->addWidget(pcTab);
 
+    auto* fontsTab = new UserFontsTab(m_fontEditor);
+    connect(fontsTab, &UserFontsTab::ClearClicked, this,
+            [this] { RunOperation([this] { m_fonts.ClearFont(); }); });
+    connect(fontsTab, &UserFontsTab::RegisterClicked, this,
+            [this] { RunOperation([this] { m_fonts.RegisterFont(); }); });
+    (new QVBoxLayout(fontsPage))->addWidget(fontsTab);
+
     // The received-data list and the serial number to register on the Etc. tab.
     QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
@@ -419,6 +427,31 @@ void MainWindow::ConnectHandlers() {
                 [this, i] { RunOperation([this, i] { m_files.OpenHistory(i); }); });
     }
     connect(&m_files, &CustomizationFiles::MenuChanged, this, &MainWindow::ShowFileMenu);
+    // The font data items work on the font shown, so they show the User Fonts tab first.
+    const std::pair<const char*, void (UserFontOperations::*)()> fontItems[] = {
+        {"MnuFileReadFont", &UserFontOperations::ReadFontData},
+        {"MnuFileSaveFont", &UserFontOperations::SaveFontData},
+    };
+    for (const auto& [name, handler] : fontItems) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
+            RunOperation([this, handler] {
+                m_ssTabMain->setCurrentIndex(kUserFontsTab);
+                (m_fonts.*handler)();
+            });
+        });
+    }
+    for (const EditMenuItem& item : kEditMenuItems) {
+        connect(Action(QString::fromLatin1(item.action)), &QAction::triggered, this,
+                [this, handler = item.handler] {
+                    // A shortcut reaches its entry even while the Edit menu is disabled.
+                    if (m_ssTabMain->currentIndex() == kUserFontsTab) {
+                        RunOperation([this, handler] { (m_fontEditor.*handler)(); });
+                    }
+                });
+    }
+    connect(&m_fontEditor, &UserFontEditor::Changed, this, [this] {
+        Action(QStringLiteral("MnuEditPaste"))->setEnabled(m_fontEditor.PasteEnabled());
+    });
     for (int i = 0; i < kTabCount; ++i) {
         connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
                 [this, i] { MnuViewChangeTabClick(i); });
@@ -513,7 +546,7 @@ void MainWindow::Load() {
     m_memsw.ShowMemorySwitches();
     m_cv.ShowCustomizedValues();
     m_pc.ShowPrnCustomValues();
-    // The user font selector is set here once the User Fonts tab exists.
+    m_fontEditor.SelectFont(0);
 
     m_session.EndBusy();
 }
@@ -691,9 +724,7 @@ void MainWindow::SSTabMainMouseMove() {
     if (m_ssTabMain->tabText(current).isEmpty() || current != kUserFontsTab) {
         return;
     }
-    if (auto* readout = findChild<QLabel*>(QStringLiteral("LblEditFontXY"))) {
-        readout->clear();
-    }
+    m_fontEditor.ClearPointerReadout();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,8 @@
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
+#include "features/user_fonts/UserFontEditor.h"
+#include "features/user_fonts/UserFontOperations.h"
 
 class CustomizedValueTab;
 class QAction;
@@ -119,6 +121,8 @@ private:
     PrnCustomList m_pcList{m_state};
     PrnCustomOperations m_pc{m_session, m_pcForm, m_pcList, &m_cvLists};
     CustomizationFiles m_files{m_session, m_memsw, m_cv, m_cvLists, m_pc, m_pcList};
+    UserFontEditor m_fontEditor{m_state};
+    UserFontOperations m_fonts{m_session, m_fontEditor};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;

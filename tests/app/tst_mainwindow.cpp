@@ -11,6 +11,7 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/UserSettingCommands.h"
+#include "features/user_fonts/FontDataFile.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
@@ -131,6 +132,9 @@ private Q_SLOTS:
     void registrationWindowCaptions_data();
     void registrationWindowCaptions();
     void fileMenuSavesAndReplays();
+    void userFontsTabDrawsAndStores();
+    void userFontsEditMenu();
+    void userFontsRegisterAndFiles();
 };
 
 void TestMainWindow::windowShape() {
@@ -533,16 +537,24 @@ void TestMainWindow::tabStripMouseClearsTheFontReadout() {
     Shell s;
     s.Start();
     auto* tabs = s.Find<QTabWidget>("SSTabMain");
-    auto* readout = new QLabel(QStringLiteral("12, 7"), tabs->widget(4));
-    readout->setObjectName(QStringLiteral("LblEditFontXY"));
+    auto* readout = s.Find<QLabel>("LblEditFontXY");
+    // The pointer on the dot editor's twelfth column, seventh row.
+    const auto point = [&] {
+        QMouseEvent event(QEvent::MouseMove, QPointF(8 * 11 + 6, 8 * 6 + 6),
+                          QPointF(8 * 11 + 6, 8 * 6 + 6), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(s.Find("PicEditFont"), &event);
+    };
     const auto move = [&] {
         QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tabs->tabBar(), &event);
     };
+    point();
+    QCOMPARE(readout->text(), QStringLiteral(" 12, 7"));
     tabs->setCurrentIndex(0);
     move();
-    QCOMPARE(readout->text(), QStringLiteral("12, 7"));
+    QCOMPARE(readout->text(), QStringLiteral(" 12, 7"));
     tabs->setCurrentIndex(4);
     move();
     QVERIFY(readout->text().isEmpty());
@@ -1027,3 +1039,146 @@ void TestMainWindow::fileMenuSavesAndReplays() {
 QTEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
+
+namespace {
+
+// The pixel of the code grid inside the cell of code offset i, and the colour drawn there.
+QPoint CellPixel(int i) {
+    return {24 * (i % 16) + 5, 32 * (i / 16) + 5};
+}
+
+QColor PixelOf(QWidget* picture, QPoint at) {
+    return picture->grab().toImage().pixelColor(at);
+}
+
+}  // namespace
+
+void TestMainWindow::userFontsTabDrawsAndStores() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 4);
+    auto* font = s.Find<QComboBox>("CboEditFont");
+    QCOMPARE(font->count(), 3);
+    QCOMPARE(font->itemText(1), QStringLiteral(" Font-B ( 9 x 17)"));
+    QCOMPARE(font->currentIndex(), 0);
+    QCOMPARE(s.Find<QLabel>("LblEditFontX(10)")->text(), QStringLiteral("A"));
+    QCOMPARE(s.Find<QLabel>("LblEditFontY(2)")->text(), QStringLiteral("A0h"));
+    QCOMPARE(s.Find<QPushButton>("CmdEditFontSlide(3)")->text(), QStringLiteral("D"));
+    QCOMPARE(s.Find<QPushButton>("CmdEditFontRegist")->text(),
+             QStringLiteral("Register to Printer"));
+    auto* code = s.Find<QLabel>("LblEditFontCode");
+    auto* grid = s.Find("PicFont");
+    auto* editor = s.Find("PicEditFont");
+    auto* preview = s.Find("PicEditFont2");
+    QCOMPARE(code->text(), QStringLiteral("80h"));
+    QCOMPARE(PixelOf(grid, CellPixel(0)), QColor(Qt::cyan));
+    QCOMPARE(PixelOf(grid, CellPixel(1)), QColor(Qt::white));
+    QCOMPARE(PixelOf(grid, QPoint(2, 40)), QColor(0, 0, 255));  // a grid line
+
+    // Select A5h, exclude it with Shift: magenta while selected, blue once another is.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellPixel(0x25));
+    QCOMPARE(code->text(), QStringLiteral("A5h"));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::ShiftModifier, CellPixel(0x25));
+    QCOMPARE(PixelOf(grid, CellPixel(0x25)), QColor(Qt::magenta));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellPixel(0x26));
+    QCOMPARE(PixelOf(grid, CellPixel(0x25)), QColor(0, 0, 255));
+
+    // Draw a dot at column 3, row 10 and store it: red in the editor, blue in the preview and
+    // in the code's cell, now yellow.
+    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, QPoint(8 * 2 + 6, 8 * 9 + 6));
+    QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, QPoint(8 * 2 + 6, 8 * 9 + 6));
+    QCOMPARE(s.Find<QLabel>("LblEditFontXY")->text(), QStringLiteral(" 3, 10"));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 2 + 8, 8 * 9 + 8)), QColor(Qt::red));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 3 + 8, 8 * 9 + 8)), QColor(Qt::white));
+    QCOMPARE(PixelOf(editor, QPoint(104, 199)), QColor(Qt::cyan));
+    QCOMPARE(PixelOf(preview, QPoint(3 + 2, 3 + 9)), QColor(0, 0, 255));
+    QTest::mouseClick(s.Find("CmdEditFontSet"), Qt::LeftButton);
+    QCOMPARE(s.t.state.UserFontDefined[0x26], quint8(1));
+    QCOMPARE(PixelOf(grid, CellPixel(0x26) + QPoint(2 + 2, 2 + 9)), QColor(0, 0, 255));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellPixel(0x27));
+    QCOMPARE(PixelOf(grid, CellPixel(0x26)), QColor(Qt::yellow));
+
+    // A double click loads the stored glyph; the right button erases along its path.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellPixel(0x26));
+    QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier, CellPixel(0x26));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 2 + 8, 8 * 9 + 8)), QColor(Qt::red));
+    QTest::mousePress(editor, Qt::RightButton, Qt::NoModifier, QPoint(8 * 2 + 6, 8 * 5 + 6));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(8 * 2 + 6, 8 * 9 + 6),
+                     editor->mapToGlobal(QPointF(8 * 2 + 6, 8 * 9 + 6)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &drag);
+    QCOMPARE(PixelOf(editor, QPoint(8 * 2 + 8, 8 * 9 + 8)), QColor(Qt::white));
+
+    // Another font: its own sizes, code 80h again.
+    font->setCurrentIndex(2);
+    Q_EMIT font->activated(2);
+    QCOMPARE(s.t.state.UserFontIndex, quint8(2));
+    QCOMPARE(code->text(), QStringLiteral("80h"));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 8 + 8, 8 * 0 + 8)), QColor(Qt::cyan));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 7 + 8, 8 * 15 + 8)), QColor(Qt::white));
+    QCOMPARE(PixelOf(editor, QPoint(8 * 7 + 8, 8 * 16 + 8)), QColor(Qt::cyan));
+}
+
+void TestMainWindow::userFontsEditMenu() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 0);
+    QAction* copy = s.Action("MnuEditCopy");
+    QAction* paste = s.Action("MnuEditPaste");
+    QVERIFY(!paste->isEnabled());
+    // Shortcuts do nothing while another tab is shown.
+    QTest::keyClick(s.window.get(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!paste->isEnabled());
+
+    ShowTab(s, 4);
+    QTest::mousePress(s.Find("PicEditFont"), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    QTest::keyClick(s.window.get(), Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(paste->isEnabled());
+    QCOMPARE(s.t.state.UserFontClipboard, QStringLiteral("80") + QString(70, QLatin1Char('0')));
+    QCOMPARE(PixelOf(s.Find("PicEditFont"), QPoint(8, 8)), QColor(Qt::white));
+    paste->trigger();
+    QCOMPARE(PixelOf(s.Find("PicEditFont"), QPoint(8, 8)), QColor(Qt::red));
+    s.Action("MnuEditInvert")->trigger();
+    QCOMPARE(PixelOf(s.Find("PicEditFont"), QPoint(8 * 11 + 8, 8 * 23 + 8)), QColor(Qt::red));
+    QCOMPARE(PixelOf(s.Find("PicEditFont"), QPoint(8, 8)), QColor(Qt::white));
+    QTest::mouseClick(s.Find("CmdEditFontSlide(1)"), Qt::LeftButton);
+    QCOMPARE(PixelOf(s.Find("PicEditFont"), QPoint(8, 8 * 23 + 8)), QColor(Qt::red));
+    copy->trigger();
+    auto* font = s.Find<QComboBox>("CboEditFont");
+    font->setCurrentIndex(1);
+    Q_EMIT font->activated(1);
+    QVERIFY(!paste->isEnabled());
+}
+
+void TestMainWindow::userFontsRegisterAndFiles() {
+    Shell s;
+    s.Start();
+    ShowTab(s, 0);
+    // "Save Font Data ..." from another tab shows the User Fonts tab and saves its font.
+    const QString path = s.home.filePath(QStringLiteral("a.cgh"));
+    s.t.ui.AnswerFile(path);
+    s.Action("MnuFileSaveFont")->trigger();
+    QCOMPARE(s.Find<QTabWidget>("SSTabMain")->currentIndex(), 4);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(cgh::ReadFontData(file.readAll(), 0).size(), 128);
+
+    // "C" asks, names the font, and blanks it.
+    s.t.state.UserFontData[5] = QStringLiteral("FF") + QString(70, QLatin1Char('0'));
+    s.t.ui.Answer(MsgAnswer::Ok);
+    QTest::mouseClick(s.Find("CmdEditFontClear"), Qt::LeftButton);
+    QCOMPARE(s.t.ui.Texts().constLast(),
+             QStringLiteral("User Font Clear: Clearing all Edited User Font Data for Font-A."));
+    QCOMPARE(s.t.state.UserFontData[5], QString(72, QLatin1Char('0')));
+
+    // Register to Printer runs as the window's operation, its progress window captioned.
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.t.engine.ClearReceivedLog();
+    QTest::mouseClick(s.Find("CmdEditFontRegist"), Qt::LeftButton);
+    QTRY_VERIFY(!s.t.ui.BusyPointer());
+    QVERIFY(s.t.ui.ShellEvents().contains(QStringLiteral("window User Fonts")));
+    QVERIFY(s.t.engine.ReceivedLog().contains(QByteArray::fromHex("1D28450400070C1E1F")));
+    QCOMPARE(s.t.state.IFTimeOut, 7);
+    QCOMPARE(s.t.ui.UnscriptedQuestions(), 0);
+    QVERIFY(s.window->isEnabled());
+}

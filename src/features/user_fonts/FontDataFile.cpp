@@ -1,6 +1,9 @@
 #include "features/user_fonts/FontDataFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <algorithm>
 
 #include "core/CodePage.h"
@@ -9,6 +12,9 @@
 namespace cgh {
 
 namespace {
+
+// A font data file is 150 short lines; anything far larger is not one.
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
 
 const QString kAsteriskLine = QLatin1Char(';') + QString(58, QLatin1Char('*'));
 
@@ -137,6 +143,29 @@ QStringList ReadFontData(QByteArrayView content, int font) {
         }
     }
     return glyphs;
+}
+
+std::optional<QStringList> LoadFontData(const QString& path, int font) {
+    QFile file(path);
+    // Only a regular file: opening a pipe or a device would wait for a writer without end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
+        file.size() > kLargestFile) {
+        return std::nullopt;
+    }
+    const QByteArray content = file.read(kLargestFile + 1);
+    if (file.error() != QFileDevice::NoError || content.size() > kLargestFile) {
+        return std::nullopt;
+    }
+    return ReadFontData(content, font);
+}
+
+bool SaveFile(const QString& path, const QByteArray& content) {
+    // Written beside the old file and put in its place only once it is whole. Unbuffered, so
+    // that a disk filling up shows in what the write returns: a buffered write counts bytes
+    // the flush then cannot place.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+           file.write(content) == content.size() && file.commit();
 }
 
 }  // namespace cgh

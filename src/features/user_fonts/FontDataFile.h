@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Font data files (".cgh"): the 128 glyphs of one font as text lines "HD <glyph> ; <code>h",
 // 150 lines in CP932 with CR LF, written by MERIDOSA and the tools before it.
@@ -27,5 +28,13 @@ namespace cgh {
 // bytes per column (Font-A or Font-B read into Font-C) is repacked column by column when the
 // bytes it drops are zero, and skipped otherwise, so no dot lands in another row.
 [[nodiscard]] QStringList ReadFontData(QByteArrayView content, int font);
+
+// The file at `path` read for `font` as ReadFontData reads it; nothing when it is not a regular
+// file, cannot be opened or read to its end, or is far larger than a font data file.
+[[nodiscard]] std::optional<QStringList> LoadFontData(const QString& path, int font);
+
+// Writes `content` to `path` in place of the file there only once all of it is written; false
+// when anything failed (the old file then stays as it was).
+[[nodiscard]] bool SaveFile(const QString& path, const QByteArray& content);
 
 }  // namespace cgh

@@ -1,8 +1,5 @@
 #include "features/user_fonts/UserFontOperations.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "core/Session.h"
@@ -17,8 +14,6 @@ const QString kFilter = QStringLiteral("Font Data (*.cgh)|*.cgh");
 const QString kRegisterTitle = QStringLiteral("User Font Data");
 // The registration progress window's request.
 constexpr quint8 kUserFontsTag = 20;
-// A font data file is 150 short lines; anything far larger is not one.
-constexpr qint64 kLargestFile = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -96,18 +91,11 @@ bool UserFontOperations::WriteFontDataFile(const QString& path) {
         glyphs << m_editor.Glyph(offset);
     }
     s.BeginBusy();
-    bool saved = false;
-    // Written beside the old file and put in its place only once it is whole, so a failed
-    // save leaves the old file as it was. Unbuffered, so that a disk filling up shows in what
-    // the write returns: a buffered write counts bytes the flush then cannot place.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const QByteArray content =
-            cgh::WriteFontData(glyphs, font, QDateTime::currentDateTime(),
-                               [&s](int offset) { s.SetProgress(20 + offset / 2); });
-        s.SetProgressFull();
-        saved = file.write(content) == content.size() && file.commit();
-    }
+    const QByteArray content =
+        cgh::WriteFontData(glyphs, font, QDateTime::currentDateTime(),
+                           [&s](int offset) { s.SetProgress(20 + offset / 2); });
+    s.SetProgressFull();
+    const bool saved = cgh::SaveFile(path, content);
     s.WaitMs(1000);
     if (!saved) {
         s.Information(QStringLiteral("Faild to Save Font"),
@@ -122,31 +110,20 @@ bool UserFontOperations::ReadFontDataFile(const QString& path) {
     const int font = m_editor.Font();
     s.BeginBusy();
     s.SetProgress(10);
-    bool read = false;
-    QStringList glyphs;
-    QFile file(path);
-    // Only a regular file: opening a pipe or a device would wait for a writer without end.
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() <= kLargestFile) {
-        const QByteArray content = file.read(kLargestFile + 1);
-        if (file.error() == QFileDevice::NoError && content.size() <= kLargestFile) {
-            glyphs = cgh::ReadFontData(content, font);
-            read = true;
-        }
-    }
+    const std::optional<QStringList> glyphs = cgh::LoadFontData(path, font);
     s.SetProgressFull();
-    file.close();
     s.WaitMs(1000);
-    if (read) {
+    if (glyphs) {
         // Only a whole file replaces the font: an unreadable one leaves the glyphs (and any
         // drawing not yet stored) as they were.
-        TakeFontData(s.state, font, glyphs);
+        TakeFontData(s.state, font, *glyphs);
         m_editor.Refresh();
     } else {
         s.Warning(QStringLiteral("Faild to Read Font"),
                   s.Text("ファイルの読み込みに失敗しました。", "Font data failed to read."));
     }
     s.EndBusy();
-    return read;
+    return glyphs.has_value();
 }
 
 void UserFontOperations::SaveFontData() {
