@@ -22,6 +22,10 @@
 #include "features/printer_custom/PrnCustomGroups.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
+#include "features/user_fonts/FontDataFile.h"
+#include "features/user_fonts/FontPreview.h"
+#include "features/user_fonts/UserFontEditor.h"
+#include "features/user_fonts/UserFontOperations.h"
 
 namespace cli {
 
@@ -333,6 +337,33 @@ int RunSave(Context& c, const QStringList& args) {
     return !LinkFailed(c) && c.port.Declined() ? kDeclined : kFailed;
 }
 
+void CheckFontRegister(const QStringList& args) {
+    if (!cgh::LoadFontData(args.first(), 0)) {
+        throw UsageError{QStringLiteral("%1: not a readable font data file").arg(args.first())};
+    }
+}
+
+// font register FILE --font X: the file read into the font as "Open Font Data ..." reads it
+// (codes the file lacks blank), then "Register to Printer".
+int RunFontRegister(Context& c, const QStringList& args) {
+    AppState& state = c.session.state;
+    UserFontEditor editor(state);
+    editor.SelectFont(c.flags.font);
+    UserFontOperations operations(c.session, editor);
+    const std::optional<QStringList> glyphs = cgh::LoadFontData(args.first(), c.flags.font);
+    if (!glyphs || !operations.ReadFontDataFile(args.first())) {
+        return kUsageError;
+    }
+    operations.RegisterFont();
+    const int status = Status(c);
+    if (status == kDone) {
+        c.output.append(QStringLiteral("registered Font-%1: %2 of 128 codes from the file")
+                            .arg(QChar(QLatin1Char('A').unicode() + c.flags.font))
+                            .arg(glyphs->size()));
+    }
+    return status;
+}
+
 const Command kCommands[] = {
     {"info", 0, nullptr, RunInfo},
     {"memsw get", 0, nullptr, RunMemswGet},
@@ -362,6 +393,7 @@ const Command kCommands[] = {
      }},
     {"pc send", -1, CheckPcSend, RunPcSend},
     {"save", 1, CheckSave, RunSave},
+    {"font register", 1, CheckFontRegister, RunFontRegister},
 };
 
 }  // namespace
@@ -387,6 +419,44 @@ std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
         return {&command, rest};
     }
     throw UsageError{QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' ')))};
+}
+
+int FontOption(const QString& value) {
+    const qsizetype index =
+        QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}.indexOf(
+            value.toUpper());
+    return static_cast<int>(index);
+}
+
+int ConvertFontData(const QString& in, const QString& out, int font, const QString& preview,
+                    QStringList& output, QStringList& errors) {
+    const std::optional<QStringList> glyphs = cgh::LoadFontData(in, font);
+    if (!glyphs) {
+        errors.append(QStringLiteral("%1: not a readable font data file").arg(in));
+        return kUsageError;
+    }
+    // As the store holds them after a read: the codes the file lacks are blank.
+    QStringList all = *glyphs;
+    while (all.size() < kGlyphCount) {
+        all.append(BlankGlyph(font));
+    }
+    const QString letter(QChar(QLatin1Char('A').unicode() + font));
+    output.append(QStringLiteral("read %1 of 128 codes of Font-%2 from %3")
+                      .arg(glyphs->size())
+                      .arg(letter, in));
+    if (!cgh::SaveFile(out, cgh::WriteFontData(all, font, QDateTime::currentDateTime()))) {
+        errors.append(QStringLiteral("%1: Font data failed to save.").arg(out));
+        return kFailed;
+    }
+    output.append(QStringLiteral("written: ") + out);
+    if (!preview.isEmpty()) {
+        if (!FontGridImage(all, font).save(preview, "PNG")) {
+            errors.append(QStringLiteral("%1: the preview could not be written").arg(preview));
+            return kFailed;
+        }
+        output.append(QStringLiteral("preview: ") + preview);
+    }
+    return kDone;
 }
 
 int Run(const Command& command, const QStringList& arguments, Context& context) {

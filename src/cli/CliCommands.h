@@ -31,6 +31,7 @@ struct Flags {
     bool noSerial = false;      // cv register
     // The register boxes of the settings file: cv register writes the groups they tick.
     RegisterBoxes boxes;
+    int font = -1;  // --font: 0 Font-A, 1 Font-B, 2 Font-C
 };
 
 struct Context {
@@ -54,5 +55,15 @@ struct Command {
 
 // Runs `command` on the session's open link; returns the exit status.
 int Run(const Command& command, const QStringList& arguments, Context& context);
+
+// font convert IN OUT: the font data file IN read for `font` as "Open Font Data ..." reads it
+// and written to OUT as "Save Font Data ..." writes it; with `preview`, the font's code grid
+// as a PNG image too. No printer is involved. Lines for standard output and standard error go
+// to `output` and `errors`; returns the exit status.
+int ConvertFontData(const QString& in, const QString& out, int font, const QString& preview,
+                    QStringList& output, QStringList& errors);
+
+// The font letter of --font ("A", "B" or "C", either case) as a font index; -1 for another.
+[[nodiscard]] int FontOption(const QString& value);
 
 }  // namespace cli

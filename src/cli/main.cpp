@@ -75,6 +75,14 @@ struct Options {
                                    QStringLiteral("apply: the printers' serial devices, one a "
                                                   "line (# starts a comment line)."),
                                    QStringLiteral("FILE")};
+    QCommandLineOption font{QStringLiteral("font"),
+                            QStringLiteral("font register, font convert: the font, A (12 x 24), "
+                                           "B (9 x 17) or C (8 x 16)."),
+                            QStringLiteral("X")};
+    QCommandLineOption preview{QStringLiteral("preview"),
+                               QStringLiteral("font convert: also draw the font's 128 codes "
+                                              "as the code grid shows them, as a PNG image."),
+                               QStringLiteral("OUT.png")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -397,18 +405,25 @@ int main(int argc, char** argv) {
         "                      more a printer, printers side by side); --device and --com\n"
         "                      may be given several times and --devices-from lists more;\n"
         "                      --verify reads the values back; a report per printer, one\n"
-        "                      JSON document with --json\n\n"
+        "                      JSON document with --json\n"
+        "  font register FILE --font X\n"
+        "                      reads the font data file FILE (.cgh) into font X as \"Open\n"
+        "                      Font Data ...\" does (codes the file lacks are blank) and\n"
+        "                      registers the font's 128 user-defined characters\n"
+        "  font convert IN OUT --font X [--preview OUT.png]\n"
+        "                      reads IN for font X and writes it to OUT as the window saves\n"
+        "                      font data (no printer); --preview draws the code grid\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
-        "values read back that differ); 2 usage error, or a customization file that cannot be\n"
-        "read; 3 a question declined (it needs --yes)."));
+        "values read back that differ); 2 usage error, or a customization or font data file that\n"
+        "cannot be read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
          {o.device, o.com, o.baud, o.parity, o.bits, o.flow, o.timeout, o.management, o.yes,
           o.retries, o.json, o.noModelCheck, o.noUserValues, o.noSerial, o.verify, o.devicesFrom,
-          o.parallel}) {
+          o.parallel, o.font, o.preview}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -423,6 +438,37 @@ int main(int argc, char** argv) {
         UsageError(QStringLiteral("no command given"));
     }
     const bool apply = args.first() == QLatin1String("apply");
+    const bool font = args.first() == QLatin1String("font");
+    const bool convert = font && args.value(1) == QLatin1String("convert");
+    int fontIndex = -1;
+    if (font) {
+        fontIndex = cli::FontOption(parser.value(o.font));
+        if (fontIndex < 0) {
+            UsageError(QStringLiteral("%1 takes --font A, B or C").arg(args.mid(0, 2).join(u' ')));
+        }
+    } else if (parser.isSet(o.font)) {
+        UsageError(QStringLiteral("--font is an option of font register and font convert"));
+    }
+    if (parser.isSet(o.preview) && !convert) {
+        UsageError(QStringLiteral("--preview is an option of font convert"));
+    }
+    if (convert) {
+        // A file to file round trip: no printer, no settings.
+        if (args.size() != 4) {
+            UsageError(QStringLiteral("font convert takes IN and OUT"));
+        }
+        QStringList output;
+        QStringList errors;
+        const int status = cli::ConvertFontData(args[2], args[3], fontIndex,
+                                                parser.value(o.preview), output, errors);
+        for (const QString& line : output) {
+            Print(line);
+        }
+        for (const QString& line : errors) {
+            std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
+        }
+        return status;
+    }
     const cli::Command* command = nullptr;
     QStringList arguments;
     if (!apply) {
@@ -463,7 +509,7 @@ int main(int argc, char** argv) {
     cli::Context context{session,
                          port,
                          cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
-                                    parser.isSet(o.noSerial), boxes},
+                                    parser.isSet(o.noSerial), boxes, fontIndex},
                          {}};
     const int status = cli::Run(*command, arguments, context);
     for (const QString& line : context.output) {
