@@ -10,10 +10,16 @@
 #include <QtTest>
 #include <csignal>
 
+#include "core/HexString.h"
+#include "features/nv_images/NvImageOperations.h"
+#include "features/nv_images/NvImageSelection.h"
 #include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/nv_images/PictureCheck.h"
 #include "features/nv_images/PictureLoader.h"
+#include "harness/TestSession.h"
+#include "link/Link.h"
+#include "link/LinkDispatcher.h"
 
 namespace {
 
@@ -48,6 +54,73 @@ QByteArray Bitmap(int width, int height) {
     return Encoded(Filled(width, height, qRgb(0, 0, 0)), "BMP");
 }
 
+// A link to the emulator that fails at its `failAt`-th send, as a cable pulled part way.
+class FailingLink final : public Link {
+public:
+    FailingLink(Session& session, Vkm260Engine& engine, int failAt)
+        : m_session(session), m_engine(engine), m_failAt(failAt) {}
+    void Open() override {}
+    void Close() override {}
+    [[nodiscard]] bool IsPortOpen() const override { return true; }
+    void Send(const QString& hex) override {
+        if (++m_sends >= m_failAt) {
+            m_session.state.LinkError = true;
+            return;
+        }
+        m_engine.Feed(hex::ToBytes(hex));
+    }
+    void Receive() override {
+        m_session.links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(m_engine.TakeOutput()));
+    }
+
+private:
+    Session& m_session;
+    Vkm260Engine& m_engine;
+    int m_failAt;
+    int m_sends = 0;
+};
+
+// The dialog's selection and its registration against the in-process emulator, in virtual
+// time, with stored files in a program folder of its own.
+struct Rig {
+    Rig() {
+        t.state.StartingUp = false;
+        t.state.AppPath = home.path();
+        QDir(home.path()).mkdir(QStringLiteral("NVBI"));
+    }
+
+    // Stores a file of `columns` (8 × width bytes of `heightBytes`) under `name`.
+    QString Store(const QString& name, const QByteArray& content) {
+        const QString path = NvbPath(home.path(), name);
+        [&] { QVERIFY(SaveNvbFile(path, content)); }();
+        return path;
+    }
+    QString StoreImage(const QString& name, const NvImageSurface& surface) {
+        return Store(name, WriteNvb(surface, QDateTime::currentDateTime()));
+    }
+    void Add(const QString& path, int size) {
+        const QString text = QLatin1Char(' ') + QFileInfo(path).completeBaseName().toUpper();
+        [&] { QVERIFY(selection.Add(text, path, size, true)); }();
+    }
+    // What reached the printer after the model check (GS I 1).
+    [[nodiscard]] QByteArray Sent() const {
+        const QByteArray log = t.engine.ReceivedLog();
+        return log.startsWith("\x1DI\x01") ? log.mid(3) : log;
+    }
+
+    TestSession t;
+    QTemporaryDir home;
+    NvImageSelection selection;
+    NvbiBusyState busy;
+    NvImageOperations operations{t.session, selection, busy};
+};
+
+NvImageSurface Marked(int width, int height, int x) {
+    NvImageSurface surface(width, height);
+    surface.SetDot(x, 0, true);
+    return surface;
+}
+
 }  // namespace
 
 class TestNvImages : public QObject {
@@ -78,6 +151,16 @@ private Q_SLOTS:
     void wellFormedPicturesLoad();
     void brokenPicturesRefused_data();
     void brokenPicturesRefused();
+    void selectionRules();
+    void dataFullOvershootAndDelete();
+    void movingSwapsSizes();
+    void registersTwoImagesExactly();
+    void sameFileTwiceAndShortFiles();
+    void declinedSendsNothing();
+    void brokenOrChangedFilesSendNothing();
+    void linkFailureStopsWithSendError();
+    void printsOneImage_data();
+    void printsOneImage();
 };
 
 void TestNvImages::roundedSizes_data() {
@@ -457,6 +540,196 @@ void TestNvImages::brokenPicturesRefused() {
     const QString path = folder.filePath(QStringLiteral("picture.bmp"));
     QVERIFY(SaveNvbFile(path, bytes));
     QVERIFY(LoadPicture(path).isNull());
+}
+
+void TestNvImages::selectionRules() {
+    NvImageSelection selection;
+    QVERIFY(!selection.CanAdd(false));  // no stored file read (or the last read failed)
+    QVERIFY(!selection.Add(QStringLiteral(" A"), QStringLiteral("a"), 8, false));
+    for (int i = 0; i < 99; ++i) {
+        QVERIFY(selection.Add(QStringLiteral(" A"), QStringLiteral("a"), 8, true));
+    }
+    QCOMPARE(selection.CountText(), QStringLiteral("99"));
+    QVERIFY(selection.CanAdd(true));
+    QVERIFY(selection.Add(QStringLiteral(" A"), QStringLiteral("a"), 8, true));
+    // 100 entries: Add stays off whatever file is read next.
+    QVERIFY(!selection.CanAdd(true));
+    QVERIFY(!selection.Add(QStringLiteral(" A"), QStringLiteral("a"), 8, true));
+    QCOMPARE(selection.Count(), 100);
+    selection.RemoveSelected();
+    QVERIFY(selection.CanAdd(true));
+    QVERIFY(!selection.CanAdd(false));  // after Delete with no file read
+
+    selection.Clear();
+    QCOMPARE(selection.SizeText(), QStringLiteral("0"));
+    QVERIFY(!selection.DeleteEnabled());
+}
+
+void TestNvImages::dataFullOvershootAndDelete() {
+    NvImageSelection selection;
+    QVERIFY(selection.Add(QStringLiteral(" BIG"), QStringLiteral("b"), 219000, true));
+    QVERIFY(!selection.Full());
+    QVERIFY(selection.Add(QStringLiteral(" LOGO"), QStringLiteral("l"), 28800, true));
+    QCOMPARE(selection.Total(), 247800);
+    QVERIFY(selection.Full());
+    QVERIFY(!selection.CanAdd(true));
+    QCOMPARE(selection.SizeText(), QStringLiteral(" 28800 ( 247800 )"));
+    selection.RemoveSelected();
+    QCOMPARE(selection.Total(), 219000);
+    QVERIFY(selection.CanAdd(true));
+    QCOMPARE(selection.Selected(), 0);
+    QCOMPARE(selection.SizeText(), QStringLiteral(" 219000 ( 219000 )"));
+}
+
+void TestNvImages::movingSwapsSizes() {
+    NvImageSelection selection;
+    selection.Add(QStringLiteral(" A"), QStringLiteral("a"), 16, true);
+    selection.Add(QStringLiteral(" B"), QStringLiteral("b"), 32, true);
+    selection.Add(QStringLiteral(" C"), QStringLiteral("c"), 64, true);
+    selection.Select(0);
+    QVERIFY(!selection.UpEnabled());
+    QVERIFY(selection.DownEnabled());
+    selection.Move(+1);
+    QCOMPARE(selection.Selected(), 1);
+    QCOMPARE(selection.Entries()[0].text, QStringLiteral(" B"));
+    QCOMPARE(selection.Entries()[0].size, 32);
+    QCOMPARE(selection.Entries()[1].size, 16);
+    selection.Select(2);
+    QVERIFY(selection.UpEnabled());
+    QVERIFY(!selection.DownEnabled());
+    selection.Move(+1);  // nothing below the last
+    QCOMPARE(selection.Selected(), 2);
+    QCOMPARE(selection.Total(), 112);
+}
+
+void TestNvImages::registersTwoImagesExactly() {
+    Rig rig;
+    rig.Add(rig.StoreImage(QStringLiteral("ONE"), Marked(16, 8, 0)), 16);
+    rig.Add(rig.StoreImage(QStringLiteral("TWO"), Marked(16, 8, 15)), 16);
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    const qint64 start = rig.t.clock.NowMs();
+    QCOMPARE(rig.operations.Register(), NvRegistration::Sent);
+    const QByteArray image1 =
+        hex::ToBytes(QStringLiteral("02000100")) + QByteArray(1, '\x80') + QByteArray(15, '\0');
+    const QByteArray image2 =
+        hex::ToBytes(QStringLiteral("02000100")) + QByteArray(15, '\0') + QByteArray(1, '\x80');
+    const QByteArray testPrint = "\nNV Bit Image = 1\n\x1Cp\x01" + QByteArray(1, '\0') +
+                                 "\n\nNV Bit Image = 2\n\x1Cp\x02" + QByteArray(1, '\0') +
+                                 "\n\n\n\n\n\n";
+    QCOMPARE(rig.Sent(), "\r\n\x1Cq\x02" + image1 + image2 + testPrint);
+    // Per image 1000 + 200 + 500 ms, then 1000 ms before the test print and 200 at the end.
+    QVERIFY(rig.t.clock.NowMs() - start >= 2 * 1700 + 1000 + 200);
+    QCOMPARE(rig.t.engine.Memory().nvImages.size(), 2);
+    QVERIFY(rig.t.engine.PrintedLines().contains("[NV bit image 2: 16 x 8 dots]"));
+    QCOMPARE(rig.t.state.IFTimeOut, 7);  // raised for the registration only
+    QVERIFY(!rig.busy.busy);
+    QCOMPARE(
+        rig.t.ui.Texts(),
+        QStringList({QStringLiteral("NVBI Registration: Register the NV Bit image to Printer.")}));
+}
+
+void TestNvImages::sameFileTwiceAndShortFiles() {
+    Rig rig;
+    // Ten columns of sixteen: the printer still gets the 16 bytes FS q announced.
+    QByteArray content = "MERIDOSA\r\n0201\r\n";
+    for (int x = 0; x < 10; ++x) {
+        content += "FF\r\n";
+    }
+    const QString path = rig.Store(QStringLiteral("SHORT"), content);
+    rig.Add(path, 16);
+    rig.Add(path, 16);
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Sent);
+    const QList<StoredNvImage>& images = rig.t.engine.Memory().nvImages;
+    QCOMPARE(images.size(), 2);
+    QCOMPARE(images[0].columns, QByteArray(10, '\xFF') + QByteArray(6, '\0'));
+    QCOMPARE(images[1], images[0]);
+    QVERIFY(rig.t.engine.PrintedLines().contains("NV Bit Image = 2"));
+}
+
+void TestNvImages::declinedSendsNothing() {
+    Rig rig;
+    rig.Add(rig.StoreImage(QStringLiteral("ONE"), Marked(16, 8, 0)), 16);
+    rig.t.ui.Answer(MsgAnswer::Cancel);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Declined);
+    QVERIFY(rig.t.engine.ReceivedLog().isEmpty());
+
+    // Another model found, and the user does not go on.
+    rig.t.engine.Identity().modelId = 0x20;
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    rig.t.ui.Answer(MsgAnswer::No);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Declined);
+    QVERIFY(!rig.t.engine.ReceivedLog().contains("\x1Cq"));
+    QVERIFY(!rig.busy.busy);
+}
+
+void TestNvImages::brokenOrChangedFilesSendNothing() {
+    Rig rig;
+    const QString first = rig.StoreImage(QStringLiteral("ONE"), Marked(16, 8, 0));
+    const QString second = rig.StoreImage(QStringLiteral("TWO"), Marked(16, 8, 1));
+    rig.Add(first, 16);
+    rig.Add(second, 16);
+    // Broken since it was added: nothing at all is sent, not even the images before it.
+    rig.Store(QStringLiteral("TWO"), "MERIDOSAX\r\n0201\r\n");
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::DataError);
+    QCOMPARE(rig.t.ui.Texts().last(), QStringLiteral("Data Error: This NVBI file is broken."));
+    QCOMPARE(rig.Sent(), QByteArray());
+
+    // Grown since it was added: the sizes are counted afresh and what is sent matches them.
+    rig.StoreImage(QStringLiteral("TWO"), Marked(576, 400, 1));
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Sent);
+    QCOMPARE(rig.selection.Total(), 16 + 28800);
+    QCOMPARE(rig.t.engine.Memory().nvImages[1].columns.size(), 28800);
+
+    // Stale sizes would let the total past the limit: a 28800-byte image added as 8 bytes,
+    // eight times, is 230400 bytes before the last one.
+    rig.t.engine.ClearReceivedLog();
+    rig.selection.Clear();
+    for (int i = 0; i < 9; ++i) {
+        rig.Add(NvbPath(rig.home.path(), QStringLiteral("TWO")), 8);
+    }
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::DataError);
+    QCOMPARE(rig.t.ui.Texts().last(), QStringLiteral("Data Full: Data is full."));
+    QCOMPARE(rig.Sent(), QByteArray());
+}
+
+void TestNvImages::linkFailureStopsWithSendError() {
+    Rig rig;
+    rig.t.state.ModelCheck = false;
+    rig.Add(rig.StoreImage(QStringLiteral("ONE"), Marked(16, 8, 0)), 16);
+    rig.Add(rig.StoreImage(QStringLiteral("TWO"), Marked(16, 8, 1)), 16);
+    // The model check's request, FS q, the first size and five columns get through.
+    auto failing = std::make_unique<FailingLink>(rig.t.session, rig.t.engine, 9);
+    rig.t.session.links.InstallLink(InterfaceKind::Serial, std::move(failing));
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::SendError);
+    QCOMPARE(rig.t.ui.Texts().last(),
+             QStringLiteral("Send Error: Failed to send the bit image data."));
+    QCOMPARE(rig.t.ui.Messages().back().request.icon, MsgIcon::Exclamation);
+    QVERIFY(!rig.t.engine.ReceivedLog().contains("NV Bit Image"));
+    QCOMPARE(rig.t.state.IFTimeOut, 7);
+}
+
+void TestNvImages::printsOneImage_data() {
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("1") << 1
+                       << QByteArray("NVBit Image No.1\n\x1Cp\x01") + QByteArray(1, '\0') +
+                              "\n\n\n\n\n";
+    QTest::newRow("255") << 255
+                         << QByteArray("NVBit Image No.255\n\x1Cp\xFF") + QByteArray(1, '\0') +
+                                "\n\n\n\n\n";
+}
+
+void TestNvImages::printsOneImage() {
+    QFETCH(int, k);
+    QFETCH(QByteArray, sent);
+    Rig rig;
+    PrintNvImage(rig.t.session, k);
+    QCOMPARE(rig.t.engine.ReceivedLog(), sent);
 }
 
 QTEST_GUILESS_MAIN(TestNvImages)

@@ -1,0 +1,187 @@
+#include "features/nv_images/NvImageOperations.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/HexString.h"
+#include "core/Session.h"
+#include "features/info/ModelCheck.h"
+#include "features/nv_images/NvImageSelection.h"
+
+namespace nvbi {
+
+QString DefinitionStart(int count) {
+    return QStringLiteral("0D0A1C71") + hex::FromByte(quint8(count));
+}
+
+QString ImageSize(const NvbContent& image) {
+    return hex::FromByte(quint8(image.widthBytes)) + QStringLiteral("00") +
+           hex::FromByte(quint8(image.heightBytes)) + QStringLiteral("00");
+}
+
+QString TestPrint(int count) {
+    QString command = QStringLiteral("0A");
+    for (int i = 1; i <= count; ++i) {
+        command += TextToHex(QStringLiteral("NV Bit Image = ") + QString::number(i)) +
+                   QStringLiteral("0A1C70") + hex::FromByte(quint8(i)) + QStringLiteral("000A0A");
+    }
+    return command + QStringLiteral("0A0A0A0A");
+}
+
+QString PrintCommand(int k) {
+    return TextToHex(QStringLiteral("NVBit Image No.") + QString::number(k)) +
+           QStringLiteral("0A1C70") + hex::FromByte(quint8(k)) + QStringLiteral("000A0A0A0A0A");
+}
+
+}  // namespace nvbi
+
+namespace {
+
+const char kDataErrorJa[] = "選択したＮＶＢＩファイルは壊れています。";
+const char kDataErrorEn[] = "This NVBI file is broken.";
+
+// The link time-out raised by 5 seconds for exactly one registration.
+class RaisedTimeOut {
+public:
+    explicit RaisedTimeOut(qint32& timeOut) : m_timeOut(timeOut), m_saved(timeOut) {
+        m_timeOut += 5;
+    }
+    ~RaisedTimeOut() { m_timeOut = m_saved; }
+    RaisedTimeOut(const RaisedTimeOut&) = delete;
+    RaisedTimeOut& operator=(const RaisedTimeOut&) = delete;
+
+private:
+    qint32& m_timeOut;
+    qint32 m_saved;
+};
+
+}  // namespace
+
+void NvImageOperations::BeginNvbBusy() {
+    m_busy.busy = true;
+    m_busy.progress = 0;
+    m_busy.Publish();
+}
+
+void NvImageOperations::EndNvbBusy() {
+    m_session.WaitMs(200);
+    m_busy.busy = false;
+    m_busy.Publish();
+}
+
+void NvImageOperations::SetProgress(int width) {
+    m_busy.progress = width;
+    m_busy.Publish();
+}
+
+void NvImageOperations::SetCount(const QString& text) {
+    m_busy.countText = text;
+    m_busy.Publish();
+}
+
+NvRegistration NvImageOperations::Register() {
+    AppState& state = m_session.state;
+    if (m_selection.Count() == 0 ||
+        !m_session.Confirm(QStringLiteral("NVBI Registration"),
+                           m_session.Text("ＮＶビットイメージを登録します。",
+                                          "Register the NV Bit image to Printer."))) {
+        return NvRegistration::Declined;
+    }
+    BeginNvbBusy();
+    SetProgress(5);
+    state.LinkError = false;
+    state.Cancelled = false;
+    CheckModelId(m_session);
+    if (state.Cancelled) {
+        EndNvbBusy();
+        return NvRegistration::Declined;
+    }
+
+    // The files as they are now, not as they were when added: a file broken or changed since
+    // would leave the printer waiting for bytes FS q announced and taking the next commands as
+    // image data. Sizes and total are counted afresh, and the total rule of Add applies again.
+    std::vector<NvbContent> images;
+    QList<int> sizes;
+    qint64 total = 0;
+    for (const NvImageSelection::Entry& entry : m_selection.Entries()) {
+        std::optional<NvbContent> image = ReadNvbFile(entry.path);
+        if (!image) {
+            m_session.Information(QStringLiteral("Data Error"),
+                                  m_session.Text(kDataErrorJa, kDataErrorEn));
+            EndNvbBusy();
+            return NvRegistration::DataError;
+        }
+        if (total > NvImageSelection::kTotalLimit) {
+            m_selection.SetSizes(sizes);
+            m_session.Information(
+                QStringLiteral("Data Full"),
+                m_session.Text("データ量が大きい為これ以上設定できません。", "Data is full."));
+            EndNvbBusy();
+            return NvRegistration::DataError;
+        }
+        total += image->DataSize();
+        sizes.append(image->DataSize());
+        images.push_back(std::move(*image));
+    }
+    m_selection.SetSizes(sizes);
+
+    const RaisedTimeOut raised(state.IFTimeOut);
+    SetProgress(10);
+    state.LinkError = false;
+    const int count = static_cast<int>(images.size());
+    m_session.SendCommand(nvbi::DefinitionStart(count));
+    bool sent = !state.LinkError;
+    m_busy.countShown = true;
+    for (int i = 0; sent && i < count; ++i) {
+        const NvbContent& image = images[std::size_t(i)];
+        SetProgress(20);
+        const QString counter =
+            QString::number(i + 1) + QLatin1Char('/') + QString::number(count) + QLatin1Char(' ');
+        SetCount(counter);
+        m_session.DoEvents();
+        m_session.WaitMs(1000);
+        m_session.SendCommand(nvbi::ImageSize(image));
+        m_session.DoEvents();
+        m_session.WaitMs(200);
+        const int columns = 8 * image.widthBytes;
+        for (int x = 0; x < columns && !state.LinkError; ++x) {
+            const int left = columns - x;
+            SetProgress(110 - left / 6);
+            if (state.ManagementMode) {
+                SetCount(counter + QLatin1Char(' ') + QString::number(left));
+            }
+            m_session.DoEvents();
+            m_session.SendCommand(hex::FromBytes(
+                QByteArrayView(image.columns).sliced(x * image.heightBytes, image.heightBytes)));
+        }
+        SetCount(QString());
+        m_session.DoEvents();
+        m_session.WaitMs(500);
+        sent = !state.LinkError;
+        SetProgress(kProgressBaseWidth);
+    }
+    if (sent) {
+        m_session.WaitMs(1000);
+        m_session.SendCommand(nvbi::TestPrint(count));
+        sent = !state.LinkError;
+    }
+    m_busy.countShown = false;
+    m_busy.Publish();
+    if (!sent) {
+        m_session.Warning(
+            QStringLiteral("Send Error"),
+            m_session.Text("データ送信に失敗しました。", "Failed to send the bit image data."));
+    }
+    EndNvbBusy();
+    return sent ? NvRegistration::Sent : NvRegistration::SendError;
+}
+
+void PrintNvImage(Session& session, int k) {
+    session.BeginBusy();
+    session.state.LinkError = false;
+    session.SetProgress(50);
+    session.SendCommand(nvbi::PrintCommand(k));
+    session.SetProgressFull();
+    session.WaitMs(200);
+    session.EndBusy();
+}
