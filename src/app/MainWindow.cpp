@@ -33,6 +33,9 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchTab.h"
+#include "features/nv_images/DlgNVBI.h"
+#include "features/nv_images/NvImageOperations.h"
+#include "features/nv_images/NvImagesEtcPanel.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
@@ -376,6 +379,11 @@ void MainWindow::BuildCentral() {
     etcLayout->addWidget(lblRecDataT);
     etcLayout->addWidget(m_lstRecData);
     etcLayout->addWidget(m_txtSerialNo);
+    auto* nvImages = new NvImagesEtcPanel(etcPage);
+    connect(nvImages, &NvImagesEtcPanel::SetClicked, this, &MainWindow::OpenNvImages);
+    connect(nvImages, &NvImagesEtcPanel::PrintClicked, this,
+            [this](int k) { RunOperation([this, k] { PrintNvImage(m_session, k); }); });
+    etcLayout->addWidget(nvImages);
     etcLayout->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -419,6 +427,8 @@ void MainWindow::ConnectHandlers() {
                 [this, i] { RunOperation([this, i] { m_files.OpenHistory(i); }); });
     }
     connect(&m_files, &CustomizationFiles::MenuChanged, this, &MainWindow::ShowFileMenu);
+    connect(Action(QStringLiteral("MnuSetNVBI")), &QAction::triggered, this,
+            &MainWindow::OpenNvImages);
     for (int i = 0; i < kTabCount; ++i) {
         connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
                 [this, i] { MnuViewChangeTabClick(i); });
@@ -778,6 +788,14 @@ void MainWindow::OpenMemorySwitchDetail() {
         m_memswDetail->move(screen->availableGeometry().center() - m_memswDetail->rect().center());
     }
     m_memswDetail->show();
+}
+
+void MainWindow::OpenNvImages() {
+    RunOperation([this] {
+        // The dialog is modal and disables itself while it works, which guards its own flows.
+        DlgNVBI dialog(m_session, nullptr, this);
+        RunModal(dialog, m_session.clock);
+    });
 }
 
 void MainWindow::MnuHelpVersionClick() {

@@ -87,6 +87,8 @@ private:
     // questions included) the window takes no other input, a close request waits for its end,
     // and at its end the focus goes back to the control that started it.
     void RunOperation(const std::function<void()>& operation);
+    // "NV BitImage Set ..." and the Set menu's "NV &Bit Image ...": the NV bit image dialog.
+    void OpenNvImages();
     [[nodiscard]] bool IsInput(QObject* receiver, const QEvent* event) const;
 
     void BuildMenus();

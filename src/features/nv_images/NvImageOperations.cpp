@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "features/info/ModelCheck.h"
 #include "features/nv_images/NvImageSelection.h"
+#include "features/nv_images/PictureLoader.h"
 
 namespace nvbi {
 
@@ -77,6 +78,145 @@ void NvImageOperations::SetProgress(int width) {
 void NvImageOperations::SetCount(const QString& text) {
     m_busy.countText = text;
     m_busy.Publish();
+}
+
+void NvImageOperations::Load() {
+    m_busy.countShown = false;
+    m_selection.Clear();
+    surface = NvImageSurface();
+    RefreshNvbFileList();
+}
+
+void NvImageOperations::RefreshNvbFileList() {
+    m_session.SetBusyPointer(true);
+    files = NvbFileList(m_session.state.AppPath, &folderFound);
+    selectedFile = -1;
+    fileRead = false;
+    Publish();
+    m_session.SetBusyPointer(false);
+    if (!folderFound) {
+        m_session.Information(
+            QStringLiteral("Environment ERROR"),
+            m_session.Text("この機能は本ソフトの環境に適していないため使用できません。",
+                           "Software does not use this function. (Software environment ERROR!)"));
+    }
+}
+
+void NvImageOperations::OpenPicture() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Image File");
+    request.filter = QStringLiteral(
+        "Bitmap file (*.bmp)|*.bmp|Image file (*.jpg)|*.jpg;*.jpeg|Icon file (*.ico)|*.ico");
+    request.flags = FileDialogFlag::FileMustExist | FileDialogFlag::PathMustExist;
+    const QString path = m_session.ui.FileDialog(request);
+    m_session.DoEvents();
+    m_session.WaitMs(300);
+    if (path.isEmpty()) {
+        return;
+    }
+    BeginNvbBusy();
+    surface.Clear();
+    const QImage picture = LoadPicture(path);
+    if (picture.isNull()) {
+        Publish();
+        m_session.Information(QStringLiteral("Read Error"),
+                              m_session.Text("イメージデータの読み込みに失敗しました。",
+                                             "Failed to load the bit image file."));
+    } else {
+        surface = ConvertPicture(picture, conversion);
+        SetProgress(kProgressBaseWidth);
+    }
+    EndNvbBusy();
+}
+
+void NvImageOperations::ReadStoredFile(int index) {
+    if (index < 0 || index >= files.size()) {
+        return;
+    }
+    selectedFile = index;
+    surface.Clear();
+    Publish();
+    m_session.DoEvents();
+    BeginNvbBusy();
+    SetProgress(10);
+    const std::optional<NvbContent> content = ReadNvbFile(files[index].path);
+    fileRead = content.has_value();
+    if (content) {
+        surface = NvImageSurface(8 * content->widthBytes, 8 * content->heightBytes);
+        surface.SetColumns(content->columns);
+        fileSize = content->DataSize();
+        SetProgress(kProgressBaseWidth);
+    } else {
+        Publish();
+        m_session.Information(QStringLiteral("Data Error"),
+                              m_session.Text(kDataErrorJa, kDataErrorEn));
+    }
+    EndNvbBusy();
+}
+
+void NvImageOperations::Save() {
+    const QString name = m_session.ui.InputBox(
+        m_session.Text("ファイル名を入力してください。",
+                       "Inout the file name for storing bit image."),
+        m_session.Text("ビットイメージデータの保存", "Store Bit image"), QString());
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString appPath = m_session.state.AppPath;
+    if (!NvbNameAcceptable(name)) {
+        m_session.Information(
+            m_session.Text("ビットイメージデータの保存", "Store Bit image"),
+            m_session.Text("ファイル名に \"/\"、\"\\\" を含めることはできません。\".\" と \"..\" "
+                           "も使用できません。",
+                           "A file name cannot contain \"/\" or \"\\\", nor be \".\" or "
+                           "\"..\": the file is stored in the NVBI folder."));
+        return;
+    }
+    if (NvbFileExists(appPath, name) &&
+        m_session.ui.ShowMessage({m_session.Text("ファイルが既に存在します。上書きしますか？",
+                                                 "File is already existing. Overwrite the file?"),
+                                  QStringLiteral("Overwrite"), MsgIcon::Information,
+                                  MsgButtons::YesNo, MsgAnswer::No}) != MsgAnswer::Yes) {
+        return;
+    }
+    BeginNvbBusy();
+    m_busy.countText.clear();
+    m_busy.countShown = m_session.state.ManagementMode;
+    SetProgress(10);
+    const QByteArray content = WriteNvb(surface, QDateTime::currentDateTime());
+    const bool saved = SaveNvbFile(NvbPath(appPath, name), content);
+    m_busy.countText = QLatin1Char(' ') + QString::number(surface.Width()) + QLatin1Char('/') +
+                       QString::number(surface.Width());
+    m_busy.countShown = false;
+    if (saved) {
+        RefreshNvbFileList();
+        SetProgress(kProgressBaseWidth);
+    } else {
+        Publish();
+        m_session.Information(QStringLiteral("Write Error"),
+                              m_session.Text("ビットイメージの保存に失敗しました。",
+                                             "Failed to store the bit image."));
+    }
+    EndNvbBusy();
+}
+
+void NvImageOperations::SetSize(int width, int height) {
+    surface.Resize(width, height);
+    Publish();
+}
+
+void NvImageOperations::Add() {
+    if (selectedFile < 0 || selectedFile >= files.size()) {
+        return;
+    }
+    if (!m_selection.Add(files[selectedFile].text, files[selectedFile].path, fileSize, fileRead)) {
+        return;
+    }
+    if (m_selection.Full()) {
+        m_session.Information(
+            QStringLiteral("Data Full"),
+            m_session.Text("データ量が大きい為これ以上設定できません。", "Data is full."));
+    }
 }
 
 NvRegistration NvImageOperations::Register() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 
 class Session;
@@ -52,12 +53,37 @@ public:
     void BeginNvbBusy();
     void EndNvbBusy();
 
+    // What the dialog shows besides the selection: the stored files, the image, its sizes.
+    QList<NvbListEntry> files;
+    bool folderFound = false;
+    int selectedFile = -1;
+    bool fileRead = false;  // the selected stored file was read successfully
+    int fileSize = 0;       // its data size
+    NvImageSurface surface;
+    NvConversion conversion = NvConversion::Threshold;
+
+    // The dialog's start: the stored files listed, the image cleared, the selection empty.
+    void Load();
+    // Re-reads the "NVBI" folder; "Environment ERROR" when it is missing (it is not created).
+    void RefreshNvbFileList();
+    // "&Open Image File ...": a BMP, JPEG or ICO picture converted at its natural size.
+    void OpenPicture();
+    // A click in the stored files: the file read into the image.
+    void ReadStoredFile(int index);
+    // "&Save NVBI Data ...": the image stored under a name typed in an input box.
+    void Save();
+    // The size lists: the image takes exactly the chosen size.
+    void SetSize(int width, int height);
+    // "Add": the stored file read last joins the selection.
+    void Add();
+
     // "&Register to Printer": the question, the model check (always), then FS q with every
     // selected image and the test print. Every selected file is read and checked again before
     // anything is sent, so that the printer receives exactly the stream FS q announces.
     NvRegistration Register();
 
 private:
+    void Publish() { m_busy.Publish(); }
     void SetProgress(int width);
     void SetCount(const QString& text);
 

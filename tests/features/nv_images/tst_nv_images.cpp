@@ -161,6 +161,7 @@ private Q_SLOTS:
     void linkFailureStopsWithSendError();
     void printsOneImage_data();
     void printsOneImage();
+    void dialogFlows();
 };
 
 void TestNvImages::roundedSizes_data() {
@@ -730,6 +731,65 @@ void TestNvImages::printsOneImage() {
     Rig rig;
     PrintNvImage(rig.t.session, k);
     QCOMPARE(rig.t.engine.ReceivedLog(), sent);
+}
+
+void TestNvImages::dialogFlows() {
+    Rig rig;
+    NvImageOperations& op = rig.operations;
+    op.Load();
+    QVERIFY(op.folderFound);
+    QVERIFY(rig.t.ui.Texts().isEmpty());
+
+    // A picture opened at its natural size; a broken one leaves a message and no file.
+    const QString picture = rig.home.filePath(QStringLiteral("wide.bmp"));
+    QVERIFY(SaveNvbFile(picture, Encoded(Filled(200, 100, qRgb(0, 0, 0)), "BMP")));
+    rig.t.ui.AnswerFile(picture);
+    op.OpenPicture();
+    QCOMPARE(QSize(op.surface.Width(), op.surface.Height()), QSize(200, 104));
+    QVERIFY(op.surface.Dot(199, 99));
+    const QString broken = rig.home.filePath(QStringLiteral("cut.bmp"));
+    QVERIFY(SaveNvbFile(broken, Bitmap(16, 16).left(60)));
+    rig.t.ui.AnswerFile(broken);
+    op.OpenPicture();
+    QCOMPARE(rig.t.ui.Texts(),
+             QStringList({QStringLiteral("Read Error: Failed to load the bit image file.")}));
+    QVERIFY(!rig.busy.busy);
+
+    // Saving: a name that leaves the folder is refused; an existing file is kept unless the
+    // question is answered Yes.
+    rig.t.ui.ClearMessages();
+    rig.t.ui.AnswerInput(QStringLiteral("../outside"));
+    op.Save();
+    QVERIFY(!QFile::exists(rig.home.filePath(QStringLiteral("outside.nvb"))));
+    QCOMPARE(rig.t.ui.Messages().size(), std::size_t(1));
+    rig.t.ui.AnswerInput(QStringLiteral("logo"));
+    op.Save();
+    QCOMPARE(op.files.size(), 1);
+    QCOMPARE(op.files[0].text, QStringLiteral(" LOGO"));
+    QVERIFY(!op.fileRead);  // the list was read afresh: nothing chosen, no Add
+    op.surface.Resize(8, 8);
+    rig.t.ui.AnswerInput(QStringLiteral("logo"));
+    rig.t.ui.Answer(MsgAnswer::No);
+    op.Save();
+    QCOMPARE(rig.t.ui.Messages().back().request.title, QStringLiteral("Overwrite"));
+    QCOMPARE(rig.t.ui.Messages().back().request.defaultButton, MsgAnswer::No);
+    QCOMPARE(ReadNvbFile(op.files[0].path)->DataSize(), 200 * 13);
+
+    // Reading it back allows Add; a broken file does not.
+    op.ReadStoredFile(0);
+    QVERIFY(op.fileRead);
+    QCOMPARE(op.fileSize, 200 * 13);
+    QCOMPARE(QSize(op.surface.Width(), op.surface.Height()), QSize(200, 104));
+    op.Add();
+    QCOMPARE(rig.selection.Count(), 1);
+    rig.Store(QStringLiteral("logo"), "MERIDOSA\r\n02\r\n");
+    rig.t.ui.ClearMessages();
+    op.ReadStoredFile(0);
+    QVERIFY(!op.fileRead);
+    QCOMPARE(rig.t.ui.Texts(),
+             QStringList({QStringLiteral("Data Error: This NVBI file is broken.")}));
+    op.Add();
+    QCOMPARE(rig.selection.Count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNvImages)
