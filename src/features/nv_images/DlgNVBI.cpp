@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,6 +16,29 @@
 #include "core/Session.h"
 
 namespace {
+
+// The image one screen pixel per printer dot, drawn as it is even while the dialog is disabled
+// (a disabled label would grey it out during every registration).
+class DotView final : public QWidget {
+public:
+    explicit DotView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void SetImage(const QImage& image) {
+        m_image = image;
+        setFixedSize(image.width() + 2, image.height() + 2);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, width() - 1, height() - 1);
+        painter.drawImage(1, 1, m_image);
+    }
+
+private:
+    QImage m_image;
+};
 
 // Sizes in steps of 8 dots, right-aligned in 4 characters: "   8" ... " 576".
 QStringList SizeItems(int maxDots) {
@@ -121,9 +144,8 @@ void DlgNVBI::Build() {
     m_picFrame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_picFrame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_picFrame->setBackgroundRole(QPalette::Dark);
-    m_picNVBI = new QLabel;
+    m_picNVBI = new DotView;
     m_picNVBI->setObjectName(QStringLiteral("PicNVBI"));
-    m_picNVBI->setFrameShape(QFrame::Box);
     m_picFrame->setWidget(m_picNVBI);
     middle->addWidget(m_picFrame, 1);
     body->addLayout(middle, 1);
@@ -212,8 +234,7 @@ void DlgNVBI::Show() {
     const NvImageSurface& surface = m_operations.surface;
     m_cboSizeX->setCurrentIndex(surface.Width() / 8 - 1);
     m_cboSizeY->setCurrentIndex(surface.Height() / 8 - 1);
-    m_picNVBI->setPixmap(QPixmap::fromImage(surface.Image()));
-    m_picNVBI->setFixedSize(surface.Width() + 2, surface.Height() + 2);
+    static_cast<DotView*>(m_picNVBI)->SetImage(surface.Image());
 
     m_cmdAdd->setEnabled(m_selection.CanAdd(m_operations.fileRead));
     QStringList selected;

@@ -47,7 +47,7 @@ private:
     QComboBox* m_cboSizeX = nullptr;
     QComboBox* m_cboSizeY = nullptr;
     QScrollArea* m_picFrame = nullptr;
-    QLabel* m_picNVBI = nullptr;
+    QWidget* m_picNVBI = nullptr;
     Shape* m_shpPrBase = nullptr;
     Shape* m_shpProgress = nullptr;
     QLabel* m_lblCount = nullptr;
