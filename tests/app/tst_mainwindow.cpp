@@ -102,6 +102,7 @@ private Q_SLOTS:
     void nvImagesDialogAndPrint_data();
     void nvImagesDialogAndPrint();
     void nvImagesFolderMissing();
+    void nvImagesDialogInJapanese();
     void menus_data();
     void menus();
     void titleWindowReadsTheSettingsAndCloses();
@@ -1112,6 +1113,28 @@ void TestMainWindow::nvImagesFolderMissing() {
     QVERIFY(s.t.ui.Texts().contains(QStringLiteral(
         "Environment ERROR: Software does not use this function. (Software environment ERROR!)")));
     QVERIFY(!QDir(s.home.filePath(QStringLiteral("NVBI"))).exists());
+}
+
+void TestMainWindow::nvImagesDialogInJapanese() {
+    Shell s;
+    s.settings = [](AppState& state) { state.Language = true; };
+    QVERIFY(QDir(s.home.path()).mkdir(QStringLiteral("NVBI")));
+    s.Start();
+    QStringList captions;
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+        QWidget* dialog = TopLevel("DlgNVBI");
+        QVERIFY(dialog != nullptr);
+        for (const char* name : {"MnuFileOpen", "MnuFileSave", "MnuFileRegist", "MnuFileClose"}) {
+            captions.append(dialog->findChild<QAction*>(QString::fromLatin1(name))->text());
+        }
+        captions.append(dialog->findChild<QPushButton*>(QStringLiteral("CmdAddNVBI"))->text());
+        dialog->findChild<QAction*>(QStringLiteral("MnuFileClose"))->trigger();
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QCOMPARE(captions, QStringList({QStringLiteral("イメージファイルを開く(&O)"),
+                                    QStringLiteral("データを保存(&S)"),
+                                    QStringLiteral("プリンターに登録(&P)"),
+                                    QStringLiteral("閉じる(&Z)"), QStringLiteral("追加")}));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -259,6 +260,8 @@ void DlgNVBI::ApplyLanguage() {
     if (!m_session.state.Language) {
         return;
     }
+    // In Japanese the dialog takes the display font, as the window does.
+    setFont(QFont(m_session.state.DisplayFontName));
     struct Text {
         QObject* control;
         const char* japanese;
