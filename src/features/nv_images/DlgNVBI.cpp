@@ -221,10 +221,10 @@ void DlgNVBI::Show() {
     for (const NvbListEntry& entry : m_operations.files) {
         texts.append(entry.text);
     }
-    if (m_lstNVBIFile->count() != texts.size() ||
-        (texts.size() > 0 && m_lstNVBIFile->item(0)->text() != texts[0])) {
+    if (texts != m_shownFiles) {
         m_lstNVBIFile->clear();
         m_lstNVBIFile->addItems(texts);
+        m_shownFiles = texts;
     }
     m_lstNVBIFile->setCurrentRow(m_operations.selectedFile);
     m_lstNVBIFile->setEnabled(folder);

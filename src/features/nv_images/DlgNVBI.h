@@ -39,6 +39,7 @@ private:
     NvbiBusyState m_busy;
     NvImageOperations m_operations{m_session, m_selection, m_busy};
     bool m_showing = false;
+    QStringList m_shownFiles;
 
     QAction* m_mnuFileOpen = nullptr;
     QAction* m_mnuFileSave = nullptr;
