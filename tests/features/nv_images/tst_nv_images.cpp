@@ -156,6 +156,7 @@ private Q_SLOTS:
     void movingSwapsSizes();
     void registersTwoImagesExactly();
     void sameFileTwiceAndShortFiles();
+    void registersAHundred();
     void declinedSendsNothing();
     void brokenOrChangedFilesSendNothing();
     void linkFailureStopsWithSendError();
@@ -646,6 +647,21 @@ void TestNvImages::sameFileTwiceAndShortFiles() {
     QCOMPARE(images[0].columns, QByteArray(10, '\xFF') + QByteArray(6, '\0'));
     QCOMPARE(images[1], images[0]);
     QVERIFY(rig.t.engine.PrintedLines().contains("NV Bit Image = 2"));
+}
+
+void TestNvImages::registersAHundred() {
+    Rig rig;
+    const QString path = rig.StoreImage(QStringLiteral("DOT"), Marked(8, 8, 3));
+    for (int i = 0; i < NvImageSelection::kCapacity; ++i) {
+        rig.Add(path, 8);
+    }
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Sent);
+    // FS q 100, then the first image: 1 x 1 bytes, its fourth column the marked one.
+    const QByteArray first("\r\n\x1Cq\x64\x01\x00\x01\x00\x00\x00\x00\x80", 13);
+    QCOMPARE(rig.Sent().left(first.size()), first);
+    QCOMPARE(rig.t.engine.Memory().nvImages.size(), 100);
+    QVERIFY(rig.t.engine.PrintedLines().contains("[NV bit image 100: 8 x 8 dots]"));
 }
 
 void TestNvImages::declinedSendsNothing() {
