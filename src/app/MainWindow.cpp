@@ -794,7 +794,9 @@ void MainWindow::OpenNvImages() {
     RunOperation([this] {
         // The dialog is modal and disables itself while it works, which guards its own flows.
         DlgNVBI dialog(m_session, nullptr, this);
+        m_nvImages = &dialog;
         RunModal(dialog, m_session.clock);
+        m_nvImages = nullptr;
     });
 }
 
@@ -883,6 +885,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_operationRunning) {
         m_closeRequested = true;
         event->ignore();
+        // The NV bit image dialog waits for the user, not for the printer: while it is not at
+        // work it closes, and the window with it.
+        if (m_nvImages != nullptr && m_nvImages->isEnabled()) {
+            m_nvImages->reject();
+        }
         return;
     }
     Unload();

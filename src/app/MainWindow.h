@@ -20,6 +20,7 @@
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
 
+class DlgNVBI;
 class CustomizedValueTab;
 class QAction;
 class QLineEdit;
@@ -134,5 +135,6 @@ private:
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_operationRunning = false;
+    DlgNVBI* m_nvImages = nullptr;  // while the NV bit image dialog is open
     bool m_closeRequested = false;
 };

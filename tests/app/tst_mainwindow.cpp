@@ -1110,6 +1110,19 @@ void TestMainWindow::nvImagesFolderMissing() {
     });
     s.Action("MnuSetNVBI")->trigger();
     QVERIFY(!listEnabled);
+
+    // Closing the window (as a session's end does) closes the dialog waiting for the user.
+    auto closing = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] { s.window->close(); });
+    bool stillOpen = false;
+    auto look = At(s.t.clock, s.t.clock.NowMs() + 2000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(TopLevel("DlgNVBI"))) {
+            stillOpen = true;
+            dialog->reject();
+        }
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QVERIFY(!stillOpen);
+    QVERIFY(!s.window->isVisible());
     QVERIFY(s.t.ui.Texts().contains(QStringLiteral(
         "Environment ERROR: Software does not use this function. (Software environment ERROR!)")));
     QVERIFY(!QDir(s.home.filePath(QStringLiteral("NVBI"))).exists());
