@@ -243,9 +243,11 @@ NvRegistration NvImageOperations::Register() {
     std::vector<NvbContent> images;
     QList<int> sizes;
     qint64 total = 0;
-    for (const NvImageSelection::Entry& entry : m_selection.Entries()) {
-        std::optional<NvbContent> image = ReadNvbFile(entry.path);
+    for (int i = 0; i < m_selection.Count(); ++i) {
+        std::optional<NvbContent> image = ReadNvbFile(m_selection.Entries()[i].path);
         if (!image) {
+            // The entry is selected, so that the message points at the file it means.
+            m_selection.Select(i);
             m_session.Information(QStringLiteral("Data Error"),
                                   m_session.Text(kDataErrorJa, kDataErrorEn));
             EndNvbBusy();

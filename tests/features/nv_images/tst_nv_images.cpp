@@ -688,9 +688,11 @@ void TestNvImages::brokenOrChangedFilesSendNothing() {
     rig.Add(second, 16);
     // Broken since it was added: nothing at all is sent, not even the images before it.
     rig.Store(QStringLiteral("TWO"), "MERIDOSAX\r\n0201\r\n");
+    rig.selection.Select(0);
     rig.t.ui.Answer(MsgAnswer::Ok);
     QCOMPARE(rig.operations.Register(), NvRegistration::DataError);
     QCOMPARE(rig.t.ui.Texts().last(), QStringLiteral("Data Error: This NVBI file is broken."));
+    QCOMPARE(rig.selection.Selected(), 1);
     QCOMPARE(rig.Sent(), QByteArray());
 
     // Grown since it was added: the sizes are counted afresh and what is sent matches them.
