@@ -33,6 +33,9 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchTab.h"
+#include "features/nv_images/DlgNVBI.h"
+#include "features/nv_images/NvImageOperations.h"
+#include "features/nv_images/NvImagesEtcPanel.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
 #include "link/LinkDispatcher.h"
@@ -384,6 +387,11 @@ void MainWindow::BuildCentral() {
     etcLayout->addWidget(lblRecDataT);
     etcLayout->addWidget(m_lstRecData);
     etcLayout->addWidget(m_txtSerialNo);
+    auto* nvImages = new NvImagesEtcPanel(etcPage);
+    connect(nvImages, &NvImagesEtcPanel::SetClicked, this, &MainWindow::OpenNvImages);
+    connect(nvImages, &NvImagesEtcPanel::PrintClicked, this,
+            [this](int k) { RunOperation([this, k] { PrintNvImage(m_session, k); }); });
+    etcLayout->addWidget(nvImages);
     etcLayout->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -452,6 +460,8 @@ void MainWindow::ConnectHandlers() {
     connect(&m_fontEditor, &UserFontEditor::Changed, this, [this] {
         Action(QStringLiteral("MnuEditPaste"))->setEnabled(m_fontEditor.PasteEnabled());
     });
+    connect(Action(QStringLiteral("MnuSetNVBI")), &QAction::triggered, this,
+            &MainWindow::OpenNvImages);
     for (int i = 0; i < kTabCount; ++i) {
         connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
                 [this, i] { MnuViewChangeTabClick(i); });
@@ -811,6 +821,16 @@ void MainWindow::OpenMemorySwitchDetail() {
     m_memswDetail->show();
 }
 
+void MainWindow::OpenNvImages() {
+    RunOperation([this] {
+        // The dialog is modal and disables itself while it works, which guards its own flows.
+        DlgNVBI dialog(m_session, nullptr, this);
+        m_nvImages = &dialog;
+        RunModal(dialog, m_session.clock);
+        m_nvImages = nullptr;
+    });
+}
+
 void MainWindow::MnuHelpVersionClick() {
     DlgTitle about(m_session, {}, this);
     RunModal(about, m_session.clock);
@@ -896,6 +916,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_operationRunning) {
         m_closeRequested = true;
         event->ignore();
+        // The NV bit image dialog waits for the user, not for the printer: while it is not at
+        // work it closes, and the window with it.
+        if (m_nvImages != nullptr && m_nvImages->isEnabled()) {
+            m_nvImages->reject();
+        }
         return;
     }
     Unload();

@@ -22,6 +22,7 @@
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontOperations.h"
 
+class DlgNVBI;
 class CustomizedValueTab;
 class QAction;
 class QLineEdit;
@@ -89,6 +90,8 @@ private:
     // questions included) the window takes no other input, a close request waits for its end,
     // and at its end the focus goes back to the control that started it.
     void RunOperation(const std::function<void()>& operation);
+    // "NV BitImage Set ..." and the Set menu's "NV &Bit Image ...": the NV bit image dialog.
+    void OpenNvImages();
     [[nodiscard]] bool IsInput(QObject* receiver, const QEvent* event) const;
 
     void BuildMenus();
@@ -136,5 +139,6 @@ private:
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_operationRunning = false;
+    DlgNVBI* m_nvImages = nullptr;  // while the NV bit image dialog is open
     bool m_closeRequested = false;
 };

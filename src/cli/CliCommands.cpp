@@ -1,10 +1,13 @@
 #include "cli/CliCommands.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <array>
+#include <cstdio>
 
 #include "cli/ApplyRun.h"
 #include "cli/CliUserPort.h"
@@ -17,6 +20,11 @@
 #include "features/info/ModelInformation.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/nv_images/NvImageOperations.h"
+#include "features/nv_images/NvImageSelection.h"
+#include "features/nv_images/NvImageSurface.h"
+#include "features/nv_images/NvbFile.h"
+#include "features/nv_images/PictureLoader.h"
 #include "features/printer_custom/PrnCustomAccepted.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
@@ -364,6 +372,77 @@ int RunFontRegister(Context& c, const QStringList& args) {
     return status;
 }
 
+// The NV bit image files of nvbi register, read before the printer is reached: each must be
+// an NV bit image file, and together they must pass Add's rule (at most 100, the total at most
+// 220000 bytes before the last one).
+void FillSelection(const QStringList& files, NvImageSelection& selection) {
+    for (const QString& path : files) {
+        const std::optional<NvbContent> content = ReadNvbFile(path);
+        if (!content) {
+            throw UsageError{path + QStringLiteral(": Data Error: This NVBI file is broken.")};
+        }
+        const QString text = QLatin1Char(' ') + QFileInfo(path).completeBaseName().toUpper();
+        if (!selection.Add(text, path, content->DataSize(), true)) {
+            throw UsageError{selection.Count() >= NvImageSelection::kCapacity
+                                 ? QStringLiteral("nvbi register takes at most 100 images")
+                                 : path + QStringLiteral(": Data Full: Data is full.")};
+        }
+    }
+}
+
+void CheckNvbiRegister(const QStringList& files) {
+    NvImageSelection selection;
+    FillSelection(files, selection);
+}
+
+// nvbi register FILE...: the images registered as the dialog's "Register to Printer" does,
+// numbered 1, 2, ... in the order given, then printed once as the test print.
+int RunNvbiRegister(Context& c, const QStringList& files) {
+    NvImageSelection selection;
+    FillSelection(files, selection);
+    // What goes over the link, and how long that takes at its speed with the printer's waits.
+    const qint64 bytes = 5 + 4 * selection.Count() + selection.Total() + 16 * selection.Count();
+    const double baud = c.session.state.COMBaud * 100.0;
+    const double seconds = bytes * 10 / baud + 1.7 * selection.Count() + 1.2;
+    std::fprintf(stderr, "%d image(s), %lld bytes of image data: about %.0f s at %.0f baud\n",
+                 selection.Count(), static_cast<long long>(selection.Total()), seconds, baud);
+    std::fflush(stderr);
+    NvbiBusyState busy;
+    NvImageOperations operations(c.session, selection, busy);
+    const NvRegistration result = operations.Register();
+    switch (result) {
+        case NvRegistration::Sent:
+            c.output.append(QStringLiteral("registered: %1 image(s), %2 bytes")
+                                .arg(selection.Count())
+                                .arg(selection.Total()));
+            return kDone;
+        case NvRegistration::Declined:
+            c.output.append(QStringLiteral("nothing sent"));
+            return LinkFailed(c) ? kFailed : kDeclined;
+        case NvRegistration::DataError:
+            c.output.append(QStringLiteral("nothing sent"));
+            return kFailed;
+        case NvRegistration::SendError:
+            c.output.append(QStringLiteral("not registered: the link failed"));
+            return kFailed;
+    }
+    return kFailed;
+}
+
+void CheckNvbiPrint(const QStringList& args) {
+    bool ok = false;
+    const int k = args.first().toInt(&ok);
+    if (!ok || k < 1 || k > 255) {
+        throw UsageError{QStringLiteral("nvbi print takes an image number from 1 to 255")};
+    }
+}
+
+// nvbi print K: NV bit image K printed under its caption, as the Etc. tab's "Print" does.
+int RunNvbiPrint(Context& c, const QStringList& args) {
+    PrintNvImage(c.session, args.first().toInt());
+    return Status(c);
+}
+
 const Command kCommands[] = {
     {"info", 0, nullptr, RunInfo},
     {"memsw get", 0, nullptr, RunMemswGet},
@@ -394,6 +473,8 @@ const Command kCommands[] = {
     {"pc send", -1, CheckPcSend, RunPcSend},
     {"save", 1, CheckSave, RunSave},
     {"font register", 1, CheckFontRegister, RunFontRegister},
+    {"nvbi register", -1, CheckNvbiRegister, RunNvbiRegister},
+    {"nvbi print", 1, CheckNvbiPrint, RunNvbiPrint},
 };
 
 }  // namespace
@@ -456,6 +537,36 @@ int ConvertFontData(const QString& in, const QString& out, int font, const QStri
         }
         output.append(QStringLiteral("preview: ") + preview);
     }
+    return kDone;
+}
+
+int ConvertToNvb(const QString& picturePath, const QString& outPath, const QString& previewPath,
+                 bool dither, QString& message) {
+    const QImage picture = LoadPicture(picturePath);
+    if (picture.isNull()) {
+        message = picturePath + QStringLiteral(": Read Error: Failed to load the bit image file.");
+        return kUsageError;
+    }
+    const NvImageSurface surface =
+        ConvertPicture(picture, dither ? NvConversion::Dither : NvConversion::Threshold);
+    if (!previewPath.isEmpty()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!surface.Image().save(&buffer, "PNG") || !SaveNvbFile(previewPath, png)) {
+            message = previewPath + QStringLiteral(": cannot be written");
+            return kUsageError;
+        }
+    }
+    if (!SaveNvbFile(outPath, WriteNvb(surface, QDateTime::currentDateTime()))) {
+        message = outPath + QStringLiteral(": Write Error: Failed to store the bit image.");
+        return kUsageError;
+    }
+    message = QStringLiteral("written: %1 (%2 x %3 dots, %4 bytes)")
+                  .arg(outPath)
+                  .arg(surface.Width())
+                  .arg(surface.Height())
+                  .arg(surface.DataSize());
     return kDone;
 }
 

@@ -53,6 +53,12 @@ struct Command {
 // UsageError.
 [[nodiscard]] std::pair<const Command*, QStringList> FindCommand(const QStringList& args);
 
+// nvbi convert: the picture at `picturePath` converted into dots and written as the NV bit
+// image file `outPath` (and, when given, the dots as a PNG picture at `previewPath`); nothing
+// is written unless the picture was read. `message` says what was written or why not.
+int ConvertToNvb(const QString& picturePath, const QString& outPath, const QString& previewPath,
+                 bool dither, QString& message);
+
 // Runs `command` on the session's open link; returns the exit status.
 int Run(const Command& command, const QStringList& arguments, Context& context);
 

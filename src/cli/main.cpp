@@ -80,9 +80,14 @@ struct Options {
                                            "B (9 x 17) or C (8 x 16)."),
                             QStringLiteral("X")};
     QCommandLineOption preview{QStringLiteral("preview"),
-                               QStringLiteral("font convert: also draw the font's 128 codes "
-                                              "as the code grid shows them, as a PNG image."),
+                               QStringLiteral("font convert: also draw the font's 128 codes as "
+                                              "the code grid shows them; nvbi convert: also "
+                                              "write the dots; as a PNG picture."),
                                QStringLiteral("OUT.png")};
+    QCommandLineOption dither{QStringLiteral("dither"),
+                              QStringLiteral("nvbi convert: error diffusion (Floyd-Steinberg) "
+                                             "instead of the threshold, for photos and shaded "
+                                             "logos.")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -400,6 +405,16 @@ int main(int argc, char** argv) {
         "  save FILE           reads the memory switches and customized values into the\n"
         "                      customization file FILE (nothing is written unless all of them\n"
         "                      were read)\n"
+        "  nvbi convert PICTURE OUT.nvb\n"
+        "                      turns a BMP, JPEG or ICO picture into an NV bit image file (at\n"
+        "                      most 576 x 400 dots, its top-left part); --preview OUT.png\n"
+        "                      also writes the dots as a picture, --dither shades by error\n"
+        "                      diffusion instead of the threshold\n"
+        "  nvbi register FILE.nvb...\n"
+        "                      registers the NV bit image files as images 1, 2, ... (at most\n"
+        "                      100) and prints them once; says the size and the expected time\n"
+        "                      first\n"
+        "  nvbi print K        prints NV bit image K (1 to 255)\n"
         "  apply FILE          writes the customization file FILE into each printer as the\n"
         "                      window's auto registration does (its waits: half a minute or\n"
         "                      more a printer, printers side by side); --device and --com\n"
@@ -416,14 +431,15 @@ int main(int argc, char** argv) {
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
-        "values read back that differ); 2 usage error, or a customization or font data file that\n"
-        "cannot be read; 3 a question declined (it needs --yes)."));
+        "values read back that differ); 2 usage error, or a customization, font data, picture or\n"
+        "NV bit image file that cannot be read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device, o.com, o.baud, o.parity, o.bits, o.flow, o.timeout, o.management, o.yes,
-          o.retries, o.json, o.noModelCheck, o.noUserValues, o.noSerial, o.verify, o.devicesFrom,
-          o.parallel, o.font, o.preview}) {
+         {o.device,      o.com,          o.baud,         o.parity,   o.bits,
+          o.flow,        o.timeout,      o.management,   o.yes,      o.retries,
+          o.json,        o.noModelCheck, o.noUserValues, o.noSerial, o.verify,
+          o.devicesFrom, o.parallel,     o.font,         o.preview,  o.dither}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -437,9 +453,33 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) {
         UsageError(QStringLiteral("no command given"));
     }
+    // nvbi convert and font convert work on files alone: no printer, no link.
+    const bool nvbiConvert =
+        args.mid(0, 2) == QStringList{QStringLiteral("nvbi"), QStringLiteral("convert")};
+    const bool fontConvert =
+        args.mid(0, 2) == QStringList{QStringLiteral("font"), QStringLiteral("convert")};
+    if (!nvbiConvert && parser.isSet(o.dither)) {
+        UsageError(QStringLiteral("--dither is an option of nvbi convert"));
+    }
+    if (!nvbiConvert && !fontConvert && parser.isSet(o.preview)) {
+        UsageError(QStringLiteral("--preview is an option of nvbi convert and font convert"));
+    }
+    if (nvbiConvert) {
+        if (args.size() != 4) {
+            UsageError(QStringLiteral("nvbi convert takes a picture and the .nvb file to write"));
+        }
+        QString message;
+        const int status = cli::ConvertToNvb(args[2], args[3], parser.value(o.preview),
+                                             parser.isSet(o.dither), message);
+        if (status == cli::kDone) {
+            Print(message);
+        } else {
+            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(message));
+        }
+        return status;
+    }
     const bool apply = args.first() == QLatin1String("apply");
     const bool font = args.first() == QLatin1String("font");
-    const bool convert = font && args.value(1) == QLatin1String("convert");
     int fontIndex = -1;
     if (font) {
         fontIndex = cli::FontOption(parser.value(o.font));
@@ -449,10 +489,7 @@ int main(int argc, char** argv) {
     } else if (parser.isSet(o.font)) {
         UsageError(QStringLiteral("--font is an option of font register and font convert"));
     }
-    if (parser.isSet(o.preview) && !convert) {
-        UsageError(QStringLiteral("--preview is an option of font convert"));
-    }
-    if (convert) {
+    if (fontConvert) {
         // A file to file round trip: no printer, no settings.
         if (args.size() != 4) {
             UsageError(QStringLiteral("font convert takes IN and OUT"));

@@ -128,6 +128,14 @@ QJsonObject PrinterMemory::ToJson() const {
         fonts.insert(font, page);
     }
     json.insert(QStringLiteral("userCharacters"), fonts);
+    QJsonArray images;
+    for (const StoredNvImage& image : nvImages) {
+        images.append(QJsonObject{
+            {QStringLiteral("widthBytes"), image.widthBytes},
+            {QStringLiteral("heightBytes"), image.heightBytes},
+            {QStringLiteral("columns"), QString::fromLatin1(image.columns.toHex().toUpper())}});
+    }
+    json.insert(QStringLiteral("nvImages"), images);
     return json;
 }
 
@@ -167,6 +175,28 @@ void PrinterMemory::FromJson(const QJsonObject& json) {
             if (ok && code >= 0 && code <= 0xFF) {
                 page[code] = QByteArray::fromHex(it.value().toString().toLatin1());
             }
+        }
+    }
+    if (json.value(QStringLiteral("nvImages")).isArray()) {
+        // A saved state is outside input: an image whose size or data do not fit is dropped,
+        // and so are all of them when one does not, as FS q would not have taken them.
+        QList<StoredNvImage> images;
+        const QJsonArray saved = json.value(QStringLiteral("nvImages")).toArray();
+        for (const QJsonValue& value : saved) {
+            const QJsonObject object = value.toObject();
+            StoredNvImage image{
+                object.value(QStringLiteral("widthBytes")).toInt(),
+                object.value(QStringLiteral("heightBytes")).toInt(),
+                QByteArray::fromHex(object.value(QStringLiteral("columns")).toString().toLatin1())};
+            if (!NvImageFits(image.widthBytes, image.heightBytes) ||
+                image.columns.size() != 8 * image.widthBytes * image.heightBytes) {
+                images.clear();
+                break;
+            }
+            images.append(image);
+        }
+        if (images.size() <= kMaxNvImages) {
+            nvImages = images;
         }
     }
     if (json.contains(QStringLiteral("initialiseFrom"))) {

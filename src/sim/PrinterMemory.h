@@ -2,16 +2,34 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <array>
 #include <map>
 #include <optional>
 
 #include "sim/PrintSettings.h"
 
+// One NV bit image as defined with FS q: its size in bytes across and down, and its columns
+// (8 × widthBytes of heightBytes bytes each, the most significant bit the topmost dot).
+struct StoredNvImage {
+    int widthBytes = 1;
+    int heightBytes = 1;
+    QByteArray columns;
+
+    friend bool operator==(const StoredNvImage&, const StoredNvImage&) = default;
+};
+
+// What the printer's NV bit image memory takes: 1 to 100 images of 1 to 72 bytes across
+// (576 dots) and 1 to 50 bytes down (400 dots).
+inline constexpr int kMaxNvImages = 100;
+[[nodiscard]] constexpr bool NvImageFits(int widthBytes, int heightBytes) {
+    return widthBytes >= 1 && widthBytes <= 72 && heightBytes >= 1 && heightBytes <= 50;
+}
+
 // The emulated printer's non-volatile settings: memory switches, customized values as
 // registered (two bytes each), serial interface conditions as registered (decimal text) and
-// the serial number; the print settings saved with GS ( M and which settings ESC @ and a
-// restart start from; the user-defined characters of each font.
+// the serial number; the NV bit images; the print settings saved with GS ( M and which settings
+// ESC @ and a restart start from; the user-defined characters of each font.
 struct PrinterMemory {
     std::array<quint8, 4> memorySwitches{};  // bit 0 is switch bit 1
     std::map<int, std::pair<quint8, quint8>> customized;
@@ -22,6 +40,7 @@ struct PrinterMemory {
     // The user-defined page of each font, by the font's letter ("A", "B", "C"): per code, the
     // character's column data as defined (bytes per column times columns).
     std::map<QString, std::map<int, QByteArray>> userCharacters;
+    QList<StoredNvImage> nvImages;  // numbered from 1
 
     // The settings an initialisation starts from.
     [[nodiscard]] PrintSettings InitialSettings() const;

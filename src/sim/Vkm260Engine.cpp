@@ -7,6 +7,7 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr char kFs = 0x1C;
 constexpr char kGs = 0x1D;
 constexpr char kTextHeader = 0x5F;
 
@@ -213,6 +214,10 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         if (command.size() == 7) {
             StoreSettings(static_cast<quint8>(command[5]), static_cast<quint8>(command[6]));
         }
+    } else if (command.size() >= 3 && command[0] == kFs && command[1] == 'q') {
+        DefineNvImages(command);
+    } else if (command.size() == 4 && command[0] == kFs && command[1] == 'p') {
+        PrintNvImage(static_cast<quint8>(command[2]));
     } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
         Initialise();
     } else if (command.size() == 1) {
@@ -253,6 +258,45 @@ void Vkm260Engine::StoreSettings(quint8 function, quint8 m) {
     m_stored.storageArea1 = m_active.storageArea1;
     m_stored.initialiseFromArea1 = m_active.initialiseFromArea1;
     m_memoryChanged = true;
+}
+
+void Vkm260Engine::DefineNvImages(QByteArrayView command) {
+    // FS q n, then per image xL xH yL yH and its columns; the framing measured the whole of it.
+    const auto at = [&command](qsizetype i) { return static_cast<quint8>(command[i]); };
+    const int count = at(2);
+    if (count < 1 || count > kMaxNvImages) {
+        return;
+    }
+    QList<StoredNvImage> images;
+    qsizetype pos = 3;
+    for (int i = 0; i < count; ++i) {
+        const int width = at(pos) + at(pos + 1) * 256;
+        const int height = at(pos + 2) + at(pos + 3) * 256;
+        const qsizetype size = qsizetype(8) * width * height;
+        if (!NvImageFits(width, height)) {
+            return;  // the whole definition is refused; the images stored stay
+        }
+        images.append({width, height, command.sliced(pos + 4, size).toByteArray()});
+        pos += 4 + size;
+    }
+    m_active.nvImages = images;
+    m_stored.nvImages = images;
+    m_memoryChanged = true;
+}
+
+void Vkm260Engine::PrintNvImage(quint8 n) {
+    if (n < 1 || n > m_active.nvImages.size()) {
+        return;  // an image not defined prints nothing
+    }
+    const StoredNvImage& image = m_active.nvImages[n - 1];
+    // The image stands on lines of its own.
+    if (!m_line.isEmpty()) {
+        Print('\n');
+    }
+    m_line = QByteArray("[NV bit image ") + QByteArray::number(n) + ": " +
+             QByteArray::number(8 * image.widthBytes) + " x " +
+             QByteArray::number(8 * image.heightBytes) + " dots]";
+    Print('\n');
 }
 
 void Vkm260Engine::Print(char byte) {

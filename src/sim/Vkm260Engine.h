@@ -41,7 +41,8 @@ enum class ReplyMode {
 //
 // Setting commands change the current print settings; GS ( M saves them into storage area 1
 // and chooses whether ESC @ and a restart start from that area or from the defaults. Text and
-// LF are recorded as printed lines.
+// LF are recorded as printed lines. FS q replaces all NV bit images in non-volatile memory at
+// once; FS p prints one of them, recorded as a line that names it and its size.
 class Vkm260Engine {
 public:
     explicit Vkm260Engine(Vkm260Identity identity = {});
@@ -96,6 +97,8 @@ private:
     void CopyUserPage(quint8 a, quint8 from, quint8 to);   // fn 07h
     void DefineUserCharacters(QByteArrayView parameters);  // fn 08h
     void StoreSettings(quint8 function, quint8 m);         // GS ( M
+    void DefineNvImages(QByteArrayView command);           // FS q
+    void PrintNvImage(quint8 n);                           // FS p
     void Initialise();                                     // ESC @ and a restart
     void Print(char byte);
     void Reply(const QByteArray& bytes);

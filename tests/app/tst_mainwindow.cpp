@@ -11,6 +11,8 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/UserSettingCommands.h"
+#include "features/nv_images/NvImageSurface.h"
+#include "features/nv_images/NvbFile.h"
 #include "features/user_fonts/FontDataFile.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
@@ -98,6 +100,10 @@ class TestMainWindow : public QObject {
 
 private Q_SLOTS:
     void windowShape();
+    void nvImagesDialogAndPrint_data();
+    void nvImagesDialogAndPrint();
+    void nvImagesFolderMissing();
+    void nvImagesDialogInJapanese();
     void menus_data();
     void menus();
     void titleWindowReadsTheSettingsAndCloses();
@@ -1034,6 +1040,126 @@ void TestMainWindow::fileMenuSavesAndReplays() {
     QCOMPARE(s.Action("MnuFileHistory(0)")->text(), QStringLiteral("&0) replay.cvf"));
     QCOMPARE(s.Action("MnuFileHistory(1)")->text(), QStringLiteral("&1) shop.cvf"));
     QVERIFY(!s.Action("MnuFileHistory(2)")->isVisible());
+}
+
+void TestMainWindow::nvImagesDialogAndPrint_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("user") << QString();
+    QTest::newRow("management") << QStringLiteral("-M");
+}
+
+void TestMainWindow::nvImagesDialogAndPrint() {
+    QFETCH(QString, commandLine);
+    const bool management = !commandLine.isEmpty();
+    Shell s(commandLine);
+    QVERIFY(QDir(s.home.path()).mkdir(QStringLiteral("NVBI")));
+    NvImageSurface logo(24, 16);
+    logo.SetDot(0, 0, true);
+    QVERIFY(SaveNvbFile(NvbPath(s.home.path(), QStringLiteral("logo")),
+                        WriteNvb(logo, QDateTime::currentDateTime())));
+    s.Start();
+    ShowTab(s, 5);
+
+    // The Etc. tab prints image 255 under its caption.
+    auto* numbers = s.Find<QComboBox>("CboPrintNVBI");
+    QCOMPARE(numbers->count(), 255);
+    QCOMPARE(numbers->currentText(), QStringLiteral("   1"));
+    numbers->setCurrentIndex(254);
+    s.t.engine.ClearReceivedLog();
+    s.Find<QPushButton>("CmdPrintNVBI")->click();
+    QVERIFY(s.t.engine.ReceivedLog().startsWith("NVBit Image No.255\n\x1Cp\xFF"));
+
+    // The dialog: the stored file read shows its size and allows Add; Del only in management
+    // mode.
+    QStringList files;
+    QString sizes;
+    bool addBefore = true;
+    bool addAfter = false;
+    QStringList selected;
+    bool deleteShown = !management;
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+        QWidget* dialog = TopLevel("DlgNVBI");
+        QVERIFY(dialog != nullptr);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LstNVBIFile"));
+        for (int i = 0; i < list->count(); ++i) {
+            files.append(list->item(i)->text());
+        }
+        auto* add = dialog->findChild<QPushButton*>(QStringLiteral("CmdAddNVBI"));
+        addBefore = add->isEnabled();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        sizes = dialog->findChild<QComboBox*>(QStringLiteral("CboNVBISizeX"))->currentText() +
+                QLatin1Char('x') +
+                dialog->findChild<QComboBox*>(QStringLiteral("CboNVBISizeY"))->currentText();
+        addAfter = add->isEnabled();
+        add->click();
+        auto* chosen = dialog->findChild<QListWidget*>(QStringLiteral("LstSelNVBI"));
+        for (int i = 0; i < chosen->count(); ++i) {
+            selected.append(chosen->item(i)->text());
+        }
+        deleteShown = dialog->findChild<QPushButton*>(QStringLiteral("CmdSelNVBIDel"))->isVisible();
+        dialog->findChild<QAction*>(QStringLiteral("MnuFileClose"))->trigger();
+    });
+    s.Find<QPushButton>("CmdNVBISet")->click();
+    QCOMPARE(files, QStringList({QStringLiteral(" LOGO")}));
+    QVERIFY(!addBefore);
+    QCOMPARE(sizes, QStringLiteral("  24x  16"));
+    QVERIFY(addAfter);
+    QCOMPARE(selected, QStringList({QStringLiteral(" LOGO")}));
+    QCOMPARE(deleteShown, management);
+    QVERIFY(TopLevel("DlgNVBI") == nullptr);
+}
+
+void TestMainWindow::nvImagesFolderMissing() {
+    Shell s;
+    s.Start();
+    bool listEnabled = true;
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+        QWidget* dialog = TopLevel("DlgNVBI");
+        QVERIFY(dialog != nullptr);
+        listEnabled = dialog->findChild<QListWidget*>(QStringLiteral("LstNVBIFile"))->isEnabled();
+        dialog->findChild<QAction*>(QStringLiteral("MnuFileClose"))->trigger();
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QVERIFY(!listEnabled);
+
+    // Closing the window (as a session's end does) closes the dialog waiting for the user.
+    auto closing = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] { s.window->close(); });
+    bool stillOpen = false;
+    auto look = At(s.t.clock, s.t.clock.NowMs() + 2000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(TopLevel("DlgNVBI"))) {
+            stillOpen = true;
+            dialog->reject();
+        }
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QVERIFY(!stillOpen);
+    QVERIFY(!s.window->isVisible());
+    QVERIFY(s.t.ui.Texts().contains(QStringLiteral(
+        "Environment ERROR: Software does not use this function. (Software environment ERROR!)")));
+    QVERIFY(!QDir(s.home.filePath(QStringLiteral("NVBI"))).exists());
+}
+
+void TestMainWindow::nvImagesDialogInJapanese() {
+    Shell s;
+    s.settings = [](AppState& state) { state.Language = true; };
+    QVERIFY(QDir(s.home.path()).mkdir(QStringLiteral("NVBI")));
+    s.Start();
+    QStringList captions;
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+        QWidget* dialog = TopLevel("DlgNVBI");
+        QVERIFY(dialog != nullptr);
+        for (const char* name : {"MnuFileOpen", "MnuFileSave", "MnuFileRegist", "MnuFileClose"}) {
+            captions.append(dialog->findChild<QAction*>(QString::fromLatin1(name))->text());
+        }
+        captions.append(dialog->findChild<QPushButton*>(QStringLiteral("CmdAddNVBI"))->text());
+        dialog->findChild<QAction*>(QStringLiteral("MnuFileClose"))->trigger();
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QCOMPARE(captions, QStringList({QStringLiteral("イメージファイルを開く(&O)"),
+                                    QStringLiteral("データを保存(&S)"),
+                                    QStringLiteral("プリンターに登録(&P)"),
+                                    QStringLiteral("閉じる(&Z)"), QStringLiteral("追加")}));
 }
 
 QTEST_MAIN(TestMainWindow)

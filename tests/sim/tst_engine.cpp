@@ -66,6 +66,10 @@ private Q_SLOTS:
     void restartInitialisesFromTheChoice();
     void printedLines();
     void userDefinedCharacters();
+    void nvImagesDefinedAndPrinted();
+    void nvImageDefinitionsRefused_data();
+    void nvImageDefinitionsRefused();
+    void nvImagesKeptInState();
 };
 
 void TestEngine::identityReplies_data() {
@@ -614,6 +618,83 @@ void TestEngine::userDefinedCharacters() {
                  .toObject()
                  .value(QStringLiteral("81")),
              QJsonValue(QStringLiteral("FFFF0000000000000000000000000000")));
+}
+
+void TestEngine::nvImagesDefinedAndPrinted() {
+    Vkm260Engine engine;
+    // Two images: 16 x 8 dots with its first column black, 8 x 16 dots with its top dot black;
+    // fed in chunks of three bytes, as a slow link delivers them.
+    const QByteArray definition = Bytes("0D0A1C7102") + Bytes("02000100") + Bytes("FF") +
+                                  QByteArray(15, '\0') + Bytes("01000200") + Bytes("80") +
+                                  QByteArray(15, '\0');
+    for (qsizetype i = 0; i < definition.size(); i += 3) {
+        engine.Feed(definition.mid(i, 3));
+    }
+    QVERIFY(engine.TakeMemoryChanged());
+    const QList<StoredNvImage>& images = engine.Memory().nvImages;
+    QCOMPARE(images.size(), 2);
+    QCOMPARE(images[0].widthBytes, 2);
+    QCOMPARE(images[0].heightBytes, 1);
+    QCOMPARE(images[0].columns, Bytes("FF") + QByteArray(15, '\0'));
+    QCOMPARE(images[1].columns, Bytes("80") + QByteArray(15, '\0'));
+
+    // The test print after a registration: captions and images on lines of their own. An
+    // image not defined prints nothing.
+    engine.Feed(QByteArray("\nNV Bit Image = 2\n") + Bytes("1C7002000A0A"));
+    engine.Feed(QByteArray("before") + Bytes("1C700130") + "after\n" + Bytes("1C7003001C700000"));
+    QCOMPARE(engine.PrintedLines().mid(1),
+             QList<QByteArray>({"", "NV Bit Image = 2", "[NV bit image 2: 8 x 16 dots]", "", "",
+                                "before", "[NV bit image 1: 16 x 8 dots]", "after"}));
+
+    // A new definition replaces all of them.
+    engine.Feed(Bytes("1C710101000100") + QByteArray(8, '\x55'));
+    QCOMPARE(engine.Memory().nvImages.size(), 1);
+    QCOMPARE(engine.StoredMemory().nvImages, engine.Memory().nvImages);
+}
+
+void TestEngine::nvImageDefinitionsRefused_data() {
+    QTest::addColumn<QByteArray>("definition");
+    QTest::newRow("no images") << Bytes("1C7100");
+    QTest::newRow("101 images") << Bytes("1C7165") +
+                                       QByteArray(101, '\0').replace(
+                                           '\0', QByteArray("\x01\0\x01\0") + QByteArray(8, '\0'));
+    QTest::newRow("73 bytes across") << Bytes("1C710149000100") + QByteArray(8 * 73, '\0');
+    QTest::newRow("51 bytes down") << Bytes("1C710101003300") + QByteArray(8 * 51, '\0');
+    QTest::newRow("second image 0 across")
+        << Bytes("1C710201000100") + QByteArray(8, '\0') + Bytes("00000100");
+}
+
+void TestEngine::nvImageDefinitionsRefused() {
+    QFETCH(QByteArray, definition);
+    Vkm260Engine engine;
+    engine.Feed(Bytes("1C710101000100") + QByteArray(8, '\x0F'));
+    QVERIFY(engine.TakeMemoryChanged());
+    engine.Feed(definition + "\nnext\n");
+    // The images stored stay, and the printer keeps in step with what follows.
+    QCOMPARE(engine.Memory().nvImages.size(), 1);
+    QCOMPARE(engine.Memory().nvImages[0].columns, QByteArray(8, '\x0F'));
+    QVERIFY(!engine.TakeMemoryChanged());
+    QCOMPARE(engine.PrintedLines().last(), QByteArray("next"));
+}
+
+void TestEngine::nvImagesKeptInState() {
+    Vkm260Engine engine;
+    engine.Feed(Bytes("1C710201000100") + Bytes("0102030405060708") + Bytes("02000100") +
+                QByteArray(16, '\xAA'));
+    PrinterMemory restored = PrinterMemory::Shipment();
+    restored.FromJson(engine.Memory().ToJson());
+    QCOMPARE(restored.nvImages, engine.Memory().nvImages);
+
+    // A state whose image does not match its size is not taken.
+    QJsonObject state = engine.Memory().ToJson();
+    QJsonArray images = state.value(QStringLiteral("nvImages")).toArray();
+    QJsonObject first = images[0].toObject();
+    first.insert(QStringLiteral("columns"), QStringLiteral("0102"));
+    images[0] = first;
+    state.insert(QStringLiteral("nvImages"), images);
+    PrinterMemory broken = PrinterMemory::Shipment();
+    broken.FromJson(state);
+    QVERIFY(broken.nvImages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
