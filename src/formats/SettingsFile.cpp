@@ -349,7 +349,9 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
 
 bool SaveSettings(const AppState& state, const RegisterBoxes& boxes) {
     QSaveFile file(state.AppPath + QLatin1String(kFileName));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered write that fails when the buffer is flushed is not reported,
+    // and commit() would put a short file in place of the good one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray content = WriteSettings(state, boxes, QDateTime::currentDateTime());

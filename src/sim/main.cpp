@@ -76,9 +76,10 @@ void LoadState(const QString& path, Vkm260Engine& engine) {
 
 void WriteJson(const QString& path, const QJsonObject& json) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(json).toJson());
-        if (file.commit()) {
+    // Unbuffered, and every byte checked: a short write must not replace the saved state.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QByteArray bytes = QJsonDocument(json).toJson();
+        if (file.write(bytes) == bytes.size() && file.commit()) {
             return;
         }
     }

@@ -52,6 +52,7 @@ struct CliRun {
 };
 
 // meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given,
-// in `workingDirectory` if given; given up (status -1) after `timeoutMs`.
+// in `workingDirectory` if given; given up (status -1) after `timeoutMs` (a bound for a hang,
+// wide enough for a loaded machine).
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {},
-              const QString& workingDirectory = {}, int timeoutMs = 30000);
+              const QString& workingDirectory = {}, int timeoutMs = 90000);

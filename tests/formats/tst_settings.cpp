@@ -1,5 +1,7 @@
 // Reading MERIDOSA.ini.
+#include <sys/resource.h>
 #include <QtTest>
+#include <csignal>
 
 #include "core/AppState.h"
 #include "formats/CustomizationFile.h"
@@ -309,6 +311,28 @@ void TestSettings::savedWholeOrNotAtAll() {
     loaded.AppPath = home.path();
     LoadSettings(loaded, boxes);
     QCOMPARE(loaded.CVSpeed, quint8(4));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList({"MERIDOSA.ini"}));
+
+    // A disk that fills up part way (a file size limit here): the old file stays whole.
+    state.HistoryCount = 10;
+    for (QString& path : state.HistoryFiles) {
+        path =
+            QStringLiteral("/srv/shop/") + QString(80, QLatin1Char('x')) + QStringLiteral(".cvf");
+    }
+    {
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = SaveSettings(state, RegisterBoxes{});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+    }
+    LoadSettings(loaded, boxes);
+    QCOMPARE(loaded.HistoryCount, quint8(0));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList({"MERIDOSA.ini"}));
 
     // Where the file cannot be written, SaveSettings says so.

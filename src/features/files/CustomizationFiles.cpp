@@ -47,7 +47,9 @@ void CustomizationFiles::WriteCustomizationFile() {
     // Written beside the old file and put in its place only once it is whole, so a failed
     // save leaves the old file as it was.
     QSaveFile file(state.CurrentFile);
-    if (file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered write that fails when the buffer is flushed is not reported,
+    // and commit() would put a short file in place of the good one.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QByteArray content =
             cvf::WriteCustomization(state, saveLines, QDateTime::currentDateTime());
         if (file.write(content) == content.size() && file.commit()) {

@@ -1,10 +1,13 @@
 // Customization files: the key reader, the writer, loading with the command list rebuilt, the
 // history, and auto registration against the in-process emulator on the virtual clock.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/custom_values/CustomizedValueLists.h"
@@ -452,6 +455,28 @@ void TestFiles::saveFlows() {
     saved.close();
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("CVSpeed= 2\r\n"));
+
+    // A disk that fills up part way (a file size limit here) leaves the old file whole.
+    for (int i = 0; i < 40; ++i) {
+        tabs.list.Append(QStringLiteral(" Font >>  Font-B"), QStringLiteral("1B4D01"),
+                         QStringLiteral("PCFont= Font-B"));
+    }
+    {
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        t.ui.Answer(MsgAnswer::Yes);
+        tabs.files.Save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    QVERIFY(t.state.Cancelled);
+    saved.close();
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(!saved.readAll().contains("PCFont"));
 
     // A save that fails leaves the old file whole and says so.
     t.state.CurrentFile = tabs.home.filePath(QStringLiteral("no-such-folder/x.cvf"));
