@@ -148,6 +148,25 @@ bool SameWhenRegistered(const cv::Value& value, const AppState& a, const AppStat
     return cv::RegisterBytes(value.number, a) == cv::RegisterBytes(value.number, b);
 }
 
+// A fresh set of the window's three tabs and its File menu, as the window has them at start.
+struct Tabs {
+    explicit Tabs(Session& session)
+        : memsw(session, editor),
+          cv(session, cvLists),
+          pcList(session.state),
+          pc(session, form, pcList),
+          files(session, memsw, cv, cvLists, pc, pcList) {}
+
+    MemorySwitchEditor editor;
+    MemorySwitchOperations memsw;
+    CustomizedValueLists cvLists;
+    CustomizedValueOperations cv;
+    PrnCustomForm form;
+    PrnCustomList pcList;
+    PrnCustomOperations pc;
+    CustomizationFiles files;
+};
+
 bool EveryStepDone(const AutoRegistrationReport& run) {
     if (run.steps.empty()) {
         return false;
@@ -207,16 +226,9 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     report.serialNumber = ReadIdentityText(session, 68);
     state.LinkError = false;
 
-    // A fresh set of the three tabs, as the window has them at start.
-    MemorySwitchEditor editor;
-    MemorySwitchOperations memsw(session, editor);
-    CustomizedValueLists cvLists;
-    CustomizedValueOperations cv(session, cvLists);
-    PrnCustomForm form;
-    PrnCustomList pcList(state);
-    PrnCustomOperations pc(session, form, pcList);
-    cvLists.SetBoxes(options.boxes);
-    CustomizationFiles files(session, memsw, cv, cvLists, pc, pcList);
+    Tabs tabs(session);
+    tabs.cvLists.SetBoxes(options.boxes);
+    CustomizationFiles& files = tabs.files;
 
     state.AutoRegistration = true;
     state.AutoRegistMessage = false;
@@ -229,7 +241,7 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     // Lines that did not fit do not keep the rest of the file from being checked.
     if (options.verify && EveryStepDone(run)) {
         const AppState expected = state;
-        const RegisterBoxes registered = cvLists.Boxes();
+        const RegisterBoxes registered = tabs.cvLists.Boxes();
         report.verified = true;
         if (AwaitAnswer(session, options.answerAgainMs)) {
             report.differences = ReadBack(session, expected, registered);
@@ -415,13 +427,10 @@ QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& re
 SaveOutcome SaveFromPrinter(Session& session, const QString& file) {
     AppState& state = session.state;
     SaveOutcome outcome;
-    MemorySwitchEditor editor;
-    MemorySwitchOperations memsw(session, editor);
-    CustomizedValueLists cvLists;
-    CustomizedValueOperations cv(session, cvLists);
-    PrnCustomForm form;
-    PrnCustomList pcList(state);
-    PrnCustomOperations pc(session, form, pcList);
+    Tabs tabs(session);
+    MemorySwitchEditor& editor = tabs.editor;
+    MemorySwitchOperations& memsw = tabs.memsw;
+    CustomizedValueOperations& cv = tabs.cv;
 
     memsw.GetMemorySwitches();
     std::array<QString, 4> switches;
@@ -455,7 +464,7 @@ SaveOutcome SaveFromPrinter(Session& session, const QString& file) {
     state.MemSW2 = switches[1];
     state.MemSW3 = switches[2];
     state.MemSW4 = switches[3];
-    CustomizationFiles files(session, memsw, cv, cvLists, pc, pcList);
+    CustomizationFiles& files = tabs.files;
     state.CurrentFile = file;
     state.Cancelled = true;
     files.WriteCustomizationFile();

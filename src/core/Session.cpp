@@ -37,6 +37,15 @@ void Session::ReceiveReply() {
     links.ReceiveReply();
 }
 
+QString Session::ChooseFile(const FileDialogRequest& request) {
+    ui.SetMainEnabled(false);
+    const QString path = ui.FileDialog(request);
+    DoEvents();
+    WaitMs(300);
+    ui.SetMainEnabled(true);
+    return path;
+}
+
 void Session::Warning(const QString& title, const QString& text) {
     ui.ShowMessage({text, title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
 }

@@ -55,6 +55,10 @@ public:
         return LanguageText(state, japanese, english);
     }
 
+    // A file dialog of the File menu: the main window disabled while it is open, then a moment
+    // for the window to settle. The chosen path; empty when cancelled.
+    [[nodiscard]] QString ChooseFile(const FileDialogRequest& request);
+
     // A box with the exclamation icon and one OK button.
     void Warning(const QString& title, const QString& text);
     void Information(const QString& title, const QString& text);

@@ -68,14 +68,10 @@ void CustomizationFiles::WriteCustomizationFile() {
 void CustomizationFiles::SaveAs() {
     Session& s = m_session;
     AppState& state = s.state;
-    s.ui.SetMainEnabled(false);
-    const QString path = s.ui.FileDialog(
+    const QString path = s.ChooseFile(
         {true, QStringLiteral("Save the Customized value"), kFilter, state.AppPath, QString(),
          FileDialogFlag::OverwritePrompt | FileDialogFlag::CreatePrompt |
              FileDialogFlag::PathMustExist});
-    s.DoEvents();
-    s.WaitMs(300);
-    s.ui.SetMainEnabled(true);
     if (path.isEmpty()) {
         return;
     }
@@ -164,13 +160,9 @@ void CustomizationFiles::ReadCustomizationFile() {
 void CustomizationFiles::Open() {
     Session& s = m_session;
     AppState& state = s.state;
-    s.ui.SetMainEnabled(false);
-    const QString path = s.ui.FileDialog(
+    const QString path = s.ChooseFile(
         {false, QStringLiteral("Read the File for Customized value"), kFilter, state.AppPath,
          QString(), FileDialogFlag::FileMustExist | FileDialogFlag::PathMustExist});
-    s.DoEvents();
-    s.WaitMs(300);
-    s.ui.SetMainEnabled(true);
     if (path.isEmpty()) {
         return;
     }

@@ -128,13 +128,9 @@ bool UserFontOperations::ReadFontDataFile(const QString& path) {
 
 void UserFontOperations::SaveFontData() {
     Session& s = m_session;
-    s.ui.SetMainEnabled(false);
     const QString path =
-        s.ui.FileDialog({true, QStringLiteral("Save the User Fonts"), kFilter, s.state.AppPath,
-                         QString(), FileDialogFlag::OverwritePrompt});
-    s.DoEvents();
-    s.WaitMs(300);
-    s.ui.SetMainEnabled(true);
+        s.ChooseFile({true, QStringLiteral("Save the User Fonts"), kFilter, s.state.AppPath,
+                      QString(), FileDialogFlag::OverwritePrompt});
     if (path.isEmpty()) {
         return;
     }
@@ -144,13 +140,8 @@ void UserFontOperations::SaveFontData() {
 
 void UserFontOperations::ReadFontData() {
     Session& s = m_session;
-    s.ui.SetMainEnabled(false);
-    const QString path =
-        s.ui.FileDialog({false, QStringLiteral("Read the User Fonts"), kFilter, s.state.AppPath,
-                         QString(), FileDialogFlag::FileMustExist});
-    s.DoEvents();
-    s.WaitMs(300);
-    s.ui.SetMainEnabled(true);
+    const QString path = s.ChooseFile({false, QStringLiteral("Read the User Fonts"), kFilter,
+                                       s.state.AppPath, QString(), FileDialogFlag::FileMustExist});
     if (path.isEmpty()) {
         return;
     }
