@@ -145,8 +145,10 @@ void ApplySetting(const QString& key, const QString& value, AppState& state, Reg
     } else if (is("CVFILE")) {
         ReadHistoryFile(value, state);
     } else if (is("LANSENDPORTNUMBER") || is("LANRECEIVEPORTNUMBER") || is("LANSERVERPORTNUMBER")) {
-        if (value.size() == 4) {
-            const auto port = static_cast<quint16>(LeadingNumber(value));
+        // Four characters of a port number; "-54" or "abcd" is not one.
+        const double number = LeadingNumber(value);
+        if (value.size() == 4 && number >= 1) {
+            const auto port = static_cast<quint16>(number);
             (is("LANSENDPORTNUMBER")      ? state.LANSendPortNumber
              : is("LANRECEIVEPORTNUMBER") ? state.LANReceivePortNumber
                                           : state.LANServerPortNumber) = port;

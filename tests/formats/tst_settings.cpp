@@ -126,6 +126,7 @@ void TestSettings::readerRules() {
         "DisplayFontSizeJPN= 80",
         "LANSendPortNumber= 6001",
         "LANReceivePortNumber=123",
+        "LANServerPortNumber= -54",
         "COMBaud=1200",
         "COMParity=even",
         "COMDSR=off",
@@ -144,6 +145,7 @@ void TestSettings::readerRules() {
     QCOMPARE(state.DisplayFontSizeJPN, qint16(11));
     QCOMPARE(state.LANSendPortNumber, quint16(6001));
     QCOMPARE(state.LANReceivePortNumber, quint16(5052));
+    QCOMPARE(state.LANServerPortNumber, quint16(5054));
     QCOMPARE(state.COMBaud, quint16(192));
     QCOMPARE(state.COMParity, quint8(2));
     QVERIFY(!state.COMDSR);
