@@ -51,7 +51,29 @@ InterfaceFrames::InterfaceFrames(LinkPanel& panel, QWidget* parent)
     serial->setColumnStretch(2, 1);
     layout->addWidget(m_serialFrame);
 
-    for (const char* name : {"FraParallelIF", "FraUSBIF", "FraLANIF"}) {
+    m_parallelFrame = Frame("FraParallelIF", this);
+    auto* parallel = new QGridLayout(m_parallelFrame);
+    const auto lamp = [this, parallel](const char* lampName, const char* labelName, int column) {
+        auto* shape = new Shape(m_parallelFrame);
+        shape->setObjectName(QString::fromUtf8(lampName));
+        shape->setFixedSize(16, 16);
+        auto* label = new QLabel(m_parallelFrame);
+        label->setObjectName(QString::fromUtf8(labelName));
+        parallel->addWidget(shape, 0, column, Qt::AlignCenter);
+        parallel->addWidget(label, 1, column, Qt::AlignCenter);
+        return shape;
+    };
+    m_busyLamp = lamp("ShpSignalBusy", "LblSignalBusy", 0);
+    m_paperEndLamp = lamp("ShpSignalPE", "LblSignalPE", 1);
+    m_faultLamp = lamp("ShpSignalFault", "LblSignalFault", 2);
+    m_selectLamp = lamp("ShpSignalSelect", "LblSignalSelect", 3);
+    m_parallelPort = new QLabel(m_parallelFrame);
+    m_parallelPort->setObjectName(QStringLiteral("LblParallelPort"));
+    parallel->addWidget(m_parallelPort, 0, 4, 2, 1);
+    parallel->setColumnStretch(4, 1);
+    layout->addWidget(m_parallelFrame);
+
+    for (const char* name : {"FraUSBIF", "FraLANIF"}) {
         layout->addWidget(Frame(name, this));
     }
     layout->addStretch(1);
@@ -67,4 +89,12 @@ void InterfaceFrames::ShowPanel() {
     m_serialCondition->setText(serial.condition);
     m_dsrOn->setChecked(serial.dsrOn);
     m_dtrLamp->SetFillColor(LampColor(serial.dtr == Lamp::Green));
+
+    const LinkPanel::ParallelFrame& parallel = m_panel.parallel;
+    m_parallelFrame->setVisible(parallel.visible);
+    m_parallelPort->setText(parallel.port);
+    m_busyLamp->SetFillColor(LampColor(parallel.busy == Lamp::Green));
+    m_paperEndLamp->SetFillColor(LampColor(parallel.paperEnd == Lamp::Green));
+    m_faultLamp->SetFillColor(LampColor(parallel.fault == Lamp::Green));
+    m_selectLamp->SetFillColor(LampColor(parallel.select == Lamp::Green));
 }

@@ -28,6 +28,12 @@ private:
     QLabel* m_serialPort = nullptr;
     QLabel* m_serialCondition = nullptr;
     QCheckBox* m_dsrOn = nullptr;
+    QGroupBox* m_parallelFrame = nullptr;
+    QLabel* m_parallelPort = nullptr;
+    Shape* m_busyLamp = nullptr;
+    Shape* m_paperEndLamp = nullptr;
+    Shape* m_faultLamp = nullptr;
+    Shape* m_selectLamp = nullptr;
 };
 
 // Lamp colours.

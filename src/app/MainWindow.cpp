@@ -38,6 +38,7 @@
 #include "features/nv_images/NvImagesEtcPanel.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
+#include "link/DlgIFSet.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
@@ -489,6 +490,22 @@ void MainWindow::ConnectHandlers() {
     connect(m_ssTabMain, &QTabWidget::currentChanged, this, &MainWindow::SSTabMainClick);
     connect(&m_session.links, &LinkDispatcher::LinkOpenChanged, this,
             &MainWindow::ShowLinkOpenState);
+    connect(Action(QStringLiteral("MnuViewCloseSignal")), &QAction::triggered, this,
+            [this] { RunOperation([this] { m_interfaces.CloseSignal(); }); });
+    connect(Action(QStringLiteral("MnuViewOpenSignal")), &QAction::triggered, this,
+            [this] { RunOperation([this] { m_interfaces.OpenSignal(); }); });
+    connect(Action(QStringLiteral("MnuSetInterface")), &QAction::triggered, this, [this] {
+        RunOperation([this] {
+            m_interfaces.SetInterface(
+                [this](const InterfaceSettings& current) { return ShowInterfaceDialog(current); },
+                [this] { m_info.ClearModelInfo(255); });
+        });
+    });
+    connect(&m_session.links.Panel(), &LinkPanel::Changed, this, &MainWindow::ShowParallelItems);
+    connect(&m_session.links.Panel(), &LinkPanel::DeviceNameEmptied, this, [this] {
+        m_infoDisplay.modelId[9].clear();
+        m_infoDisplay.Publish();
+    });
     connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
             [this](const QString& line) { m_lstRecData->addItem(line); });
     connect(&m_session.received, &ReceivedDataList::Cleared, m_lstRecData, &QListWidget::clear);
@@ -655,9 +672,7 @@ void MainWindow::FirstActivation() {
     m_session.links.OpenLink();
     // The print queue's notice comes here once the driver link exists.
 
-    const bool parallel = m_state.Interface == InterfaceKind::Parallel;
-    Action(QStringLiteral("MnuFileSendReset"))->setEnabled(parallel);
-    Action(QStringLiteral("MnuFileSendDeviceName"))->setEnabled(parallel);
+    ShowParallelItems();
 
     m_state.ReceiveBuffer.clear();
     m_info.ClearModelInfo(255);
@@ -708,6 +723,50 @@ void MainWindow::SetControlVisible(const QString& name, bool visible) {
 void MainWindow::ShowLinkOpenState(bool open) {
     Action(QStringLiteral("MnuViewCloseSignal"))->setVisible(open);
     Action(QStringLiteral("MnuViewOpenSignal"))->setVisible(!open);
+    ShowParallelItems();
+}
+
+void MainWindow::ShowParallelItems() {
+    const bool enabled = m_interfaces.ParallelItemsEnabled();
+    Action(QStringLiteral("MnuFileSendReset"))->setEnabled(enabled);
+    Action(QStringLiteral("MnuFileSendDeviceName"))->setEnabled(enabled);
+}
+
+std::optional<InterfaceSettings> MainWindow::ShowInterfaceDialog(const InterfaceSettings& current) {
+    DlgIFSet::Context context;
+    context.managementMode = m_state.ManagementMode;
+    context.japanese = m_state.Language;
+    context.displayFontName = m_state.DisplayFontName;
+    if (m_options.listPrinters) {
+        context.printers = m_options.listPrinters();
+    }
+    context.noSystemPrinter = m_state.NoSystemPrinter;
+    context.comDevices = m_state.COMDevice;
+    DlgIFSet dialog(current, std::move(context), this);
+    RunModal(dialog, m_session.clock);
+    m_state.NoSystemPrinter = dialog.NoSystemPrinter();
+    return dialog.Chosen();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        FollowWindowState();
+    }
+}
+
+void MainWindow::FollowWindowState() {
+    // A command cut off in the middle, possibly inside the printer's user setting mode, would
+    // leave the printer in an unknown state: the link follows once the operation is over.
+    if (m_operationRunning) {
+        m_windowStatePending = true;
+        return;
+    }
+    if (isMinimized()) {
+        m_interfaces.Minimized();
+    } else {
+        m_interfaces.Restored();
+    }
 }
 
 // ---- Menus and tab strip --------------------------------------------------------------------
@@ -849,6 +908,10 @@ void MainWindow::RunOperation(const std::function<void()>& operation) {
     qApp->removeEventFilter(this);
     m_operationRunning = false;
 
+    if (m_windowStatePending) {
+        m_windowStatePending = false;
+        FollowWindowState();
+    }
     if (m_closeRequested) {
         close();
         return;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QPointer>
 
@@ -21,6 +23,7 @@
 #include "features/printer_custom/PrnCustomOperations.h"
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontOperations.h"
+#include "link/InterfaceSelection.h"
 
 class DlgNVBI;
 class CustomizedValueTab;
@@ -45,6 +48,8 @@ struct StartOptions {
     // with it.
     std::function<void(Session&, RegisterBoxes&)> loadSettings;
     std::function<bool(Session&, const RegisterBoxes&)> saveSettings;
+    // The system's print queues, offered by the interface dialog for the driver link.
+    std::function<std::vector<SystemPrinter>()> listPrinters;
 };
 
 // The main window "Main": six tabs, the menus, the interface frames and the progress bar.
@@ -82,6 +87,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,6 +116,12 @@ private:
     void ShowLinkOpenState(bool open);
     void SetControlVisible(const QString& name, bool visible);
     void SetMemorySwitchDetailEnabled(bool enabled);
+    // The link follows the window to the task bar and back, once no operation runs.
+    void FollowWindowState();
+    // "Reset Signal" and "Get Device name" only while the parallel port is open.
+    void ShowParallelItems();
+    [[nodiscard]] std::optional<InterfaceSettings> ShowInterfaceDialog(
+        const InterfaceSettings& current);
 
     Session& m_session;
     AppState& m_state;
@@ -126,6 +138,7 @@ private:
     CustomizationFiles m_files{m_session, m_memsw, m_cv, m_cvLists, m_pc, m_pcList};
     UserFontEditor m_fontEditor{m_state};
     UserFontOperations m_fonts{m_session, m_fontEditor};
+    InterfaceSelection m_interfaces{m_session};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;
@@ -141,4 +154,5 @@ private:
     bool m_operationRunning = false;
     DlgNVBI* m_nvImages = nullptr;  // while the NV bit image dialog is open
     bool m_closeRequested = false;
+    bool m_windowStatePending = false;  // minimized or restored during an operation
 };

@@ -11,6 +11,7 @@
 #include "core/TerminationSignals.h"
 #include "formats/SettingsFile.h"
 #include "link/LinkDispatcher.h"
+#include "link/Links.h"
 #include "link/SerialLink.h"
 
 namespace {
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     options.saveSettings = [](Session& s, const RegisterBoxes& boxes) {
         return SaveSettings(s.state, boxes);
     };
-    InstallSerialLink(session);
+    InstallLinks(session);
     MainWindow window(session, options);
     port.AttachWindow(&window);
     // Asked to end while starting, the program ends once the start is through.

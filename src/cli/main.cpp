@@ -21,7 +21,10 @@
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "link/InterfaceSettings.h"
 #include "link/LinkDispatcher.h"
+#include "link/Links.h"
+#include "link/PpdevPortAccess.h"
 #include "link/SerialLink.h"
 
 namespace {
@@ -36,6 +39,15 @@ struct Options {
                                           "MERIDOSA.ini (default /dev/ttyS<n-1>); apply takes "
                                           "it several times."),
                            QStringLiteral("N")};
+    QCommandLineOption lpt{QStringLiteral("lpt"),
+                           QStringLiteral("The printer on parallel port LPTn, 1 to 3 "
+                                          "(/dev/parport<n-1>), replies over the IEEE 1284 "
+                                          "reverse channel."),
+                           QStringLiteral("N")};
+    QCommandLineOption parport{QStringLiteral("parport"),
+                               QStringLiteral("The printer on this parallel port device "
+                                              "(ppdev), for example /dev/parport0."),
+                               QStringLiteral("PATH")};
     QCommandLineOption baud{QStringLiteral("baud"),
                             QStringLiteral("2400, 4800, 9600, 19200 (default) or 38400."),
                             QStringLiteral("BPS")};
@@ -104,7 +116,7 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::baud, true},    {&Options::parity, true},  {&Options::bits, true},
     {&Options::flow, true},    {&Options::timeout, true}, {&Options::management, false},
     {&Options::yes, false},    {&Options::retries, true}, {&Options::noModelCheck, false},
-    {&Options::verify, false},
+    {&Options::verify, false}, {&Options::lpt, true},     {&Options::parport, true},
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -148,11 +160,14 @@ QString DevicePath(const QString& device, const char* option) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(device));
 }
 
-// The serial settings of the command line over those of the settings file; the printer's port
-// too unless the command is apply, which has its own list of them.
+// The link settings of the command line over those of the settings file, filled into the
+// interface dialog's settings; the printer's port too unless the command is apply, which has
+// its own list of them.
 void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool apply,
                       AppState& state) {
-    state.Interface = InterfaceKind::Serial;
+    InterfaceSettings link = InterfaceSettings::From(state);
+    const bool parallel = parser.isSet(o.lpt) || parser.isSet(o.parport);
+    link.Interface = parallel ? InterfaceKind::Parallel : InterfaceKind::Serial;
     if (!apply) {
         for (const QCommandLineOption* option : {&o.verify, &o.devicesFrom, &o.parallel}) {
             if (parser.isSet(*option)) {
@@ -164,8 +179,24 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
             UsageError(QStringLiteral("only apply takes several printers"));
         }
     }
+    if (parallel &&
+        (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.devicesFrom))) {
+        UsageError(QStringLiteral(
+            "--lpt and --parport choose a parallel port, --device and --com a serial one: give "
+            "one kind"));
+    }
+    if (parser.values(o.lpt).size() > 1 || parser.values(o.parport).size() > 1) {
+        UsageError(QStringLiteral("a parallel port leads to one printer: give it once"));
+    }
+    if (parser.isSet(o.lpt)) {
+        link.LPTPort = static_cast<quint8>(Number(parser.value(o.lpt), 1, 3, "lpt"));
+    }
+    if (parser.isSet(o.parport)) {
+        state.LPTDevice[static_cast<std::size_t>(link.LPTPort - 1)] =
+            DevicePath(parser.value(o.parport), "parport");
+    }
     if (!apply && parser.isSet(o.com)) {
-        state.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
+        link.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
     }
     if (!apply && parser.isSet(o.device)) {
         if (parser.isSet(o.com)) {
@@ -173,9 +204,10 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
                 QStringLiteral("--device and --com both choose the printer's port: give "
                                "one of them"));
         }
-        state.COMDevice[static_cast<std::size_t>(state.COMPort - 1)] =
+        state.COMDevice[static_cast<std::size_t>(link.COMPort - 1)] =
             DevicePath(parser.value(o.device), "device");
     }
+    link.ApplyTo(state);
     if (parser.isSet(o.baud)) {
         static const QStringList kRates{QStringLiteral("2400"), QStringLiteral("4800"),
                                         QStringLiteral("9600"), QStringLiteral("19200"),
@@ -201,10 +233,14 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
 }
 
 // apply's printers: every --device, every --com as the settings map it, and the lines of
-// --devices-from, in that order; the port of the settings without any of them.
+// --devices-from, in that order; the port of the settings without any of them. A parallel
+// port leads to one printer.
 QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
                          const AppState& state) {
     QStringList devices;
+    if (state.Interface == InterfaceKind::Parallel) {
+        return {PpdevPortAccess(state.LPTDevice).DeviceFor(state.LPTPort)};
+    }
     for (const QString& device : parser.values(o.device)) {
         devices.append(DevicePath(device, "device"));
     }
@@ -236,13 +272,15 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
 // The replay onto one printer in this process, on its own session.
 cli::PrinterReport ApplyHere(AppState state, const QString& device, const QString& file,
                              const cli::ApplyOptions& options, bool yes, int retries) {
-    state.COMPort = 1;
-    state.COMDevice[0] = device;
+    if (state.Interface == InterfaceKind::Serial) {
+        state.COMPort = 1;
+        state.COMDevice[0] = device;
+    }
     RealClock clock;
     CliUserPort port(yes, retries);
     port.ShowProgressFor(device);
     Session session(state, clock, port);
-    InstallSerialLink(session);
+    InstallLinks(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     if (state.LinkError) {
@@ -250,7 +288,7 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
         report.device = device;
         report.messages = port.Messages();
         if (report.messages.isEmpty()) {
-            report.messages.append(QStringLiteral("the serial device could not be opened"));
+            report.messages.append(QStringLiteral("the printer's port could not be opened"));
         }
         return report;
     }
@@ -428,6 +466,8 @@ int main(int argc, char** argv) {
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n\n"
+        "The printer: on a serial port (--device, --com; COM1 by default) or on a parallel\n"
+        "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel.\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
@@ -436,10 +476,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,      o.com,          o.baud,         o.parity,   o.bits,
-          o.flow,        o.timeout,      o.management,   o.yes,      o.retries,
-          o.json,        o.noModelCheck, o.noUserValues, o.noSerial, o.verify,
-          o.devicesFrom, o.parallel,     o.font,         o.preview,  o.dither}) {
+         {o.device,   o.com,          o.lpt,          o.parport,    o.baud,   o.parity,
+          o.bits,     o.flow,         o.timeout,      o.management, o.yes,    o.retries,
+          o.json,     o.noModelCheck, o.noUserValues, o.noSerial,   o.verify, o.devicesFrom,
+          o.parallel, o.font,         o.preview,      o.dither}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -537,7 +577,7 @@ int main(int argc, char** argv) {
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes), retries);
     Session session(state, clock, port);
-    InstallSerialLink(session);
+    InstallLinks(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     if (state.LinkError) {

@@ -27,4 +27,7 @@ public:
 
     // The printer's IEEE 1284 device ID, where the link can read one.
     [[nodiscard]] virtual QString ReadDeviceId() { return {}; }
+
+    // Holds the printer's reset line for `ms` milliseconds, where the link has one.
+    virtual void SendResetSignal(int /*ms*/) {}
 };

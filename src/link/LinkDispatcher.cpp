@@ -56,6 +56,13 @@ void LinkDispatcher::SetDsrOn(bool on) {
     }
 }
 
+void LinkDispatcher::LinkGone(const QString& message) {
+    CloseLink();
+    SetLinkOpen(false);
+    m_session.state.LinkError = true;
+    m_session.Warning(QStringLiteral("Port ERROR!"), message);
+}
+
 void LinkDispatcher::RefuseClosedLink() {
     m_session.state.LinkError = true;
     m_session.Warning(QStringLiteral("Port Open"),
@@ -83,6 +90,17 @@ void LinkDispatcher::SendCommand(const QString& hex) {
             m_session.Warning(
                 QStringLiteral("Serial Port"),
                 m_session.Text("シリアルポートが開いていません。", "Serial port is not opening."));
+        }
+    }
+    if (state.Interface == InterfaceKind::Parallel) {
+        // A parallel port that could not be opened is never written: its registers would read
+        // as a ready printer while nothing leaves the computer.
+        const Link* parallel = LinkFor(InterfaceKind::Parallel);
+        if (parallel != nullptr && !parallel->IsPortOpen()) {
+            state.LinkError = true;
+            m_session.Warning(QStringLiteral("Parallel Port"),
+                              m_session.Text("パラレルポートが開いていません。",
+                                             "Parallel port is not opening."));
         }
     }
     if (state.LinkError) {

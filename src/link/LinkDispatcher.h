@@ -35,6 +35,10 @@ public:
     // The "DSR ON" box: kept in COMDSR, it drives the serial port's RTS output.
     void SetDsrOn(bool on);
 
+    // The open port went away: the link is closed, as "&Close Interface port" does, and
+    // `message` says so. Every operation then ends at once until the link is opened again.
+    void LinkGone(const QString& message);
+
     void SendCommand(const QString& hex);
     void ReceiveReply();
 

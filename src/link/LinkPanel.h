@@ -20,12 +20,25 @@ public:
         Lamp dtr = Lamp::Red;
     };
 
+    struct ParallelFrame {
+        bool visible = false;
+        QString port;  // LblParallelPort, " LPT1:  (&h378)"
+        Lamp busy = Lamp::Red;
+        Lamp paperEnd = Lamp::Red;
+        Lamp fault = Lamp::Red;
+        Lamp select = Lamp::Red;
+    };
+
     SerialFrame serial;
+    ParallelFrame parallel;
     bool dipFrameVisible = true;     // FraDIPSwitch
     bool deviceNameVisible = false;  // LblModelComment(9) and LblModelID(9)
 
     void Publish() { Q_EMIT Changed(); }
+    // The device name read from the printer (LblModelID(9)) no longer holds.
+    void EmptyDeviceName() { Q_EMIT DeviceNameEmptied(); }
 
 Q_SIGNALS:
     void Changed();
+    void DeviceNameEmptied();
 };

@@ -1,5 +1,6 @@
 #include "link/QtSerialPortDevice.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QFile>
@@ -20,7 +21,30 @@ QSerialPort::Parity ToQt(char parity) {
 
 }  // namespace
 
+void QtSerialPortDevice::NoteError(int error) {
+    if (error == EIO || error == ENXIO || error == ENODEV || error == EBADF) {
+        m_gone = true;
+    }
+}
+
+bool QtSerialPortDevice::Gone() {
+    if (!m_port.isOpen()) {
+        return false;
+    }
+    if (m_gone || m_port.error() == QSerialPort::ResourceError) {
+        return true;
+    }
+    // A hang-up shows without reading anything: the other end of a pseudo-terminal closed, or
+    // the adapter left the bus.
+    pollfd descriptor{static_cast<int>(m_port.handle()), 0, 0};
+    if (::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        m_gone = true;
+    }
+    return m_gone;
+}
+
 bool QtSerialPortDevice::Open(const SerialLineSettings& settings) {
+    m_gone = false;
     m_openError = SerialOpenError::None;
     m_openErrorText.clear();
     m_pending = false;
@@ -87,8 +111,11 @@ void QtSerialPortDevice::FlushPending() {
     if (!m_pending) {
         return;
     }
-    if (::write(static_cast<int>(m_port.handle()), &m_pendingByte, 1) == 1) {
+    const ssize_t written = ::write(static_cast<int>(m_port.handle()), &m_pendingByte, 1);
+    if (written == 1) {
         m_pending = false;
+    } else if (written < 0) {
+        NoteError(errno);
     }
 }
 
@@ -108,6 +135,7 @@ qint64 QtSerialPortDevice::BytesToWrite() {
     FlushPending();
     int queued = 0;
     if (::ioctl(static_cast<int>(m_port.handle()), TIOCOUTQ, &queued) != 0) {
+        NoteError(errno);
         queued = 0;
     }
     return (m_pending ? 1 : 0) + queued;
@@ -122,6 +150,9 @@ QByteArray QtSerialPortDevice::ReadAvailable() {
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(static_cast<int>(m_port.handle()), buffer, sizeof(buffer));
+        if (got < 0) {
+            NoteError(errno);
+        }
         if (got <= 0) {
             break;
         }

@@ -20,12 +20,16 @@ public:
     void Write(quint8 byte) override;
     [[nodiscard]] qint64 BytesToWrite() override;
     [[nodiscard]] QByteArray ReadAvailable() override;
+    [[nodiscard]] bool Gone() override;
 
 private:
     void FlushPending();
+    // Notes an error of a read, write or request that means the device is no longer there.
+    void NoteError(int error);
 
     QSerialPort m_port;
     bool m_modemLines = false;
+    bool m_gone = false;
     bool m_pending = false;  // a byte the system did not take yet
     quint8 m_pendingByte = 0;
     SerialOpenError m_openError = SerialOpenError::None;

@@ -131,6 +131,18 @@ void SerialLink::ReportOpenFailure() {
             QStringLiteral("\r\n") + device + QStringLiteral(": ") + detail);
 }
 
+bool SerialLink::CheckGone() {
+    if (!m_port->Gone()) {
+        return false;
+    }
+    const QString device = DevicePath(m_session.state, m_session.state.COMPort);
+    m_session.links.LinkGone(
+        m_session.Text("シリアルポートがなくなりました: ", "The serial port is gone: ") + device +
+        m_session.Text("\r\n接続し直してから、表示メニューの「ポートを開く」を選んでください。",
+                       "\r\nConnect it again, then choose View > \"Open Interface port\"."));
+    return true;
+}
+
 void SerialLink::CloseSerial() {
     m_session.state.LinkError = true;
     m_session.links.Monitor().Stop();
@@ -151,8 +163,8 @@ quint8 SerialLink::SendSerialByte(quint8 byte) {
     const auto remaining = [&clock, deadline] {
         return std::max<qint64>(0, deadline - clock.NowMs());
     };
-    const auto dsrOn = [this] { return m_port->Dsr(); };
-    const auto sent = [this] { return m_port->BytesToWrite() == 0; };
+    const auto dsrOn = [this] { return m_port->Dsr() || m_port->Gone(); };
+    const auto sent = [this] { return m_port->BytesToWrite() == 0 || m_port->Gone(); };
     // The conditions usually hold within microseconds, so they are looked at as often as
     // the clock allows.
     constexpr int kPollAsap = 0;
@@ -185,6 +197,9 @@ void SerialLink::SendSerial(const QString& hex) {
         const auto byte = static_cast<quint8>(c);
         for (;;) {
             const quint8 code = SendSerialByte(byte);
+            if (CheckGone()) {
+                return;
+            }
             if (code == 0) {
                 break;
             }
@@ -224,10 +239,15 @@ void SerialLink::ReceiveSerial() {
     if (waitMs > 0) {
         m_session.WaitMs(waitMs);
     }
-    m_session.links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(m_port->ReadAvailable()));
+    const QByteArray received = m_port->ReadAvailable();
+    m_session.links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
+    CheckGone();
 }
 
 void SerialLink::RefreshSignals() {
+    if (CheckGone()) {
+        return;
+    }
     AppState& state = m_session.state;
     state.SerialDsrOff = !m_port->Dsr();
     if (state.SerialDsrOff == state.SerialDsrShown) {

@@ -48,6 +48,8 @@ public:
 private:
     [[nodiscard]] bool DtrDsrFlow() const;
     void ReportOpenFailure();
+    // Closes the link with a message when the open device has gone; true when it has.
+    bool CheckGone();
 
     Session& m_session;
     std::unique_ptr<SerialPortDevice> m_port;

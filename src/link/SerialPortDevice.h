@@ -42,4 +42,8 @@ public:
 
     // Every byte received and not read yet.
     [[nodiscard]] virtual QByteArray ReadAvailable() = 0;
+
+    // The open device went away (a USB adapter pulled out, the other end of a
+    // pseudo-terminal ended): reads and writes fail and will not recover on this handle.
+    [[nodiscard]] virtual bool Gone() = 0;
 };

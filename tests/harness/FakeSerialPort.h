@@ -18,6 +18,7 @@ public:
     SerialOpenError failWith = SerialOpenError::None;
     bool dsr = true;
     bool stuck = false;  // written bytes never leave
+    bool gone = false;   // the device went away while open
     QByteArray incoming;
 
     // What happened.
@@ -38,6 +39,7 @@ public:
     void Write(quint8 byte) override;
     [[nodiscard]] qint64 BytesToWrite() override { return m_queued; }
     [[nodiscard]] QByteArray ReadAvailable() override;
+    [[nodiscard]] bool Gone() override { return m_open && gone; }
 
 private:
     Vkm260Engine* m_printer;

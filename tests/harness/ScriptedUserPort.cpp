@@ -17,6 +17,9 @@ std::optional<T> Next(std::deque<T>& answers, int& unscripted) {
 }  // namespace
 
 MsgAnswer ScriptedUserPort::ShowMessage(const MessageRequest& request) {
+    if (onMessage) {
+        onMessage();
+    }
     const MsgAnswer answer = request.buttons == MsgButtons::Ok
                                  ? MsgAnswer::Ok
                                  : Next(m_answers, m_unscripted).value_or(request.defaultButton);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/UserPort.h"
@@ -20,6 +21,8 @@ public:
     void ForwardShellTo(UserPort* shell) { m_shell = shell; }
 
     void Answer(MsgAnswer answer) { m_answers.push_back(answer); }
+    // Runs while each message is up, before it is answered (the user acting meanwhile).
+    std::function<void()> onMessage;
     void AnswerInput(const QString& text) { m_inputs.push_back(text); }
     void AnswerFile(const QString& path) { m_files.push_back(path); }
     // A font without a name answers the font dialog with Cancel.
