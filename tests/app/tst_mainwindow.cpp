@@ -15,6 +15,7 @@
 #include "features/nv_images/NvbFile.h"
 #include "features/user_fonts/FontDataFile.h"
 #include "harness/FakeSerialPort.h"
+#include "harness/SimulatedParallelPort.h"
 #include "harness/TestSession.h"
 #include "link/ReceivedDataList.h"
 
@@ -100,6 +101,8 @@ class TestMainWindow : public QObject {
 
 private Q_SLOTS:
     void windowShape();
+    void minimizeWaitsForTheOperation();
+    void viewMenuOpensAndClosesTheLink();
     void nvImagesDialogAndPrint_data();
     void nvImagesDialogAndPrint();
     void nvImagesFolderMissing();
@@ -351,6 +354,7 @@ void TestMainWindow::storedValuesShownAtStart() {
         state.HistoryFiles[2] = QStringLiteral("/B/C/three.cvf");
         state.HistoryCount = 3;
     };
+    InstallSimulatedParallelPort(s.t.session, s.t.engine);
     s.Start();
 
     QVERIFY(s.Action("MnuSetAutoRegist")->isChecked());
@@ -1160,6 +1164,60 @@ void TestMainWindow::nvImagesDialogInJapanese() {
                                     QStringLiteral("データを保存(&S)"),
                                     QStringLiteral("プリンターに登録(&P)"),
                                     QStringLiteral("閉じる(&Z)"), QStringLiteral("追加")}));
+}
+
+// Minimized while "Get Information" runs, the window lets the port go only once it is done:
+// closing it in the middle would cut a command off.
+void TestMainWindow::minimizeWaitsForTheOperation() {
+    Shell s;
+    s.Start();
+    const Link* link = s.t.session.links.LinkFor(InterfaceKind::Serial);
+    bool openWhenMinimized = false;
+    const auto probe = At(s.t.clock, s.t.clock.NowMs() + 150, [&] {
+        s.window->showMinimized();
+        openWhenMinimized = link->IsPortOpen();
+    });
+    s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+    QVERIFY(s.window->isMinimized());
+    QVERIFY(openWhenMinimized);
+    QVERIFY(!link->IsPortOpen());
+    QVERIFY(s.t.link->Sends().size() > 3);  // every query went out
+    s.window->showNormal();
+    QVERIFY(link->IsPortOpen());
+    QVERIFY(s.t.session.links.IsLinkOpen());
+}
+
+// View > Close and Open; "Reset Signal" and "Get Device name" only while the parallel port
+// is open.
+void TestMainWindow::viewMenuOpensAndClosesTheLink() {
+    Shell s;
+    s.settings = [](AppState& state) { state.Interface = InterfaceKind::Parallel; };
+    SimulatedParallelPort& parallel = InstallSimulatedParallelPort(s.t.session, s.t.engine);
+    s.Start();
+    QVERIFY(parallel.IsOpen());
+    QVERIFY(s.Find("FraParallelIF")->isVisible());
+    QCOMPARE(s.Find<QLabel>("LblParallelPort")->text(), QStringLiteral(" LPT1:  (&h378)"));
+    QVERIFY(!s.Find("FraDIPSwitch")->isVisible());
+    QVERIFY(s.Action("MnuFileSendReset")->isEnabled());
+
+    s.Action("MnuViewCloseSignal")->trigger();
+    QVERIFY(!parallel.IsOpen());
+    QVERIFY(!s.Find("FraParallelIF")->isVisible());
+    QVERIFY(!s.Action("MnuViewCloseSignal")->isVisible());
+    QVERIFY(s.Action("MnuViewOpenSignal")->isVisible());
+    QVERIFY(!s.Action("MnuFileSendReset")->isEnabled());
+    QVERIFY(!s.Action("MnuFileSendDeviceName")->isEnabled());
+
+    s.Action("MnuViewOpenSignal")->trigger();
+    QVERIFY(parallel.IsOpen());
+    QVERIFY(s.Action("MnuViewCloseSignal")->isVisible());
+    QVERIFY(s.Action("MnuFileSendReset")->isEnabled());
+    // The lamps follow the lines at the next tick.
+    s.t.clock.Advance(s.t.state.SignalTimer);
+    QCOMPARE(s.Find<Shape>("ShpSignalBusy")->FillColor(), QColor(0x00, 0xFF, 0x00));
+    parallel.peripheral.faults.paperEnd = true;
+    s.t.clock.Advance(s.t.state.SignalTimer);
+    QCOMPARE(s.Find<Shape>("ShpSignalPE")->FillColor(), QColor(0xFF, 0x00, 0x00));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,10 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include "core/Session.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/ScriptedUserPort.h"
@@ -11,6 +15,7 @@
 #include "link/DlgIFSet.h"
 #include "link/InterfaceSelection.h"
 #include "link/LinkDispatcher.h"
+#include "link/SerialLink.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -91,6 +96,7 @@ private Q_SLOTS:
     void minimizeLetsThePortGo();
     void parallelItemsOnlyWhileTheParallelPortIsOpen();
     void vanishedSerialDeviceClosesTheLink();
+    void vanishedPseudoTerminal();
 };
 
 void TestInterface::dialogShowsTheSettings() {
@@ -366,6 +372,55 @@ void TestInterface::vanishedSerialDeviceClosesTheLink() {
     QVERIFY(rig.state.LinkError);
     QCOMPARE(rig.ui.Texts().size(), qsizetype(1));
     QVERIFY(!rig.session.links.IsLinkOpen());
+}
+
+// The real serial port on a pseudo-terminal whose other end closes, as when the emulator ends.
+void TestInterface::vanishedPseudoTerminal() {
+    AppState state;
+    VirtualClock clock;
+    ScriptedUserPort ui;
+    Session session{state, clock, ui};
+    InstallSerialLink(session);
+    const auto openPty = [&state] {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            return -1;
+        }
+        ::close(slave);  // the link opens it by name
+        state.COMDevice[0] = QString::fromLocal8Bit(name);
+        return master;
+    };
+    const int master = openPty();
+    QVERIFY(master >= 0);
+    session.links.SetLinkOpen(true);
+    session.links.OpenLink();
+    QVERIFY(!state.LinkError);
+    clock.Advance(state.SignalTimer);
+    QVERIFY(session.links.IsLinkOpen());
+    QVERIFY(ui.Texts().isEmpty());
+
+    ::close(master);
+    clock.Advance(state.SignalTimer);
+    QVERIFY(!session.links.IsLinkOpen());
+    QVERIFY(!session.links.LinkFor(InterfaceKind::Serial)->IsPortOpen());
+    QCOMPARE(ui.Texts().size(), qsizetype(1));
+    QVERIFY(ui.Texts().first().contains(state.COMDevice[0]));
+
+    const int again = openPty();
+    QVERIFY(again >= 0);
+    InterfaceSelection selection(session);
+    selection.OpenSignal();
+    QVERIFY(!state.LinkError);
+    QVERIFY(session.links.IsLinkOpen());
+    session.links.SendCommand(QStringLiteral("1B40"));
+    QVERIFY(!state.LinkError);
+    char got[2] = {};
+    QCOMPARE(::read(again, got, 2), ssize_t(2));
+    QCOMPARE(QByteArray(got, 2), QByteArray("\x1B\x40"));
+    session.links.CloseLink();
+    ::close(again);
 }
 
 QTEST_MAIN(TestInterface)
