@@ -49,7 +49,8 @@ void PpdevPortAccess::Fail(int error) {
             m_openError = ParallelOpenError::Other;
             break;
     }
-    m_openErrorText = QString::fromLocal8Bit(std::strerror(error));
+    m_openErrorText = error == ENOTTY ? QStringLiteral("not a parallel port device (ppdev).")
+                                      : QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool PpdevPortAccess::Open(int lptPort) {

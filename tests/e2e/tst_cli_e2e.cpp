@@ -62,6 +62,8 @@ private Q_SLOTS:
     void missingValues();
     void typedValueIsChecked();
     void devicePaths();
+    void parallelPorts_data();
+    void parallelPorts();
 };
 
 void TestCliEndToEnd::exitStatus_data() {
@@ -242,6 +244,36 @@ void TestCliEndToEnd::devicePaths() {
     run = RunCli({"--device", sim.Device(), "--com", "2", "info"});
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(QStringLiteral("--device and --com")));
+}
+
+void TestCliEndToEnd::parallelPorts_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    const QString missing = QStringLiteral("/nonexistent/parport9");
+    QTest::newRow("missing device")
+        << QStringList{"--parport", missing, "info"} << 1
+        << QStringLiteral("LPT port was not opened.\n%1: no such device.").arg(missing);
+    // A file that is not a parallel port cannot be claimed.
+    QTest::newRow("not a parallel port")
+        << QStringList{"--parport", "/dev/null", "memsw", "get"} << 1
+        << QStringLiteral("LPT port was not opened.\n/dev/null: not a parallel port device");
+    QTest::newRow("port number") << QStringList{"--lpt", "4", "info"} << 2
+                                 << QStringLiteral("--lpt takes a number from 1 to 3");
+    QTest::newRow("serial and parallel")
+        << QStringList{"--lpt", "1", "--com", "2", "info"} << 2
+        << QStringLiteral("--lpt and --parport choose a parallel port");
+}
+
+// These machines have no parallel port: the ppdev path up to its messages, in bounded time.
+void TestCliEndToEnd::parallelPorts() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    const CliRun run = RunCli(args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliEndToEnd)
