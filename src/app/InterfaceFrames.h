@@ -21,6 +21,8 @@ Q_SIGNALS:
 
 private:
     void ShowPanel();
+    QGroupBox* BuildUsbFrame();
+    void ShowUsbFrame();
 
     LinkPanel& m_panel;
     QGroupBox* m_serialFrame = nullptr;
@@ -28,6 +30,10 @@ private:
     QLabel* m_serialPort = nullptr;
     QLabel* m_serialCondition = nullptr;
     QCheckBox* m_dsrOn = nullptr;
+    QGroupBox* m_usbFrame = nullptr;
+    Shape* m_usbLamp = nullptr;
+    QLabel* m_usbPortLabel = nullptr;
+    QLabel* m_usbCondition = nullptr;
 };
 
 // Lamp colours.

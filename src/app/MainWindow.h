@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 
+#include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
 #include "features/files/CustomizationFiles.h"
@@ -45,6 +47,8 @@ struct StartOptions {
     // with it.
     std::function<void(Session&, RegisterBoxes&)> loadSettings;
     std::function<bool(Session&, const RegisterBoxes&)> saveSettings;
+    // The system's print queues, listed once at the start; none when not set.
+    std::function<std::vector<SystemPrinter>()> listPrinters;
 };
 
 // The main window "Main": six tabs, the menus, the interface frames and the progress bar.

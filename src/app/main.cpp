@@ -10,8 +10,11 @@
 #include "core/SiteConfig.h"
 #include "core/TerminationSignals.h"
 #include "formats/SettingsFile.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
+#include "link/PrintQueues.h"
 #include "link/SerialLink.h"
+#include "link/UsbLink.h"
 
 namespace {
 
@@ -54,7 +57,10 @@ int main(int argc, char** argv) {
     options.saveSettings = [](Session& s, const RegisterBoxes& boxes) {
         return SaveSettings(s.state, boxes);
     };
+    options.listPrinters = [] { return ListSystemPrinters(); };
     InstallSerialLink(session);
+    InstallDriverLink(session);
+    InstallUsbLink(session);
     MainWindow window(session, options);
     port.AttachWindow(&window);
     // Asked to end while starting, the program ends once the start is through.

@@ -20,12 +20,25 @@ public:
         Lamp dtr = Lamp::Red;
     };
 
+    // FraUSBIF, shared by the USB and the print-queue link.
+    struct UsbFrame {
+        bool visible = false;
+        QString caption;                             // "USB Interface" or "Windows Driver"
+        bool portShown = true;                       // ShpUSBOpen with LblSignalUSB "PORT"
+        Lamp port = Lamp::Red;                       // ShpUSBOpen
+        QString condition = QStringLiteral("FTDI");  // LblUSBCondition
+    };
+
     SerialFrame serial;
+    UsbFrame usb;
     bool dipFrameVisible = true;     // FraDIPSwitch
     bool deviceNameVisible = false;  // LblModelComment(9) and LblModelID(9)
 
     void Publish() { Q_EMIT Changed(); }
+    // The device name read over the last link (LblModelID(9)) no longer belongs to it.
+    void EmptyDeviceName() { Q_EMIT DeviceNameEmptied(); }
 
 Q_SIGNALS:
     void Changed();
+    void DeviceNameEmptied();
 };
