@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -21,8 +22,11 @@
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
+#include "link/PrintQueues.h"
 #include "link/SerialLink.h"
+#include "link/UsbLink.h"
 
 namespace {
 
@@ -46,6 +50,11 @@ struct Options {
     QCommandLineOption flow{QStringLiteral("flow"),
                             QStringLiteral("dsr (DTR/DSR, default) or xon (XON/XOFF)."),
                             QStringLiteral("F")};
+    QCommandLineOption queue{QStringLiteral("queue"),
+                             QStringLiteral("Send through the system print queue NAME (the "
+                                            "window's \"Windows Driver\"; send-only: "
+                                            "commands that read replies fail)."),
+                             QStringLiteral("NAME")};
     QCommandLineOption timeout{QStringLiteral("timeout"),
                                QStringLiteral("Seconds one byte may take (default 7)."),
                                QStringLiteral("SECONDS")};
@@ -104,7 +113,7 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::baud, true},    {&Options::parity, true},  {&Options::bits, true},
     {&Options::flow, true},    {&Options::timeout, true}, {&Options::management, false},
     {&Options::yes, false},    {&Options::retries, true}, {&Options::noModelCheck, false},
-    {&Options::verify, false},
+    {&Options::verify, false}, {&Options::queue, true},
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -146,6 +155,29 @@ QString DevicePath(const QString& device, const char* option) {
             QStringLiteral("--%1 takes the path of a serial device").arg(QLatin1String(option)));
     }
     return QDir::cleanPath(QDir::current().absoluteFilePath(device));
+}
+
+// --queue NAME: the print queue the driver link prints on, looked up among the system's queues
+// as the interface dialog lists them.
+void ApplyQueueOption(const QString& name, AppState& state) {
+    QString error;
+    const std::vector<SystemPrinter> printers = ListSystemPrinters(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "meridosa-cli: --queue: the print queues cannot be listed: %s\n",
+                     error.toLocal8Bit().constData());
+        std::exit(cli::kFailed);
+    }
+    const auto found =
+        std::find_if(printers.begin(), printers.end(),
+                     [&name](const SystemPrinter& p) { return p.DeviceName == name; });
+    if (found == printers.end()) {
+        UsageError(QStringLiteral("--queue: there is no print queue \"%1\" (meridosa-cli queues "
+                                  "lists them)")
+                       .arg(name));
+    }
+    state.Interface = InterfaceKind::WindowsDriver;
+    state.DriverPrinter = *found;
+    state.NoSystemPrinter = false;
 }
 
 // The serial settings of the command line over those of the settings file; the printer's port
@@ -198,12 +230,25 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     if (parser.isSet(o.timeout)) {
         state.IFTimeOut = Number(parser.value(o.timeout), 1, 3600, "timeout");
     }
+    if (parser.isSet(o.queue)) {
+        for (const QCommandLineOption* port : {&o.device, &o.com, &o.devicesFrom}) {
+            if (parser.isSet(*port)) {
+                UsageError(QStringLiteral("--queue and --%1 both choose the printer: give one "
+                                          "of them")
+                               .arg(port->names().first()));
+            }
+        }
+        ApplyQueueOption(parser.value(o.queue), state);
+    }
 }
 
 // apply's printers: every --device, every --com as the settings map it, and the lines of
 // --devices-from, in that order; the port of the settings without any of them.
 QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
                          const AppState& state) {
+    if (state.Interface == InterfaceKind::WindowsDriver) {
+        return {state.DriverPrinter.DeviceName};
+    }
     QStringList devices;
     for (const QString& device : parser.values(o.device)) {
         devices.append(DevicePath(device, "device"));
@@ -236,13 +281,16 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
 // The replay onto one printer in this process, on its own session.
 cli::PrinterReport ApplyHere(AppState state, const QString& device, const QString& file,
                              const cli::ApplyOptions& options, bool yes, int retries) {
-    state.COMPort = 1;
-    state.COMDevice[0] = device;
+    if (state.Interface == InterfaceKind::Serial) {
+        state.COMPort = 1;
+        state.COMDevice[0] = device;
+    }
     RealClock clock;
     CliUserPort port(yes, retries);
     port.ShowProgressFor(device);
     Session session(state, clock, port);
     InstallSerialLink(session);
+    InstallDriverLink(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     if (state.LinkError) {
@@ -427,7 +475,13 @@ int main(int argc, char** argv) {
         "                      registers the font's 128 user-defined characters\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
-        "                      font data (no printer); --preview draws the code grid\n\n"
+        "                      font data (no printer); --preview draws the code grid\n"
+        "  queues              the system's print queues for --queue: name, (make and\n"
+        "                      model) and device URI, as the interface dialog shows them\n\n"
+        "--queue NAME sends every command as raw print jobs to that queue instead of a serial\n"
+        "port, each command string one job starting with CR LF; the queue cannot answer, so\n"
+        "commands that read the printer (info, memsw get, cv get, save, --verify, the model\n"
+        "check before writing unless --no-model-check) fail with status 1.\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
@@ -436,10 +490,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,      o.com,          o.baud,         o.parity,   o.bits,
-          o.flow,        o.timeout,      o.management,   o.yes,      o.retries,
-          o.json,        o.noModelCheck, o.noUserValues, o.noSerial, o.verify,
-          o.devicesFrom, o.parallel,     o.font,         o.preview,  o.dither}) {
+         {o.device,       o.com,          o.baud,       o.parity, o.bits,        o.flow,
+          o.queue,        o.timeout,      o.management, o.yes,    o.retries,     o.json,
+          o.noModelCheck, o.noUserValues, o.noSerial,   o.verify, o.devicesFrom, o.parallel,
+          o.font,         o.preview,      o.dither}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -477,6 +531,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(message));
         }
         return status;
+    }
+    if (args.first() == QLatin1String("queues")) {
+        if (args.size() != 1) {
+            UsageError(QStringLiteral("queues takes no arguments"));
+        }
+        QString error;
+        const std::vector<SystemPrinter> printers = ListSystemPrinters(&error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: the print queues cannot be listed: %s\n",
+                         error.toLocal8Bit().constData());
+            return cli::kFailed;
+        }
+        for (const QString& line : cli::QueueListing(printers, parser.isSet(o.json))) {
+            Print(line);
+        }
+        return cli::kDone;
     }
     const bool apply = args.first() == QLatin1String("apply");
     const bool font = args.first() == QLatin1String("font");
@@ -538,6 +608,8 @@ int main(int argc, char** argv) {
     CliUserPort port(parser.isSet(o.yes), retries);
     Session session(state, clock, port);
     InstallSerialLink(session);
+    InstallDriverLink(session);
+    InstallUsbLink(session);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     if (state.LinkError) {
