@@ -133,9 +133,13 @@ check "nvbi print --queue: status" 0 $?
 check "nvbi print --queue: one job" $((before + 1)) "$(jobs)"
 printed="0d 0a 4e 56 42 69 74 20 49 6d 61 67 65 20 4e 6f 2e 31 0a 1c 70 01 00 0a 0a 0a 0a 0a"
 check "nvbi print --queue: the job's bytes" "$printed" "$(last_job)"
-sleep 1
-check "nvbi print --queue: printed on the queue's device" "$printed" \
-    "$(od -An -tx1 "$dir/q.prn" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+device_bytes() { od -An -tx1 "$dir/q.prn" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+tries=0
+while [ "$(device_bytes)" != "$printed" ] && [ "$tries" -lt 100 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+done
+check "nvbi print --queue: printed on the queue's device" "$printed" "$(device_bytes)"
 
 # A command that reads the printer fails truthfully: the queue cannot answer.
 out=$(MERIDOSA_HOME="$home" "$cli" info --queue q 2>&1)
@@ -150,6 +154,12 @@ esac
 out=$(MERIDOSA_HOME="$home" "$cli" nvbi print 1 --queue nosuch 2>&1)
 check "--queue nosuch: status" 2 $?
 check "--queue nosuch: message" "meridosa-cli: --queue: there is no print queue \"nosuch\" (meridosa-cli queues lists them)
+Try meridosa-cli --help." "$out"
+
+# The queue is the printer: no serial port beside it.
+out=$(MERIDOSA_HOME="$home" "$cli" nvbi print 1 --queue q --device /dev/null 2>&1)
+check "--queue with --device: status" 2 $?
+check "--queue with --device: message" "meridosa-cli: --queue and --device both choose the printer: give one of them
 Try meridosa-cli --help." "$out"
 
 # A paused queue: the job is refused, not left waiting.
