@@ -178,7 +178,6 @@ constexpr Caption kMainEnglish[] = {
 
     {"FraSerialIF", "Serial Interface"},
     {"FraParallelIF", "Parallel Interface"},
-    {"FraUSBIF", "USB Interface"},
     {"FraLANIF", "LAN Interface"},
     {"LblAutoRegist", "Auto Registration"},
     {"LblRecDataT", "Receive Data"},
@@ -222,6 +221,10 @@ constexpr Caption kMainDesignOnly[] = {
     {"LblSignalFault", "FAULT"},
     {"LblSignalSelect", "SELECT"},
     {"ChkDSRON", "DSR ON"},
+    // The frame shared by the USB and the print-queue link takes its caption from the link
+    // that opens it, so that a language switch cannot retitle the print-queue frame "USB".
+    {"FraUSBIF", "USB Interface"},
+    {"LblSignalUSB", "PORT"},
     {"LblCVFnction(0)", "Fn=5"},
     {"LblCVFnction(1)", "Fn=11"},
     {"LblCVFnction(2)", "Fn=5"},

@@ -73,7 +73,8 @@ InterfaceFrames::InterfaceFrames(LinkPanel& panel, QWidget* parent)
     parallel->setColumnStretch(4, 1);
     layout->addWidget(m_parallelFrame);
 
-    for (const char* name : {"FraUSBIF", "FraLANIF"}) {
+    layout->addWidget(BuildUsbFrame());
+    for (const char* name : {"FraLANIF"}) {
         layout->addWidget(Frame(name, this));
     }
     layout->addStretch(1);
@@ -82,7 +83,37 @@ InterfaceFrames::InterfaceFrames(LinkPanel& panel, QWidget* parent)
     ShowPanel();
 }
 
+QGroupBox* InterfaceFrames::BuildUsbFrame() {
+    m_usbFrame = Frame("FraUSBIF", this);
+    m_usbLamp = new Shape(m_usbFrame);
+    m_usbLamp->setObjectName(QStringLiteral("ShpUSBOpen"));
+    m_usbLamp->setFixedSize(16, 16);
+    m_usbPortLabel = new QLabel(m_usbFrame);
+    m_usbPortLabel->setObjectName(QStringLiteral("LblSignalUSB"));
+    m_usbCondition = new QLabel(m_usbFrame);
+    m_usbCondition->setObjectName(QStringLiteral("LblUSBCondition"));
+    auto* usb = new QGridLayout(m_usbFrame);
+    usb->addWidget(m_usbLamp, 0, 0, Qt::AlignCenter);
+    usb->addWidget(m_usbPortLabel, 1, 0, Qt::AlignCenter);
+    usb->addWidget(m_usbCondition, 0, 1, 2, 1);
+    usb->setColumnStretch(1, 1);
+    return m_usbFrame;
+}
+
+void InterfaceFrames::ShowUsbFrame() {
+    const LinkPanel::UsbFrame& usb = m_panel.usb;
+    m_usbFrame->setVisible(usb.visible);
+    if (!usb.caption.isEmpty()) {
+        m_usbFrame->setTitle(usb.caption);
+    }
+    m_usbLamp->setVisible(usb.portShown);
+    m_usbPortLabel->setVisible(usb.portShown);
+    m_usbLamp->SetFillColor(LampColor(usb.port == Lamp::Green));
+    m_usbCondition->setText(usb.condition);
+}
+
 void InterfaceFrames::ShowPanel() {
+    ShowUsbFrame();
     const LinkPanel::SerialFrame& serial = m_panel.serial;
     m_serialFrame->setVisible(serial.visible);
     m_serialPort->setText(serial.port);

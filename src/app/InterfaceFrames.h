@@ -21,6 +21,8 @@ Q_SIGNALS:
 
 private:
     void ShowPanel();
+    QGroupBox* BuildUsbFrame();
+    void ShowUsbFrame();
 
     LinkPanel& m_panel;
     QGroupBox* m_serialFrame = nullptr;
@@ -34,6 +36,10 @@ private:
     Shape* m_paperEndLamp = nullptr;
     Shape* m_faultLamp = nullptr;
     Shape* m_selectLamp = nullptr;
+    QGroupBox* m_usbFrame = nullptr;
+    Shape* m_usbLamp = nullptr;
+    QLabel* m_usbPortLabel = nullptr;
+    QLabel* m_usbCondition = nullptr;
 };
 
 // Lamp colours.

@@ -39,6 +39,7 @@
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
 #include "link/DlgIFSet.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
@@ -260,6 +261,11 @@ void MainWindow::BuildCentral() {
     connect(infoTab, &ModelInfoTab::GetInformationClicked, this,
             [this] { RunOperation([this] { m_info.GetInformation(); }); });
     infoLayout->addWidget(infoTab);
+    // A link opened anew empties the device name read over the one before.
+    connect(&m_session.links.Panel(), &LinkPanel::DeviceNameEmptied, this, [this] {
+        m_infoDisplay.modelId[9].clear();
+        m_infoDisplay.Publish();
+    });
 
     auto* memswLayout = new QVBoxLayout(m_ssTabMain->widget(kMemorySwitchTab));
     auto* memswTab = new MemorySwitchTab(m_memswEditor);
@@ -502,10 +508,6 @@ void MainWindow::ConnectHandlers() {
         });
     });
     connect(&m_session.links.Panel(), &LinkPanel::Changed, this, &MainWindow::ShowParallelItems);
-    connect(&m_session.links.Panel(), &LinkPanel::DeviceNameEmptied, this, [this] {
-        m_infoDisplay.modelId[9].clear();
-        m_infoDisplay.Publish();
-    });
     connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
             [this](const QString& line) { m_lstRecData->addItem(line); });
     connect(&m_session.received, &ReceivedDataList::Cleared, m_lstRecData, &QListWidget::clear);
@@ -603,9 +605,18 @@ void MainWindow::Initialise() {
     m_state.DensityPaperNames = InitialDensityPaperNames();
 
     m_pc.ResetPrnCustomValues();
-    // File dialogs start in AppPath. The host's addresses are looked up and the system's print
-    // queues enumerated here once the LAN and driver links exist; until then NoSystemPrinter
-    // stays on.
+    // File dialogs start in AppPath. The host's addresses are looked up here once the LAN link
+    // exists.
+
+    // The first print queue is the driver link's printer; a print system that cannot be asked
+    // leaves NoSystemPrinter on, as a system without printers does.
+    if (m_options.listPrinters) {
+        const std::vector<SystemPrinter> printers = m_options.listPrinters();
+        if (!printers.empty()) {
+            m_state.DriverPrinter = printers.front();
+            m_state.NoSystemPrinter = false;
+        }
+    }
 }
 
 void MainWindow::FillFixedCombos() {
@@ -670,7 +681,9 @@ void MainWindow::FirstActivation() {
 
     ChkDSRONClick(m_state.COMDSR);
     m_session.links.OpenLink();
-    // The print queue's notice comes here once the driver link exists.
+    if (m_state.Interface == InterfaceKind::WindowsDriver) {
+        ShowWindowsDriverNotice(m_session);
+    }
 
     ShowParallelItems();
 

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
 #include "features/files/CustomizationFiles.h"
@@ -48,7 +49,7 @@ struct StartOptions {
     // with it.
     std::function<void(Session&, RegisterBoxes&)> loadSettings;
     std::function<bool(Session&, const RegisterBoxes&)> saveSettings;
-    // The system's print queues, offered by the interface dialog for the driver link.
+    // The system's print queues, listed once at the start; none when not set.
     std::function<std::vector<SystemPrinter>()> listPrinters;
 };
 

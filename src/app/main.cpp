@@ -10,9 +10,12 @@
 #include "core/SiteConfig.h"
 #include "core/TerminationSignals.h"
 #include "formats/SettingsFile.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "link/Links.h"
+#include "link/PrintQueues.h"
 #include "link/SerialLink.h"
+#include "link/UsbLink.h"
 
 namespace {
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     options.saveSettings = [](Session& s, const RegisterBoxes& boxes) {
         return SaveSettings(s.state, boxes);
     };
+    options.listPrinters = [] { return ListSystemPrinters(); };
     InstallLinks(session);
     MainWindow window(session, options);
     port.AttachWindow(&window);

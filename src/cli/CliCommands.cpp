@@ -570,6 +570,25 @@ int ConvertToNvb(const QString& picturePath, const QString& outPath, const QStri
     return kDone;
 }
 
+QStringList QueueListing(const std::vector<SystemPrinter>& printers, bool json) {
+    if (json) {
+        QJsonArray queues;
+        for (const SystemPrinter& printer : printers) {
+            queues.append(QJsonObject{{QStringLiteral("name"), printer.DeviceName},
+                                      {QStringLiteral("make_and_model"), printer.DriverName},
+                                      {QStringLiteral("device_uri"), printer.Port}});
+        }
+        return {QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("queues"), queues}})
+                                      .toJson(QJsonDocument::Compact))};
+    }
+    QStringList lines;
+    for (const SystemPrinter& printer : printers) {
+        lines.append(printer.DeviceName + QStringLiteral("  (") + printer.DriverName +
+                     QStringLiteral(")  ") + printer.Port);
+    }
+    return lines;
+}
+
 int Run(const Command& command, const QStringList& arguments, Context& context) {
     context.session.state.Cancelled = false;
     return command.run(context, arguments);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
+#include <vector>
 
 #include "core/AppState.h"
 
@@ -68,6 +69,11 @@ int Run(const Command& command, const QStringList& arguments, Context& context);
 // to `output` and `errors`; returns the exit status.
 int ConvertFontData(const QString& in, const QString& out, int font, const QString& preview,
                     QStringList& output, QStringList& errors);
+
+// queues: one line a print queue as the interface dialog shows it, name, "(" make and model
+// ")" and device URI; with `json` one document {"queues": [{name, make_and_model,
+// device_uri}, ...]}.
+[[nodiscard]] QStringList QueueListing(const std::vector<SystemPrinter>& printers, bool json);
 
 // The font letter of --font ("A", "B" or "C", either case) as a font index; -1 for another.
 [[nodiscard]] int FontOption(const QString& value);

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -21,11 +22,14 @@
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "link/DriverLink.h"
 #include "link/InterfaceSettings.h"
 #include "link/LinkDispatcher.h"
 #include "link/Links.h"
 #include "link/PpdevPortAccess.h"
+#include "link/PrintQueues.h"
 #include "link/SerialLink.h"
+#include "link/UsbLink.h"
 
 namespace {
 
@@ -58,6 +62,11 @@ struct Options {
     QCommandLineOption flow{QStringLiteral("flow"),
                             QStringLiteral("dsr (DTR/DSR, default) or xon (XON/XOFF)."),
                             QStringLiteral("F")};
+    QCommandLineOption queue{QStringLiteral("queue"),
+                             QStringLiteral("Send through the system print queue NAME (the "
+                                            "window's \"Windows Driver\"; send-only: "
+                                            "commands that read replies fail)."),
+                             QStringLiteral("NAME")};
     QCommandLineOption timeout{QStringLiteral("timeout"),
                                QStringLiteral("Seconds one byte may take (default 7)."),
                                QStringLiteral("SECONDS")};
@@ -117,6 +126,7 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::flow, true},    {&Options::timeout, true}, {&Options::management, false},
     {&Options::yes, false},    {&Options::retries, true}, {&Options::noModelCheck, false},
     {&Options::verify, false}, {&Options::lpt, true},     {&Options::parport, true},
+    {&Options::queue, true},
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -158,6 +168,29 @@ QString DevicePath(const QString& device, const char* option) {
             QStringLiteral("--%1 takes the path of a serial device").arg(QLatin1String(option)));
     }
     return QDir::cleanPath(QDir::current().absoluteFilePath(device));
+}
+
+// --queue NAME: the print queue the driver link prints on, looked up among the system's queues
+// as the interface dialog lists them.
+void ApplyQueueOption(const QString& name, AppState& state) {
+    QString error;
+    const std::vector<SystemPrinter> printers = ListSystemPrinters(&error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "meridosa-cli: --queue: the print queues cannot be listed: %s\n",
+                     error.toLocal8Bit().constData());
+        std::exit(cli::kFailed);
+    }
+    const auto found =
+        std::find_if(printers.begin(), printers.end(),
+                     [&name](const SystemPrinter& p) { return p.DeviceName == name; });
+    if (found == printers.end()) {
+        UsageError(QStringLiteral("--queue: there is no print queue \"%1\" (meridosa-cli queues "
+                                  "lists them)")
+                       .arg(name));
+    }
+    state.Interface = InterfaceKind::WindowsDriver;
+    state.DriverPrinter = *found;
+    state.NoSystemPrinter = false;
 }
 
 // The link settings of the command line over those of the settings file, filled into the
@@ -230,6 +263,17 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     if (parser.isSet(o.timeout)) {
         state.IFTimeOut = Number(parser.value(o.timeout), 1, 3600, "timeout");
     }
+    if (parser.isSet(o.queue)) {
+        for (const QCommandLineOption* port :
+             {&o.device, &o.com, &o.devicesFrom, &o.lpt, &o.parport}) {
+            if (parser.isSet(*port)) {
+                UsageError(QStringLiteral("--queue and --%1 both choose the printer: give one "
+                                          "of them")
+                               .arg(port->names().first()));
+            }
+        }
+        ApplyQueueOption(parser.value(o.queue), state);
+    }
 }
 
 // apply's printers: every --device, every --com as the settings map it, and the lines of
@@ -237,6 +281,9 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
 // port leads to one printer.
 QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
                          const AppState& state) {
+    if (state.Interface == InterfaceKind::WindowsDriver) {
+        return {state.DriverPrinter.DeviceName};
+    }
     QStringList devices;
     if (state.Interface == InterfaceKind::Parallel) {
         return {PpdevPortAccess(state.LPTDevice).DeviceFor(state.LPTPort)};
@@ -465,9 +512,17 @@ int main(int argc, char** argv) {
         "                      registers the font's 128 user-defined characters\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
-        "                      font data (no printer); --preview draws the code grid\n\n"
-        "The printer: on a serial port (--device, --com; COM1 by default) or on a parallel\n"
-        "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel.\n\n"
+        "                      font data (no printer); --preview draws the code grid\n"
+        "  queues              the system's print queues for --queue: name, (make and\n"
+        "                      model) and device URI, as the interface dialog shows them\n\n"
+        "--queue NAME sends every command as raw print jobs to that queue instead of a serial\n"
+        "port, each command string one job starting with CR LF. The queue cannot answer:\n"
+        "commands that read the printer (info, memsw get, cv get, save, --verify) fail with\n"
+        "status 1, and the model check before writing cannot read the model either, so it\n"
+        "asks whether to go on (--yes goes on; --no-model-check leaves the check out).\n\n"
+        "The printer: on a serial port (--device, --com; COM1 by default), on a parallel\n"
+        "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel, or on a\n"
+        "print queue (--queue).\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
@@ -476,10 +531,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,   o.com,          o.lpt,          o.parport,    o.baud,   o.parity,
-          o.bits,     o.flow,         o.timeout,      o.management, o.yes,    o.retries,
-          o.json,     o.noModelCheck, o.noUserValues, o.noSerial,   o.verify, o.devicesFrom,
-          o.parallel, o.font,         o.preview,      o.dither}) {
+         {o.device,      o.com,      o.lpt,          o.parport,      o.queue,      o.baud,
+          o.parity,      o.bits,     o.flow,         o.timeout,      o.management, o.yes,
+          o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,   o.verify,
+          o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -517,6 +572,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(message));
         }
         return status;
+    }
+    if (args.first() == QLatin1String("queues")) {
+        if (args.size() != 1) {
+            UsageError(QStringLiteral("queues takes no arguments"));
+        }
+        QString error;
+        const std::vector<SystemPrinter> printers = ListSystemPrinters(&error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: the print queues cannot be listed: %s\n",
+                         error.toLocal8Bit().constData());
+            return cli::kFailed;
+        }
+        for (const QString& line : cli::QueueListing(printers, parser.isSet(o.json))) {
+            Print(line);
+        }
+        return cli::kDone;
     }
     const bool apply = args.first() == QLatin1String("apply");
     const bool font = args.first() == QLatin1String("font");

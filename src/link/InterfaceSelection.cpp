@@ -1,6 +1,7 @@
 #include "link/InterfaceSelection.h"
 
 #include "core/Session.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 
 void InterfaceSelection::CloseSignal() {
@@ -34,12 +35,7 @@ void InterfaceSelection::SetInterface(const Dialog& dialog,
     if (m_session.links.IsLinkOpen()) {
         m_session.links.OpenLink();
         if (state.Interface == InterfaceKind::WindowsDriver && !state.Cancelled) {
-            m_session.Information(
-                QStringLiteral("Windows Driver use"),
-                m_session.Text(
-                    "Ｗｉｎｄｏｗｓドライバを使用します。出力プリンター等に注意してください。",
-                    "Port is set to Windows driver. Please take care to use and the "
-                    "output operation."));
+            ShowWindowsDriverNotice(m_session);
         }
     }
     state.ReceiveBuffer.clear();

@@ -29,8 +29,18 @@ public:
         Lamp select = Lamp::Red;
     };
 
+    // FraUSBIF, shared by the USB and the print-queue link.
+    struct UsbFrame {
+        bool visible = false;
+        QString caption;                             // "USB Interface" or "Windows Driver"
+        bool portShown = true;                       // ShpUSBOpen with LblSignalUSB "PORT"
+        Lamp port = Lamp::Red;                       // ShpUSBOpen
+        QString condition = QStringLiteral("FTDI");  // LblUSBCondition
+    };
+
     SerialFrame serial;
     ParallelFrame parallel;
+    UsbFrame usb;
     bool dipFrameVisible = true;     // FraDIPSwitch
     bool deviceNameVisible = false;  // LblModelComment(9) and LblModelID(9)
 

@@ -14,9 +14,11 @@
 #include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/user_fonts/FontDataFile.h"
+#include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/SimulatedParallelPort.h"
 #include "harness/TestSession.h"
+#include "link/DriverLink.h"
 #include "link/ReceivedDataList.h"
 
 namespace {
@@ -40,6 +42,7 @@ struct Shell {
             savedAtMs = t.clock.NowMs();
             return true;
         };
+        options.listPrinters = [this] { return printers; };
         window = std::make_unique<MainWindow>(t.session, options);
         gui.AttachWindow(window.get());
         t.ui.ForwardShellTo(&gui);
@@ -63,6 +66,7 @@ struct Shell {
     GuiUserPort gui;
     std::unique_ptr<MainWindow> window;
     std::function<void(AppState&)> settings;
+    std::vector<SystemPrinter> printers;  // the system's print queues
     qint64 loadedAtMs = -1;
     int saves = 0;
     qint64 savedAtMs = -1;
@@ -111,6 +115,7 @@ private Q_SLOTS:
     void menus();
     void titleWindowReadsTheSettingsAndCloses();
     void startUpState();
+    void printQueueAtStart();
     void storedValuesShownAtStart();
     void managementView_data();
     void managementView();
@@ -289,6 +294,41 @@ void TestMainWindow::titleWindowReadsTheSettingsAndCloses() {
     QVERIFY(TopLevel("DlgTitle") == nullptr);
     QCOMPARE(DlgTitle::VersionText(1, 3), QStringLiteral("Version 1.03"));
     QCOMPARE(DlgTitle::VersionText(10, 12), QStringLiteral("Version A.12"));
+}
+
+void TestMainWindow::printQueueAtStart() {
+    Shell s;
+    s.printers = {{QStringLiteral("receipt"), QStringLiteral("Raw Test Printer"),
+                   QStringLiteral("usb://VK/M260")},
+                  {QStringLiteral("office"), QStringLiteral("Laser"), QStringLiteral("ipp://x")}};
+    auto queues = std::make_unique<FakePrintQueues>();
+    FakePrintQueues& jobs = *queues;
+    s.t.session.links.InstallLink(InterfaceKind::WindowsDriver,
+                                  std::make_unique<DriverLink>(s.t.session, std::move(queues)));
+    // The settings file takes the driver only once a system printer is known.
+    s.settings = [](AppState& state) {
+        QVERIFY(!state.NoSystemPrinter);
+        state.Interface = InterfaceKind::WindowsDriver;
+    };
+    s.Start();
+    QCOMPARE(s.t.state.DriverPrinter.DeviceName, QStringLiteral("receipt"));
+    QVERIFY(!s.t.state.NoSystemPrinter);
+    QCOMPARE(s.t.ui.Texts(), QStringList{QStringLiteral(
+                                 "Windows Driver use: Port is set to Windows driver. Please take "
+                                 "care to use and the output operation.")});
+
+    // The shared frame keeps the driver's caption through the language set at the start.
+    QVERIFY(s.Find("FraUSBIF")->isVisible());
+    QCOMPARE(s.Find<QGroupBox>("FraUSBIF")->title(), QStringLiteral("Windows Driver"));
+    QCOMPARE(s.Find<QLabel>("LblUSBCondition")->text(), QStringLiteral("receipt\nusb://VK/M260"));
+    QVERIFY(!s.Find("ShpUSBOpen")->isVisible());
+    QVERIFY(!s.Find("LblSignalUSB")->isVisible());
+    QVERIFY(!s.Find("FraDIPSwitch")->isVisible());
+    QVERIFY(!s.Find("FraSerialIF")->isVisible());
+
+    s.t.session.SendCommand(QStringLiteral("1B40"));
+    QCOMPARE(jobs.jobs.size(), std::size_t(1));
+    QCOMPARE(jobs.jobs[0].data, QByteArray("\r\n\x1B\x40"));
 }
 
 void TestMainWindow::startUpState() {

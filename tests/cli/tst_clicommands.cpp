@@ -15,8 +15,10 @@
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
 #include "harness/CannedLink.h"
+#include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
+#include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "sim/Vkm260Engine.h"
 
@@ -113,6 +115,9 @@ private Q_SLOTS:
     void typedValues();
     void everySaveValueIsAccepted();
     void usage();
+    void everyCommandThroughAPrintQueue_data();
+    void everyCommandThroughAPrintQueue();
+    void queueListing();
 };
 
 void TestCliCommands::exitStatus_data() {
@@ -491,6 +496,71 @@ void TestCliCommands::usage() {
     QVERIFY(usageError({"pc", "send"}));
     QVERIFY(usageError({"pc", "send", "PCFont"}));
     QVERIFY(!usageError({"memsw", "set", "00000000", "11010000", "00000000", "00000000"}));
+}
+
+void TestCliCommands::everyCommandThroughAPrintQueue_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("modelCheck");
+    for (const QStringList& args : kEveryCommand) {
+        for (const bool modelCheck : {true, false}) {
+            QTest::addRow("%s%s", qPrintable(args.mid(0, 2).join(u' ')),
+                          modelCheck ? "" : " --no-model-check")
+                << args << modelCheck;
+        }
+    }
+}
+
+// --queue: the print queue cannot answer, so a command that reads the printer fails with the
+// receive message and never reports done; without the model check every writing command is
+// done, each of its command strings a job that starts with CR LF. With the model check, whose
+// read fails too, --yes goes on as with an unknown model: done only when jobs went out.
+void TestCliCommands::everyCommandThroughAPrintQueue() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, modelCheck);
+    Tool tool(true);
+    auto queues = std::make_unique<FakePrintQueues>();
+    FakePrintQueues& jobs = *queues;
+    tool.session.links.InstallLink(InterfaceKind::WindowsDriver,
+                                   std::make_unique<DriverLink>(tool.session, std::move(queues)));
+    tool.state.Interface = InterfaceKind::WindowsDriver;
+    tool.state.DriverPrinter = {QStringLiteral("receipt"), {}, {}};
+    tool.state.ModelCheck = modelCheck;
+    tool.session.links.OpenLink();
+    const int status = tool.Run(args);
+    const bool refused = tool.port.Messages().contains(
+        QStringLiteral("Port Open: Windows driver is not supported to receive data."));
+    for (const FakePrintQueues::Job& job : jobs.jobs) {
+        QVERIFY(job.data.startsWith("\r\n"));
+    }
+    const bool reads =
+        args.contains(QStringLiteral("get")) || args.first() == QLatin1String("info");
+    if (reads) {
+        QCOMPARE(status, cli::kFailed);
+        QVERIFY(refused);
+    } else if (!modelCheck) {
+        QCOMPARE(status, cli::kDone);
+        QVERIFY(!refused);
+        QVERIFY(!jobs.jobs.empty());
+    } else {
+        QVERIFY(status == cli::kDone || status == cli::kFailed);
+        QCOMPARE(status == cli::kDone, !jobs.jobs.empty());
+    }
+}
+
+void TestCliCommands::queueListing() {
+    const std::vector<SystemPrinter> printers{
+        {QStringLiteral("receipt"), QStringLiteral("VK M260 raw"), QStringLiteral("usb://VK/M260")},
+        {QStringLiteral("office"), QString(), QStringLiteral("ipp://10.0.0.9/ipp/print")}};
+    QCOMPARE(cli::QueueListing(printers, false),
+             (QStringList{QStringLiteral("receipt  (VK M260 raw)  usb://VK/M260"),
+                          QStringLiteral("office  ()  ipp://10.0.0.9/ipp/print")}));
+    QCOMPARE(cli::QueueListing(printers, true),
+             QStringList{QStringLiteral(
+                 R"({"queues":[{"device_uri":"usb://VK/M260","make_and_model":"VK M260 raw",)"
+                 R"("name":"receipt"},{"device_uri":"ipp://10.0.0.9/ipp/print",)"
+                 R"("make_and_model":"","name":"office"}]})")});
+    QCOMPARE(cli::QueueListing({}, false), QStringList{});
+    QCOMPARE(cli::QueueListing({}, true), QStringList{QStringLiteral(R"({"queues":[]})")});
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "link/Link.h"
+
+class Session;
+
+// The USB link: a frame in the window and nothing more. It sends and receives nothing and
+// cannot be chosen in the interface dialog; it stands for the printers' USB port until the
+// tool can drive it.
+class UsbLink final : public Link {
+public:
+    explicit UsbLink(Session& session) : m_session(session) {}
+
+    void Open() override { OpenUsb(); }
+    void Close() override { CloseUsb(); }
+    [[nodiscard]] bool IsPortOpen() const override { return false; }
+    void Send(const QString&) override {}
+    void Receive() override {}
+
+    void OpenUsb();
+    void CloseUsb();
+
+private:
+    Session& m_session;
+};
+
+// Closes the frame that the USB and the print-queue link share: the signal monitor stops and
+// LinkError goes on.
+void CloseUsbFrame(Session& session);
+
+// Puts the USB link into `session`.
+UsbLink& InstallUsbLink(Session& session);
