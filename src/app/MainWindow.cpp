@@ -25,6 +25,8 @@
 #include "app/FontSubstitutes.h"
 #include "app/InterfaceFrames.h"
 #include "app/ModalDialog.h"
+#include "lan/HostAddress.h"
+#include "lan/LanFrameView.h"
 #include "app/Shape.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
@@ -397,6 +399,13 @@ void MainWindow::BuildCentral() {
     auto* bottom = new QHBoxLayout;
     auto* frames = new InterfaceFrames(m_session.links.Panel(), central);
     connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
+    // The LAN frame with its link, and the computer's own addresses, looked up once.
+    LookupHostMac(m_state.HostMacAddress);
+    LookupHostIp(m_state.HostIpAddress);
+    auto* lan = new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
+    connect(lan, &LanFrameView::ListClicked, this, [this, lan] { RunOperation([lan] { lan->List(); }); });
+    connect(lan, &LanFrameView::StateClicked, this,
+            [this, lan] { RunOperation([lan] { lan->QueryState(); }); });
     bottom->addWidget(frames, 1);
     m_lblAutoRegist = new QLabel(central);
     m_lblAutoRegist->setObjectName(QStringLiteral("LblAutoRegist"));

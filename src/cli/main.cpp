@@ -9,12 +9,14 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "cli/LanOption.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"
@@ -88,6 +90,10 @@ struct Options {
                               QStringLiteral("nvbi convert: error diffusion (Floyd-Steinberg) "
                                              "instead of the threshold, for photos and shaded "
                                              "logos.")};
+    QCommandLineOption lan{QStringLiteral("lan"),
+                           QStringLiteral("The printer on the LAN at the IPv4 ADDRESS instead of "
+                                          "a serial port; apply takes it several times."),
+                           QStringLiteral("ADDRESS")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -160,9 +166,18 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
                     QStringLiteral("--%1 is an option of apply").arg(option->names().first()));
             }
         }
-        if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1) {
+        if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1 ||
+            parser.values(o.lan).size() > 1) {
             UsageError(QStringLiteral("only apply takes several printers"));
         }
+    }
+    for (const QString& address : parser.values(o.lan)) {
+        if (!cli::IsLanAddress(address)) {
+            UsageError(QStringLiteral("--lan takes an IPv4 address: %1").arg(address));
+        }
+    }
+    if (!apply && parser.isSet(o.lan) && (parser.isSet(o.com) || parser.isSet(o.device))) {
+        UsageError(QStringLiteral("--lan and --device or --com both choose the printer: give one"));
     }
     if (!apply && parser.isSet(o.com)) {
         state.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
@@ -211,6 +226,9 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
     for (const QString& com : parser.values(o.com)) {
         devices.append(SerialLink::DevicePath(state, Number(com, 1, 8, "com")));
     }
+    for (const QString& address : parser.values(o.lan)) {
+        devices.append(QLatin1String(cli::kLanPrefix) + address);
+    }
     if (parser.isSet(o.devicesFrom)) {
         QFile list(parser.value(o.devicesFrom));
         if (!list.open(QIODevice::ReadOnly)) {
@@ -242,15 +260,21 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
     CliUserPort port(yes, retries);
     port.ShowProgressFor(device);
     Session session(state, clock, port);
-    InstallSerialLink(session);
-    session.links.SetLinkOpen(true);
-    session.links.OpenLink();
+    const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
+    if (lan) {
+        cli::OpenLanPrinter(session, device.mid(qsizetype(std::strlen(cli::kLanPrefix))));
+    } else {
+        InstallSerialLink(session);
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+    }
     if (state.LinkError) {
         cli::PrinterReport report;
         report.device = device;
         report.messages = port.Messages();
         if (report.messages.isEmpty()) {
-            report.messages.append(QStringLiteral("the serial device could not be opened"));
+            report.messages.append(lan ? QStringLiteral("the LAN printer could not be reached")
+                                       : QStringLiteral("the serial device could not be opened"));
         }
         return report;
     }
@@ -326,10 +350,15 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
                              });
             ++running;
             processes.push_back(std::move(process));
-            started->start(QCoreApplication::applicationFilePath(),
-                           QStringList{QStringLiteral("apply"), file, QStringLiteral("--device"),
-                                       devices[index], QStringLiteral("--json")} +
-                               passed);
+            const QString& device = devices[index];
+            const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
+            started->start(
+                QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("apply"), file,
+                            lan ? QStringLiteral("--lan") : QStringLiteral("--device"),
+                            lan ? device.mid(qsizetype(std::strlen(cli::kLanPrefix))) : device,
+                            QStringLiteral("--json")} +
+                    passed);
         }
     };
     startNext();
@@ -436,10 +465,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,      o.com,          o.baud,         o.parity,   o.bits,
-          o.flow,        o.timeout,      o.management,   o.yes,      o.retries,
-          o.json,        o.noModelCheck, o.noUserValues, o.noSerial, o.verify,
-          o.devicesFrom, o.parallel,     o.font,         o.preview,  o.dither}) {
+         {o.device,       o.com,        o.baud,   o.parity,      o.bits,     o.flow,
+          o.timeout,      o.management, o.yes,    o.retries,     o.json,     o.noModelCheck,
+          o.noUserValues, o.noSerial,   o.verify, o.devicesFrom, o.parallel, o.font,
+          o.preview,      o.dither,     o.lan}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -537,9 +566,13 @@ int main(int argc, char** argv) {
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes), retries);
     Session session(state, clock, port);
-    InstallSerialLink(session);
-    session.links.SetLinkOpen(true);
-    session.links.OpenLink();
+    if (parser.isSet(o.lan)) {
+        cli::OpenLanPrinter(session, parser.value(o.lan));
+    } else {
+        InstallSerialLink(session);
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+    }
     if (state.LinkError) {
         return cli::kFailed;
     }
