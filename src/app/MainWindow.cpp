@@ -25,8 +25,6 @@
 #include "app/FontSubstitutes.h"
 #include "app/InterfaceFrames.h"
 #include "app/ModalDialog.h"
-#include "lan/HostAddress.h"
-#include "lan/LanFrameView.h"
 #include "app/Shape.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
@@ -40,6 +38,8 @@
 #include "features/nv_images/NvImagesEtcPanel.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
+#include "lan/HostAddress.h"
+#include "lan/LanFrameView.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 
@@ -402,8 +402,10 @@ void MainWindow::BuildCentral() {
     // The LAN frame with its link, and the computer's own addresses, looked up once.
     LookupHostMac(m_state.HostMacAddress);
     LookupHostIp(m_state.HostIpAddress);
-    auto* lan = new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
-    connect(lan, &LanFrameView::ListClicked, this, [this, lan] { RunOperation([lan] { lan->List(); }); });
+    auto* lan =
+        new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
+    connect(lan, &LanFrameView::ListClicked, this,
+            [this, lan] { RunOperation([lan] { lan->List(); }); });
     connect(lan, &LanFrameView::StateClicked, this,
             [this, lan] { RunOperation([lan] { lan->QueryState(); }); });
     bottom->addWidget(frames, 1);

@@ -183,8 +183,9 @@ void DlgLAN::Redraw() {
             item->setText(row.cells[std::size_t(c)]);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             const bool coloured = r > 0 && c >= 1 && c <= 5;
-            item->setBackground(coloured ? Background(row.colour, palette)
-                                         : palette.color(r == 0 ? QPalette::Button : QPalette::Base));
+            item->setBackground(coloured
+                                    ? Background(row.colour, palette)
+                                    : palette.color(r == 0 ? QPalette::Button : QPalette::Base));
             item->setForeground(row.colour == LanSearch::Colour::Selected && coloured
                                     ? palette.color(QPalette::HighlightedText)
                                     : palette.color(QPalette::Text));

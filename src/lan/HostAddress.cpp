@@ -1,12 +1,12 @@
 #include "lan/HostAddress.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QStringList>
 #include <algorithm>
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <unistd.h>
 
 #include "core/HexString.h"
 
@@ -23,7 +23,8 @@ QString LookupHostMac(std::array<qint16, 7>& mac) {
             continue;
         }
         const QStringList parts = interface.hardwareAddress().split(QLatin1Char(':'));
-        if (parts.size() != 6 || interface.hardwareAddress() == QLatin1String("00:00:00:00:00:00")) {
+        if (parts.size() != 6 ||
+            interface.hardwareAddress() == QLatin1String("00:00:00:00:00:00")) {
             continue;
         }
         QStringList text;

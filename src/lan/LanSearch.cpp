@@ -109,8 +109,9 @@ void LanSearch::PollAnswers() {
             continue;
         }
         m_channel.Send(discovery::AnswerAck(printer->Mac));
-        const auto same = std::find_if(m_found.begin(), m_found.end(),
-                                       [&](const LanPrinterInfo& p) { return p.Mac == printer->Mac; });
+        const auto same =
+            std::find_if(m_found.begin(), m_found.end(),
+                         [&](const LanPrinterInfo& p) { return p.Mac == printer->Mac; });
         int row = 0;
         if (same != m_found.end()) {
             *same = *printer;
@@ -190,9 +191,9 @@ void LanSearch::Click(int row) {
 bool LanSearch::Select(const QString& sendPort, const QString& receivePort,
                        const QString& serverPort) {
     if (!discovery::PortTextsValid(sendPort, receivePort, serverPort)) {
-        m_session.Information(QStringLiteral("Port Number"),
-                              m_session.Text("ポート番号が正しくありません。",
-                                             "Port Numbers are not correct."));
+        m_session.Information(
+            QStringLiteral("Port Number"),
+            m_session.Text("ポート番号が正しくありません。", "Port Numbers are not correct."));
         return false;
     }
     if (!m_selectEnabled || m_remembered < 1 || m_remembered > int(m_found.size())) {
