@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Session;
 
@@ -17,5 +18,14 @@ inline constexpr char kLanPrefix[] = "lan:";
 // would with it selected: connects and asks for its state. False (LinkError set) when the
 // printer could not be reached.
 bool OpenLanPrinter(Session& session, const QString& address);
+
+}  // namespace cli
+
+namespace cli {
+
+// "discover": asks the discovery group for printers through libmcastlink (from the program's
+// folder) and lists them as the search dialog's grid does, after waiting `waitMs` for late
+// answers. 0 with the list (empty when none answered), 1 when the library cannot be used.
+int Discover(Session& session, bool json, int waitMs, QStringList& output, QString& error);
 
 }  // namespace cli

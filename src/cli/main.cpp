@@ -23,6 +23,7 @@
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "lan/HostAddress.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
 
@@ -454,14 +455,18 @@ int main(int argc, char** argv) {
         "                      reads the font data file FILE (.cgh) into font X as \"Open\n"
         "                      Font Data ...\" does (codes the file lacks are blank) and\n"
         "                      registers the font's 128 user-defined characters\n"
+        "  discover            the printers on the network that answer the LAN search: row,\n"
+        "                      name, wired and wireless IP, MAC address, mode, setting mode\n"
+        "                      flag, address conflict flag; --json for JSON\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
-        "values read back that differ); 2 usage error, or a customization, font data, picture or\n"
-        "NV bit image file that cannot be read; 3 a question declined (it needs --yes)."));
+        "values read back that differ; discover: the LAN search library missing); 2 usage\n"
+        "error, or a customization, font data, picture or NV bit image file that cannot be\n"
+        "read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
@@ -532,6 +537,28 @@ int main(int argc, char** argv) {
         }
         for (const QString& line : errors) {
             std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
+        }
+        return status;
+    }
+    if (args.first() == QLatin1String("discover")) {
+        // The LAN search: no printer link, only the discovery group.
+        if (args.size() != 1) {
+            UsageError(QStringLiteral("discover takes no arguments"));
+        }
+        AppState state;
+        state.ManagementMode = true;  // the grid's Flg and Overrap columns
+        LookupHostIp(state.HostIpAddress);
+        RealClock clock;
+        CliUserPort port(true, 0);
+        Session session(state, clock, port);
+        QStringList output;
+        QString error;
+        const int status = cli::Discover(session, parser.isSet(o.json), 1000, output, error);
+        for (const QString& line : output) {
+            Print(line);
+        }
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
         }
         return status;
     }

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "harness/TestSession.h"
+#include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
+#include "lan/LanSearch.h"
 #include "link/LanFrames.h"
 #include "link/LanLink.h"
 #include "link/ReceivedDataList.h"
@@ -91,6 +93,39 @@ struct LanSession {
     }
     [[nodiscard]] const LinkPanel::LanIfFrame& Panel() { return t.session.links.Panel().lan; }
 };
+
+// The discovery group as the test plays it: datagrams queued for the search to take, and every
+// datagram it sent.
+class FakeChannel final : public DiscoveryChannel {
+public:
+    bool Open() override { return opened = true; }
+    void Close() override { opened = false; }
+    int Send(QByteArrayView data) override {
+        sent.append(data.toByteArray());
+        return 0;
+    }
+    int Receive(QByteArray& data) override {
+        if (waiting.isEmpty()) {
+            return 0;
+        }
+        data = waiting.takeFirst();
+        return int(data.size());
+    }
+
+    bool opened = false;
+    QList<QByteArray> waiting;
+    QList<QByteArray> sent;
+};
+
+LanPrinterInfo Printer(const char* name, quint8 last, quint8 mode = 1) {
+    LanPrinterInfo p;
+    p.Name = QString::fromLatin1(name);
+    p.Mac = {0x00, 0x11, 0x62, 0, 0, last};
+    p.Mode = mode;
+    p.LanInUse = 4;
+    p.WireAddress = {192, 168, 0, last};
+    return p;
+}
 
 }  // namespace
 
@@ -339,6 +374,95 @@ private Q_SLOTS:
         QCOMPARE(lan.t.ui.Texts(),
                  QStringList{QStringLiteral(
                      "Scanner Data Receive: Scanner data received.\r\nData= AB[0D]")});
+    }
+
+    void SearchGrid() {
+        TestSession t;
+        t.state.HostIpAddress = {192, 168, 0, 50, 0};
+        FakeChannel channel;
+        LanSearch search(t.session, channel);
+        search.Load();
+        QVERIFY(channel.opened);
+        QVERIFY(t.state.Cancelled);
+        LanPrinterInfo conflicted = Printer("Setup", 7, 0);
+        conflicted.WireAddress = {192, 168, 0, 50};  // the computer's own address
+        LanPrinterInfo renamed = Printer("Counter renamed", 1);
+        renamed.WirelessAddress = {10, 0, 0, 1};
+        channel.waiting = {discovery::BuildAnswer(Printer("Counter", 1)),
+                           discovery::SearchRequest(),  // the tool's own request coming back
+                           discovery::BuildAnswer(Printer("Quiet", 9, 0)),
+                           discovery::BuildAnswer(conflicted),
+                           discovery::BuildAnswer(Printer("Short", 8)).first(100),
+                           discovery::BuildAnswer(renamed)};
+        search.Search();
+        QCOMPARE(channel.sent.first(), discovery::SearchRequest());
+        // One acknowledgement per answer read, with its MAC address.
+        QCOMPARE(channel.sent.size(), 5);
+        QCOMPARE(channel.sent[1], discovery::AnswerAck({0, 0x11, 0x62, 0, 0, 1}));
+        QCOMPARE(search.Malformed(), 1);
+        const auto& rows = search.Rows();
+        QCOMPARE(rows.size(), std::size_t(4));  // header and three printers: one MAC, one row
+        const auto cells = [&rows](std::size_t r) {
+            return QStringList(rows[r].cells.begin(), rows[r].cells.end());
+        };
+        QCOMPARE(cells(1), (QStringList{"1", "Counter renamed", " 192. 168. 0. 1", " 10. 0. 0. 1",
+                                        "00-11-62-00-00-01", "Operation", "0", "0"}));
+        QCOMPARE(rows[1].colour, LanSearch::Colour::LightCyan);
+        QCOMPARE(cells(2).mid(5), (QStringList{"Set", "1", "0"}));
+        QCOMPARE(rows[2].colour, LanSearch::Colour::Window);
+        QCOMPARE(cells(3).mid(5), (QStringList{"Set", "1", "1"}));
+        QCOMPARE(rows[3].colour, LanSearch::Colour::LightRed);
+        QVERIFY(!search.Searching());
+
+        // Setting-mode rows cannot be chosen; an operation-mode row can, until a new answer.
+        search.Click(3);
+        QVERIFY(!search.SelectEnabled());
+        QCOMPARE(rows[3].colour, LanSearch::Colour::LightRed);
+        search.Click(1);
+        QVERIFY(search.SelectEnabled());
+        QCOMPARE(rows[1].colour, LanSearch::Colour::Selected);
+        channel.waiting = {discovery::BuildAnswer(Printer("Late", 4))};
+        t.clock.WaitMs(100);
+        QCOMPARE(search.Rows().size(), std::size_t(5));
+        QVERIFY(!search.SelectEnabled());
+        search.Click(1);  // the same row again does nothing
+        QVERIFY(!search.SelectEnabled());
+        search.Click(4);
+        QVERIFY(search.SelectEnabled());
+
+        // Ports: rejected with the message and nothing stored, then accepted.
+        QVERIFY(!search.Select("5051", "5051", "5054"));
+        QCOMPARE(t.ui.Texts(), QStringList{"Port Number: Port Numbers are not correct."});
+        QVERIFY(t.state.Cancelled);
+        QVERIFY(search.Select("0080", "5052", "5054"));
+        QVERIFY(!t.state.Cancelled);
+        QCOMPARE(t.state.SelectedLanPrinter.Name, QStringLiteral("Late"));
+        QCOMPARE(t.state.LANSendPortNumber, quint16(80));
+        QVERIFY(!search.TimerActive());
+        search.Unload();
+        QVERIFY(!channel.opened);
+    }
+
+    void ConflictRule() {
+        TestSession t;
+        FakeChannel channel;
+        LanSearch search(t.session, channel);
+        search.Load();
+        LanPrinterInfo a = Printer("A", 1);
+        a.OtherAddress = {192, 168, 0, 9};
+        LanPrinterInfo b = Printer("B", 9, 0);  // wired address = A's other address
+        LanPrinterInfo zero = Printer("Z", 5, 0);
+        zero.WireAddress = {};
+        channel.waiting = {discovery::BuildAnswer(a), discovery::BuildAnswer(b),
+                           discovery::BuildAnswer(zero)};
+        search.Search();
+        QVERIFY(search.AddressConflict({192, 168, 0, 9}, b.Mac));
+        QVERIFY(!search.AddressConflict(a.WireAddress, a.Mac));  // its own addresses
+        QVERIFY(!search.AddressConflict({}, b.Mac));                // 0.0.0.0 never
+        QCOMPARE(search.Rows()[2].cells[7], QStringLiteral("1"));
+        QCOMPARE(search.Rows()[3].cells[7], QStringLiteral("0"));
+        // Operation mode is never marked.
+        QCOMPARE(search.Rows()[1].cells[7], QStringLiteral("0"));
     }
 
     // The search's datagrams.
