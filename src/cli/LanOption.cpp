@@ -25,6 +25,7 @@ bool OpenLanPrinter(Session& session, const QString& address) {
     AppState& state = session.state;
     state.Interface = InterfaceKind::Lan;
     LanLink& link = InstallLanLink(session);
+    link.SetScannerPortUsed(false);
     session.links.SetLinkOpen(true);
     session.links.OpenLink();
     const quint32 ip = QHostAddress(address).toIPv4Address();

@@ -248,7 +248,8 @@ void LanLink::List(const std::function<void()>& choosePrinter) {
     // reaches the printer.
     m_scanner->close();
     const QHostAddress local = m_printer.isNull() ? QHostAddress() : RouteSource(m_printer);
-    if (!local.isNull() && !m_scanner->listen(local, state.LANServerPortNumber)) {
+    if (m_scannerPortUsed && !local.isNull() &&
+        !m_scanner->listen(local, state.LANServerPortNumber)) {
         ScannerFailed();
     }
 

@@ -44,6 +44,11 @@ public:
     // "Sig.": asks the printer for its state.
     void QueryState();
 
+    // Whether "List" opens the POS-server port for scanner data; a program that has nowhere
+    // to show scanner data (the command-line tool, several of which may run side by side)
+    // leaves the port to others.
+    void SetScannerPortUsed(bool used) { m_scannerPortUsed = used; }
+
     // The printer's address as the chosen record gives it: the wired or the wireless one,
     // or none.
     [[nodiscard]] static QHostAddress PrinterAddress(const AppState& state);
@@ -88,6 +93,7 @@ private:
     lanframe::Scanner m_replyFrames{lanframe::kReplyData};
     lanframe::Scanner m_scannerFrames{lanframe::kScannerData};
     bool m_open = false;
+    bool m_scannerPortUsed = true;
     bool m_sendFailed = false;  // an error ended the current connect
 };
 
