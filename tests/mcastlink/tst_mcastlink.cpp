@@ -7,6 +7,7 @@
 #include <QTest>
 #include <array>
 
+#include "harness/IsolatedNetwork.h"
 #include "mcastlink.h"
 
 namespace {
@@ -76,6 +77,12 @@ const QByteArray kSignature("Kitchen Printer");
 class TestMcastLink : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        if (!InIsolatedNetwork()) {
+            QSKIP(
+                "multicast only inside an isolated network namespace: run through tests/netns.sh");
+        }
+    }
     void init() { QCOMPARE(MC_Open(), 0); }
     void cleanup() { MC_Close(); }
 
