@@ -146,5 +146,7 @@ void LanPrinter::DeliverScannerData() {
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+    // From the printer's own address, as the host only takes scanner data from there.
+    socket->bind(m_sendServer->serverAddress());
     socket->connectToHost(m_host, m_serverPort);
 }
