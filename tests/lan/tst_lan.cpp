@@ -5,9 +5,16 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include "harness/TestSession.h"
+
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
+#include "lan/DlgLAN.h"
 #include "lan/LanSearch.h"
 #include "link/LanFrames.h"
 #include "link/LanLink.h"
@@ -443,6 +450,57 @@ private Q_SLOTS:
         QVERIFY(!channel.opened);
     }
 
+    // The dialog's grid: the management columns hidden outside management mode, the stored
+    // ports shown with four digits, the answers with their colours.
+    void DialogShowsTheSearch() {
+        for (const bool management : {false, true}) {
+            TestSession t;
+            t.state.ManagementMode = management;
+            t.state.LANSendPortNumber = 80;
+            FakeChannel channel;
+            channel.waiting = {discovery::BuildAnswer(Printer("Counter", 1)),
+                               discovery::BuildAnswer(Printer("Setup", 2, 0))};
+            DlgLAN dialog(t.session, channel);
+            dialog.show();
+            t.clock.WaitMs(300);
+            auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid"));
+            QVERIFY(grid != nullptr);
+            QCOMPARE(grid->columnCount(), 8);
+            QCOMPARE(grid->isColumnHidden(6), !management);
+            QCOMPARE(grid->isColumnHidden(7), !management);
+            QCOMPARE(grid->columnWidth(1), 3500 / 15);
+            QCOMPARE(grid->rowCount(), 3);
+            QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Counter"));
+            QCOMPARE(grid->item(1, 1)->background().color(), QColor(0xC0, 0xFF, 0xFF));
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("TxtPort(1)"))->text(),
+                     QStringLiteral("0080"));
+            auto* select = dialog.findChild<QPushButton*>(QStringLiteral("CmdLANSet"));
+            QVERIFY(!select->isEnabled());
+            dialog.Search().Click(1);
+            QVERIFY(select->isEnabled());
+            dialog.findChild<QPushButton*>(QStringLiteral("CmdLANCancel"))->click();
+            QVERIFY(t.state.Cancelled);
+            QVERIFY(!channel.opened);
+        }
+    }
+
+    // Without the library the dialog says so instead of failing.
+    void DialogWithoutTheLibrary() {
+        TestSession t;
+        QTemporaryDir empty;
+        McastLinkLibrary library(empty.path());
+        DlgLAN dialog(t.session, library);
+        dialog.show();
+        t.clock.WaitMs(300);
+        auto* problem = dialog.findChild<QLabel*>(QStringLiteral("LblLANProblem"));
+        QVERIFY(problem->isVisibleTo(&dialog));
+        QVERIFY(problem->text().startsWith(
+            QStringLiteral("The LAN search library could not be loaded")));
+        QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid"))->rowCount(), 1);
+        dialog.close();
+        QVERIFY(t.state.Cancelled);
+    }
+
     void ConflictRule() {
         TestSession t;
         FakeChannel channel;
@@ -458,7 +516,7 @@ private Q_SLOTS:
         search.Search();
         QVERIFY(search.AddressConflict({192, 168, 0, 9}, b.Mac));
         QVERIFY(!search.AddressConflict(a.WireAddress, a.Mac));  // its own addresses
-        QVERIFY(!search.AddressConflict({}, b.Mac));                // 0.0.0.0 never
+        QVERIFY(!search.AddressConflict({}, b.Mac));             // 0.0.0.0 never
         QCOMPARE(search.Rows()[2].cells[7], QStringLiteral("1"));
         QCOMPARE(search.Rows()[3].cells[7], QStringLiteral("0"));
         // Operation mode is never marked.
