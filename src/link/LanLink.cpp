@@ -419,10 +419,12 @@ void LanLink::SendLan(const QString& hexText) {
         const QByteArrayView piece = QByteArrayView(bytes).sliced(at).first(
             std::min<qsizetype>(bytes.size() - at, lanframe::kMaxDataPerFrame));
         lanframe::WritePrintData(state.LanFrame, first, state.LANReceivePortNumber, piece);
-        // A frame that could not leave (the printer stayed busy, the connection failed) stops
-        // the job, and the job is a failure: the rest of it never reached the printer.
-        sent = SendLanFrame() && !state.LanSendBusy;
+        // A frame that could not leave (the printer stayed busy, the connection failed), or a
+        // printer still busy with a frame while more of the job waits, stops the job, and the
+        // job is a failure: the rest of it never reached the printer.
+        sent = SendLanFrame();
         at += piece.size();
+        sent = sent && !(state.LanSendBusy && at < bytes.size());
     }
     if (!sent && !state.LinkError) {
         refuse();

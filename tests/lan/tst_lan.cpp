@@ -42,7 +42,9 @@ public:
                 while (m_pending.size() >= 1045) {
                     frames.append(m_pending.left(1045));
                     m_pending.remove(0, 1045);
-                    m_send->write(lanframe::StatusFrame(status[0], status[1], status[2]));
+                    const bool data = frames.last()[15] == char(lanframe::kPrintData);
+                    m_send->write(lanframe::StatusFrame(status[0], status[1],
+                                                        busyAfterData && data ? 0x08 : status[2]));
                 }
             });
         });
@@ -62,6 +64,7 @@ public:
 
     QList<QByteArray> frames;
     std::array<quint8, 3> status{0, 0, 0};
+    bool busyAfterData = false;  // still busy with every print data frame
 
 private:
     QHostAddress m_address;
@@ -332,6 +335,32 @@ private Q_SLOTS:
         QCOMPARE(dataFrames, 0);
         QCOMPARE(printer.frames.first()[15], char(0x11));
         QVERIFY(printer.frames.size() >= framesOfJob);
+    }
+
+    // Busy with a frame while more of the job waits: the job stops and is reported as not
+    // sent. A job whose last frame leaves the printer busy was sent whole.
+    void BusyAfterAPiece() {
+        FakePrinter printer;
+        printer.busyAfterData = true;
+        QVERIFY(printer.Listen());
+        LanSession lan;
+        printer.frames.clear();
+        lan.t.session.SendCommand(QString(2400, QLatin1Char('A')));
+        QVERIFY(lan.t.state.LinkError);
+        QCOMPARE(lan.t.ui.Texts(), QStringList{"Send Error: LAN Port is busy or Error."});
+        QStringList codes;
+        for (const QByteArray& frame : printer.frames) {
+            codes << QString::number(quint8(frame[15]), 16);
+        }
+        // The end frame waits for the printer too, and it stayed busy.
+        QCOMPARE(codes, (QStringList{"11", "10"}));
+
+        lan.t.ui.ClearMessages();
+        lan.t.state.LinkError = false;
+        printer.frames.clear();
+        lan.t.session.SendCommand(QString(2000, QLatin1Char('B')));
+        QVERIFY(!lan.t.state.LinkError);
+        QVERIFY(lan.t.ui.Texts().isEmpty());
     }
 
     void NoPrinterChosen() {
