@@ -43,6 +43,9 @@ public:
                     frames.append(m_pending.left(1045));
                     m_pending.remove(0, 1045);
                     const bool data = frames.last()[15] == char(lanframe::kPrintData);
+                    if (silent) {
+                        continue;
+                    }
                     m_send->write(lanframe::StatusFrame(status[0], status[1],
                                                         busyAfterData && data ? 0x08 : status[2]));
                 }
@@ -65,6 +68,7 @@ public:
     QList<QByteArray> frames;
     std::array<quint8, 3> status{0, 0, 0};
     bool busyAfterData = false;  // still busy with every print data frame
+    bool silent = false;         // takes frames and never answers
 
 private:
     QHostAddress m_address;
@@ -309,6 +313,8 @@ private Q_SLOTS:
         QTest::addColumn<Lamp>("lanLamp");
         QTest::addColumn<int>("framesOfJob");
         QTest::addRow("RS busy") << Bytes("040000") << Lamp::Red << Lamp::Green << 1;
+        // No status at all counts as busy: nothing is sent on a guess.
+        QTest::addRow("never answers") << QByteArray() << Lamp::Red << Lamp::Red << 1;
         QTest::addRow("LAN busy") << Bytes("000100") << Lamp::Green << Lamp::Red << 1;
         // Still busy with every frame: the state query goes, the data never does.
         QTest::addRow("stays busy") << Bytes("000008") << Lamp::Green << Lamp::Green << 1;
@@ -319,7 +325,10 @@ private Q_SLOTS:
         QFETCH(Lamp, lanLamp);
         QFETCH(int, framesOfJob);
         FakePrinter printer;
-        printer.status = {quint8(status[0]), quint8(status[1]), quint8(status[2])};
+        printer.silent = status.isEmpty();
+        if (!printer.silent) {
+            printer.status = {quint8(status[0]), quint8(status[1]), quint8(status[2])};
+        }
         QVERIFY(printer.Listen());
         LanSession lan;
         QCOMPARE(lan.Panel().rsBusy, rs);
