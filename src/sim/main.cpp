@@ -89,7 +89,8 @@ void WriteJson(const QString& path, const QJsonObject& json) {
 }
 
 struct LanOptions {
-    QCommandLineOption address, name, mac, setting, status, scan, noDiscovery, state, statusFile;
+    QCommandLineOption address, name, mac, setting, status, scan, noDiscovery, state, statusFile,
+        otherIp;
 };
 
 std::array<quint8, 4> Ipv4Bytes(const QHostAddress& address) {
@@ -150,6 +151,13 @@ int RunLanPrinter(const QCommandLineParser& parser, const LanOptions& o, Vkm260E
     info.Mode = parser.isSet(o.setting) ? 0 : 1;
     info.LanInUse = 4;  // wired
     info.WireAddress = ip;
+    if (parser.isSet(o.otherIp)) {
+        const QHostAddress other(parser.value(o.otherIp));
+        if (other.protocol() != QAbstractSocket::IPv4Protocol) {
+            Fail(QStringLiteral("--lan-other-ip takes an IPv4 address"), kUsageError);
+        }
+        info.OtherAddress = Ipv4Bytes(other);
+    }
     DiscoveryResponder responder(info);
     if (!parser.isSet(o.noDiscovery) && !responder.Start()) {
         std::fprintf(stderr, "vkm260-sim: cannot join the LAN search group; search not answered\n");
@@ -225,6 +233,10 @@ int main(int argc, char** argv) {
                "frame.",
                "HEX");
     const auto noDiscovery = option("no-discovery", "Do not answer the LAN search.");
+    const auto lanOtherIp = option("lan-other-ip",
+                                   "The further address in search answers (default 0.0.0.0); "
+                                   "another printer's address makes an address conflict.",
+                                   "ADDRESS");
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()),
@@ -295,10 +307,10 @@ int main(int argc, char** argv) {
 
     const QString statusPath = parser.value(statusFile);
     if (parser.isSet(lan)) {
-        return RunLanPrinter(
-            parser,
-            {lan, lanName, lanMac, lanSetting, lanStatus, lanScan, noDiscovery, state, statusFile},
-            engine, logFile.get());
+        return RunLanPrinter(parser,
+                             {lan, lanName, lanMac, lanSetting, lanStatus, lanScan, noDiscovery,
+                              state, statusFile, lanOtherIp},
+                             engine, logFile.get());
     }
 
     PtyPrinter printer(engine, logFile.get());

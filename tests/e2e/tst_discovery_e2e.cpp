@@ -57,6 +57,23 @@ private Q_SLOTS:
         QCOMPARE(Printers(run).size(), 1);
     }
 
+    // A printer in setting mode whose address another printer also claims is marked.
+    void AddressConflict() {
+        const Simulator counter({"--lan", "127.0.0.27", "--lan-other-ip", "127.0.0.28"});
+        const Simulator setup({"--lan", "127.0.0.28", "--lan-setting-mode"});
+        QVERIFY(!setup.Device().isEmpty());
+        const CliRun run = RunCli({"discover", "--json"});
+        QCOMPARE(run.status, 0);
+        QMap<QString, bool> conflict;
+        for (const QJsonValue& printer : Printers(run)) {
+            conflict.insert(printer[QStringLiteral("wireIp")].toString(),
+                            printer[QStringLiteral("conflict")].toBool());
+        }
+        QCOMPARE(conflict.size(), 2);
+        QVERIFY(conflict["127.0.0.28"]);
+        QVERIFY(!conflict["127.0.0.27"]);  // operation mode is never marked
+    }
+
     void NobodyAnswers() {
         const CliRun run = RunCli({"discover", "--json"});
         QCOMPARE(run.status, 0);
