@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
+#include "link/ReceivedDataList.h"
 
 namespace {
 
@@ -105,7 +106,12 @@ void LanSearch::PollAnswers() {
         }
         const std::optional<LanPrinterInfo> printer = discovery::ParseAnswer(datagram);
         if (!printer) {
-            ++m_malformed;  // too short to hold its fields: never shown
+            // Too short to hold its fields: never shown as a printer; listed for the service.
+            ++m_malformed;
+            if (m_session.state.ManagementMode) {
+                m_session.received.AddLine(QStringLiteral("LAN:  malformed answer len=") +
+                                           QString::number(datagram.size()));
+            }
             continue;
         }
         m_channel.Send(discovery::AnswerAck(printer->Mac));

@@ -445,6 +445,7 @@ private Q_SLOTS:
         QCOMPARE(channel.sent.size(), 5);
         QCOMPARE(channel.sent[1], discovery::AnswerAck({0, 0x11, 0x62, 0, 0, 1}));
         QCOMPARE(search.Malformed(), 1);
+        QVERIFY(t.session.received.Lines().isEmpty());  // listed only in management mode
         const auto& rows = search.Rows();
         QCOMPARE(rows.size(), std::size_t(4));  // header and three printers: one MAC, one row
         const auto cells = [&rows](std::size_t r) {
@@ -547,6 +548,11 @@ private Q_SLOTS:
         LanPrinterInfo a = Printer("A", 1);
         a.OtherAddress = {192, 168, 0, 9};
         LanPrinterInfo b = Printer("B", 9, 0);  // wired address = A's other address
+        t.state.ManagementMode = true;
+        channel.waiting = {discovery::BuildAnswer(a).first(145)};
+        search.Tick();
+        QCOMPARE(t.session.received.Lines(), QStringList{"LAN:  malformed answer len=145"});
+        QCOMPARE(search.Rows().size(), std::size_t(1));
         LanPrinterInfo zero = Printer("Z", 5, 0);
         zero.WireAddress = {};
         channel.waiting = {discovery::BuildAnswer(a), discovery::BuildAnswer(b),
