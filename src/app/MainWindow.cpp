@@ -38,6 +38,8 @@
 #include "features/nv_images/NvImagesEtcPanel.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
+#include "lan/HostAddress.h"
+#include "lan/LanFrameView.h"
 #include "link/DlgIFSet.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
@@ -404,6 +406,15 @@ void MainWindow::BuildCentral() {
     auto* bottom = new QHBoxLayout;
     auto* frames = new InterfaceFrames(m_session.links.Panel(), central);
     connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
+    // The LAN frame with its link, and the computer's own addresses, looked up once.
+    LookupHostMac(m_state.HostMacAddress);
+    LookupHostIp(m_state.HostIpAddress);
+    auto* lan =
+        new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
+    connect(lan, &LanFrameView::ListClicked, this,
+            [this, lan] { RunOperation([lan] { lan->List(); }); });
+    connect(lan, &LanFrameView::StateClicked, this,
+            [this, lan] { RunOperation([lan] { lan->QueryState(); }); });
     bottom->addWidget(frames, 1);
     m_lblAutoRegist = new QLabel(central);
     m_lblAutoRegist->setObjectName(QStringLiteral("LblAutoRegist"));

@@ -10,18 +10,21 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "cli/LanOption.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "lan/HostAddress.h"
 #include "link/DriverLink.h"
 #include "link/InterfaceSettings.h"
 #include "link/LinkDispatcher.h"
@@ -109,6 +112,10 @@ struct Options {
                               QStringLiteral("nvbi convert: error diffusion (Floyd-Steinberg) "
                                              "instead of the threshold, for photos and shaded "
                                              "logos.")};
+    QCommandLineOption lan{QStringLiteral("lan"),
+                           QStringLiteral("The printer on the LAN at the IPv4 ADDRESS instead of "
+                                          "a serial port; apply takes it several times."),
+                           QStringLiteral("ADDRESS")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -208,15 +215,16 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
                     QStringLiteral("--%1 is an option of apply").arg(option->names().first()));
             }
         }
-        if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1) {
+        if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1 ||
+            parser.values(o.lan).size() > 1) {
             UsageError(QStringLiteral("only apply takes several printers"));
         }
     }
-    if (parallel &&
-        (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.devicesFrom))) {
+    if (parallel && (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.devicesFrom) ||
+                     parser.isSet(o.lan))) {
         UsageError(QStringLiteral(
-            "--lpt and --parport choose a parallel port, --device and --com a serial one: give "
-            "one kind"));
+            "--lpt and --parport choose a parallel port, --device and --com a serial one, --lan "
+            "a LAN printer: give one kind"));
     }
     if (parser.values(o.lpt).size() > 1 || parser.values(o.parport).size() > 1) {
         UsageError(QStringLiteral("a parallel port leads to one printer: give it once"));
@@ -227,6 +235,14 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     if (parser.isSet(o.parport)) {
         state.LPTDevice[static_cast<std::size_t>(link.LPTPort - 1)] =
             DevicePath(parser.value(o.parport), "parport");
+    }
+    for (const QString& address : parser.values(o.lan)) {
+        if (!cli::IsLanAddress(address)) {
+            UsageError(QStringLiteral("--lan takes an IPv4 address: %1").arg(address));
+        }
+    }
+    if (!apply && parser.isSet(o.lan) && (parser.isSet(o.com) || parser.isSet(o.device))) {
+        UsageError(QStringLiteral("--lan and --device or --com both choose the printer: give one"));
     }
     if (!apply && parser.isSet(o.com)) {
         link.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
@@ -265,7 +281,7 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     }
     if (parser.isSet(o.queue)) {
         for (const QCommandLineOption* port :
-             {&o.device, &o.com, &o.devicesFrom, &o.lpt, &o.parport}) {
+             {&o.device, &o.com, &o.devicesFrom, &o.lpt, &o.parport, &o.lan}) {
             if (parser.isSet(*port)) {
                 UsageError(QStringLiteral("--queue and --%1 both choose the printer: give one "
                                           "of them")
@@ -293,6 +309,9 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
     }
     for (const QString& com : parser.values(o.com)) {
         devices.append(SerialLink::DevicePath(state, Number(com, 1, 8, "com")));
+    }
+    for (const QString& address : parser.values(o.lan)) {
+        devices.append(QLatin1String(cli::kLanPrefix) + address);
     }
     if (parser.isSet(o.devicesFrom)) {
         QFile list(parser.value(o.devicesFrom));
@@ -327,15 +346,21 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
     CliUserPort port(yes, retries);
     port.ShowProgressFor(device);
     Session session(state, clock, port);
-    InstallLinks(session);
-    session.links.SetLinkOpen(true);
-    session.links.OpenLink();
+    const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
+    if (lan) {
+        cli::OpenLanPrinter(session, device.mid(qsizetype(std::strlen(cli::kLanPrefix))));
+    } else {
+        InstallLinks(session);
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+    }
     if (state.LinkError) {
         cli::PrinterReport report;
         report.device = device;
         report.messages = port.Messages();
         if (report.messages.isEmpty()) {
-            report.messages.append(QStringLiteral("the printer's port could not be opened"));
+            report.messages.append(lan ? QStringLiteral("the LAN printer could not be reached")
+                                       : QStringLiteral("the printer's port could not be opened"));
         }
         return report;
     }
@@ -411,10 +436,15 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
                              });
             ++running;
             processes.push_back(std::move(process));
-            started->start(QCoreApplication::applicationFilePath(),
-                           QStringList{QStringLiteral("apply"), file, QStringLiteral("--device"),
-                                       devices[index], QStringLiteral("--json")} +
-                               passed);
+            const QString& device = devices[index];
+            const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
+            started->start(
+                QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("apply"), file,
+                            lan ? QStringLiteral("--lan") : QStringLiteral("--device"),
+                            lan ? device.mid(qsizetype(std::strlen(cli::kLanPrefix))) : device,
+                            QStringLiteral("--json")} +
+                    passed);
         }
     };
     startNext();
@@ -510,6 +540,9 @@ int main(int argc, char** argv) {
         "                      reads the font data file FILE (.cgh) into font X as \"Open\n"
         "                      Font Data ...\" does (codes the file lacks are blank) and\n"
         "                      registers the font's 128 user-defined characters\n"
+        "  discover            the printers on the network that answer the LAN search: row,\n"
+        "                      name, wired and wireless IP, MAC address, mode, setting mode\n"
+        "                      flag, address conflict flag; --json for JSON\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n"
@@ -526,15 +559,16 @@ int main(int argc, char** argv) {
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
-        "values read back that differ); 2 usage error, or a customization, font data, picture or\n"
-        "NV bit image file that cannot be read; 3 a question declined (it needs --yes)."));
+        "values read back that differ; discover: the LAN search library missing); 2 usage\n"
+        "error, or a customization, font data, picture or NV bit image file that cannot be\n"
+        "read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,      o.com,      o.lpt,          o.parport,      o.queue,      o.baud,
-          o.parity,      o.bits,     o.flow,         o.timeout,      o.management, o.yes,
-          o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,   o.verify,
-          o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither}) {
+         {o.device, o.com,         o.lpt,      o.parport,      o.queue,        o.lan,
+          o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,      o.management,
+          o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,
+          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -617,6 +651,28 @@ int main(int argc, char** argv) {
         }
         return status;
     }
+    if (args.first() == QLatin1String("discover")) {
+        // The LAN search: no printer link, only the discovery group.
+        if (args.size() != 1) {
+            UsageError(QStringLiteral("discover takes no arguments"));
+        }
+        AppState state;
+        state.ManagementMode = true;  // the grid's Flg and Overrap columns
+        LookupHostIp(state.HostIpAddress);
+        RealClock clock;
+        CliUserPort port(true, 0);
+        Session session(state, clock, port);
+        QStringList output;
+        QString error;
+        const int status = cli::Discover(session, parser.isSet(o.json), 1000, output, error);
+        for (const QString& line : output) {
+            Print(line);
+        }
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
+        }
+        return status;
+    }
     const cli::Command* command = nullptr;
     QStringList arguments;
     if (!apply) {
@@ -648,9 +704,13 @@ int main(int argc, char** argv) {
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes), retries);
     Session session(state, clock, port);
-    InstallLinks(session);
-    session.links.SetLinkOpen(true);
-    session.links.OpenLink();
+    if (parser.isSet(o.lan)) {
+        cli::OpenLanPrinter(session, parser.value(o.lan));
+    } else {
+        InstallLinks(session);
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+    }
     if (state.LinkError) {
         return cli::kFailed;
     }

@@ -41,6 +41,23 @@ public:
     SerialFrame serial;
     ParallelFrame parallel;
     UsbFrame usb;
+
+    // FraLANIF: host and printer, connection and busy lamps, the progress message.
+    struct LanIfFrame {
+        bool visible = false;
+        QString host;  // LblLANHost
+        QString hostTip;
+        QString printer;  // LblLANPrinter
+        QString printerTip;
+        QString message;                  // LblLANMessage, shown while not empty
+        bool listVisible = false;         // CmdLANList
+        bool stateEnabled = false;        // CmdGetLANStat
+        Lamp sendConnect = Lamp::Red;     // ShpLANConnect(0)
+        Lamp receiveConnect = Lamp::Red;  // ShpLANConnect(1)
+        Lamp lanBusy = Lamp::Red;         // ShpLANBusy
+        Lamp rsBusy = Lamp::Red;          // ShpLANRSBusy
+    };
+    LanIfFrame lan;
     bool dipFrameVisible = true;     // FraDIPSwitch
     bool deviceNameVisible = false;  // LblModelComment(9) and LblModelID(9)
 

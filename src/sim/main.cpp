@@ -11,6 +11,8 @@
 
 #include "core/CodePage.h"
 #include "core/TerminationSignals.h"
+#include "sim/DiscoveryResponder.h"
+#include "sim/LanPrinter.h"
 #include "sim/PtyPrinter.h"
 #include "sim/Vkm260Engine.h"
 
@@ -86,6 +88,86 @@ void WriteJson(const QString& path, const QJsonObject& json) {
     std::fprintf(stderr, "vkm260-sim: cannot write %s\n", qPrintable(path));
 }
 
+struct LanOptions {
+    QCommandLineOption address, name, mac, setting, status, scan, noDiscovery, state, statusFile,
+        otherIp;
+};
+
+std::array<quint8, 4> Ipv4Bytes(const QHostAddress& address) {
+    const quint32 ip = address.toIPv4Address();
+    return {quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip)};
+}
+
+// The emulator as a LAN printer: TCP on the given address, and the search answered through
+// libmcastlink.
+int RunLanPrinter(const QCommandLineParser& parser, const LanOptions& o, Vkm260Engine& engine,
+                  QFile* log) {
+    const QHostAddress address(parser.value(o.address));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        Fail(QStringLiteral("--lan takes an IPv4 address"), kUsageError);
+    }
+    LanPrinter printer(engine, log);
+    if (parser.isSet(o.status)) {
+        const QStringList bytes = parser.value(o.status).split(QLatin1Char(','));
+        if (bytes.size() != 3) {
+            Fail(QStringLiteral("--lan-status takes three hexadecimal bytes"), kUsageError);
+        }
+        printer.SetBusy({quint8(HexValue(bytes[0], 0xFF, "lan-status")),
+                         quint8(HexValue(bytes[1], 0xFF, "lan-status")),
+                         quint8(HexValue(bytes[2], 0xFF, "lan-status"))});
+    }
+    if (parser.isSet(o.scan)) {
+        printer.SetScannerData(QByteArray::fromHex(parser.value(o.scan).toLatin1()), 5054);
+    }
+    const QString statePath = parser.value(o.state);
+    if (!statePath.isEmpty()) {
+        printer.OnMemoryChanged(
+            [&statePath, &engine] { WriteJson(statePath, engine.Memory().ToJson()); });
+    }
+    const QString statusPath = parser.value(o.statusFile);
+    if (!statusPath.isEmpty()) {
+        WriteJson(statusPath, engine.StatusJson());
+        printer.OnInputTaken(
+            [&statusPath, &engine] { WriteJson(statusPath, engine.StatusJson()); });
+    }
+    QString error;
+    if (!printer.Listen(address, 5051, 5052, &error)) {
+        Fail(QStringLiteral("cannot listen on %1: %2").arg(address.toString(), error));
+    }
+
+    LanPrinterInfo info;
+    info.Name = parser.isSet(o.name) ? parser.value(o.name) : QStringLiteral("VK-M260");
+    const std::array<quint8, 4> ip = Ipv4Bytes(address);
+    info.Mac = {0x00, 0x11, 0x62, ip[1], ip[2], ip[3]};
+    if (parser.isSet(o.mac)) {
+        const QByteArray mac = QByteArray::fromHex(parser.value(o.mac).toLatin1());
+        if (mac.size() != 6) {
+            Fail(QStringLiteral("--lan-mac takes six hexadecimal bytes"), kUsageError);
+        }
+        for (std::size_t i = 0; i < 6; ++i) {
+            info.Mac[i] = quint8(mac[qsizetype(i)]);
+        }
+    }
+    info.Mode = parser.isSet(o.setting) ? 0 : 1;
+    info.LanInUse = 4;  // wired
+    info.WireAddress = ip;
+    if (parser.isSet(o.otherIp)) {
+        const QHostAddress other(parser.value(o.otherIp));
+        if (other.protocol() != QAbstractSocket::IPv4Protocol) {
+            Fail(QStringLiteral("--lan-other-ip takes an IPv4 address"), kUsageError);
+        }
+        info.OtherAddress = Ipv4Bytes(other);
+    }
+    DiscoveryResponder responder(info);
+    if (!parser.isSet(o.noDiscovery) && !responder.Start()) {
+        std::fprintf(stderr, "vkm260-sim: cannot join the LAN search group; search not answered\n");
+    }
+    std::printf("%s\n", qPrintable(address.toString()));
+    std::fflush(stdout);
+    HandleTerminationSignals([] { QCoreApplication::quit(); });
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +216,27 @@ int main(int argc, char** argv) {
                                   "N");
     const auto silent = option("silent", "Answer nothing.");
     const auto garbage = option("garbage", "Answer every request with bytes of no reply format.");
+    // On the LAN instead of a pseudo-terminal.
+    const auto lan = option("lan",
+                            "Be a LAN printer at the IPv4 ADDRESS (ports 5051 and 5052) and answer "
+                            "the LAN search; the first line of output is the address.",
+                            "ADDRESS");
+    const auto lanName = option("lan-name", "Printer name in search answers.", "TEXT");
+    const auto lanMac = option("lan-mac", "MAC address in search answers (00-11-62-..).", "MAC");
+    const auto lanSetting = option("lan-setting-mode", "Answer the search in setting mode.");
+    const auto lanStatus =
+        option("lan-status", "Status frame bytes 16, 17 and 18 (busy bits), e.g. 04,00,00.",
+               "HEX,HEX,HEX");
+    const auto lanScan =
+        option("lan-scan",
+               "Scanner data sent to the POS-server port once, after the first end "
+               "frame.",
+               "HEX");
+    const auto noDiscovery = option("no-discovery", "Do not answer the LAN search.");
+    const auto lanOtherIp = option("lan-other-ip",
+                                   "The further address in search answers (default 0.0.0.0); "
+                                   "another printer's address makes an address conflict.",
+                                   "ADDRESS");
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()),
@@ -202,12 +305,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    const QString statusPath = parser.value(statusFile);
+    if (parser.isSet(lan)) {
+        return RunLanPrinter(parser,
+                             {lan, lanName, lanMac, lanSetting, lanStatus, lanScan, noDiscovery,
+                              state, statusFile, lanOtherIp},
+                             engine, logFile.get());
+    }
+
     PtyPrinter printer(engine, logFile.get());
     if (!statePath.isEmpty()) {
         printer.OnMemoryChanged(
             [&statePath, &engine] { WriteJson(statePath, engine.Memory().ToJson()); });
     }
-    const QString statusPath = parser.value(statusFile);
     if (!statusPath.isEmpty()) {
         WriteJson(statusPath, engine.StatusJson());
         printer.OnInputTaken(

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Session;
+
+// meridosa-cli on the LAN: the printer given by its address instead of chosen in the search.
+namespace cli {
+
+// apply's printer names for LAN printers: "lan:" and the address.
+inline constexpr char kLanPrefix[] = "lan:";
+
+// Whether `address` is an IPv4 address a LAN printer can have.
+[[nodiscard]] bool IsLanAddress(const QString& address);
+
+// Puts the LAN link into `session`, opens it and chooses the printer at `address` as "List"
+// would with it selected: connects and asks for its state. False (LinkError set) when the
+// printer could not be reached.
+bool OpenLanPrinter(Session& session, const QString& address);
+
+}  // namespace cli
+
+namespace cli {
+
+// "discover": asks the discovery group for printers through libmcastlink (from the program's
+// folder) and lists them as the search dialog's grid does, after waiting `waitMs` for late
+// answers. 0 with the list (empty when none answered), 1 when the library cannot be used.
+int Discover(Session& session, bool json, int waitMs, QStringList& output, QString& error);
+
+}  // namespace cli

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "link/LanFrames.h"
+#include "link/Link.h"
+#include "link/LinkPanel.h"
+
+class QTcpServer;
+class QTcpSocket;
+class Session;
+struct AppState;
+
+// The LAN link: the printer chosen in the discovery dialog, over three TCP connections. Framed
+// commands go out on the send connection, which the printer answers with status frames; the
+// bytes a command asked for come back on the receive connection; scanner data arrives at the
+// POS-server port, where the printer connects to us. Local ports are bound on the address
+// that routes to the printer, so a printer on another loopback address can use the same
+// port numbers on one machine.
+class LanLink final : public QObject, public Link {
+    Q_OBJECT
+public:
+    explicit LanLink(Session& session);
+    ~LanLink() override;
+
+    void Open() override { OpenLan(); }
+    void Close() override { CloseLan(); }
+    [[nodiscard]] bool IsPortOpen() const override;
+    void Send(const QString& hex) override { SendLan(hex); }
+    void Receive() override { ReceiveLan(); }
+
+    void OpenLan();
+    void CloseLan();
+    void SendLan(const QString& hex);
+    void ReceiveLan();
+
+    // "List": ends the current conversation, lets `chooseprinter` show the discovery dialog
+    // (it leaves Cancelled true when nothing was chosen), then connects to the chosen
+    // printer and asks for its state.
+    void List(const std::function<void()>& choosePrinter);
+    // "Sig.": asks the printer for its state.
+    void QueryState();
+
+    // Whether "List" opens the POS-server port for scanner data; a program that has nowhere
+    // to show scanner data (the command-line tool, several of which may run side by side)
+    // leaves the port to others.
+    void SetScannerPortUsed(bool used) { m_scannerPortUsed = used; }
+
+    // The printer's address as the chosen record gives it: the wired or the wireless one,
+    // or none.
+    [[nodiscard]] static QHostAddress PrinterAddress(const AppState& state);
+    // The texts of LblLANHost and LblLANPrinter.
+    [[nodiscard]] static QString HostText(const AppState& state);
+    [[nodiscard]] static QString PrinterText(const AppState& state);
+
+private:
+    bool ConnectLan();
+    void ConnectReceive();
+    bool SendLanFrame();
+    void QueryLanState();
+    void SendLanEnd();
+    void ShowLanMessage(const QString& text);
+    void HideLanMessage();
+    void Publish();
+    void Paint(Lamp& lamp, bool busy);
+    void ResetAfterClose();
+
+    void SendConnected();
+    void SendBytesWritten();
+    void SendClosed();
+    void SendFailed();
+    void SendPortData();
+    void ReceiveConnected();
+    void ReceiveClosed();
+    void ReceiveFailed();
+    void ScannerConnection();
+    void ScannerData();
+    void ScannerFailed();
+    void DropOtherCode(const QString& title, const lanframe::ScanResult& scan);
+    void ReportTooLong(const QString& port, const lanframe::ScanResult& scan);
+    void WaitWhileSendBusy();
+
+    Session& m_session;
+    QTcpSocket* m_send;
+    QTcpSocket* m_receive;
+    QTcpServer* m_scanner;
+    QPointer<QTcpSocket> m_scannerConnection;
+    QHostAddress m_printer;
+    lanframe::Scanner m_statusFrames{lanframe::kStatus};
+    lanframe::Scanner m_replyFrames{lanframe::kReplyData};
+    lanframe::Scanner m_scannerFrames{lanframe::kScannerData};
+    bool m_open = false;
+    bool m_scannerPortUsed = true;
+    bool m_sendFailed = false;  // an error ended the current connect
+};
+
+// Puts the LAN link into `session` for both LAN interfaces; the window keeps the pointer for
+// its "List" and "Sig." buttons.
+LanLink& InstallLanLink(Session& session);
