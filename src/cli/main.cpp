@@ -15,9 +15,11 @@
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "cli/TerminalSecret.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"
+#include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
@@ -88,6 +90,17 @@ struct Options {
                               QStringLiteral("nvbi convert: error diffusion (Floyd-Steinberg) "
                                              "instead of the threshold, for photos and shaded "
                                              "logos.")};
+    QCommandLineOption hex{QStringLiteral("hex"),
+                           QStringLiteral("assist text: TEXT is hexadecimal digit pairs "
+                                          "(1B40).")};
+    QCommandLineOption noLf{QStringLiteral("no-lf"),
+                            QStringLiteral("assist text: no line feed (0A) after the text.")};
+    QCommandLineOption repeat{QStringLiteral("repeat"),
+                              QStringLiteral("assist text: how many times, 1 to 99 (default 1)."),
+                              QStringLiteral("N")};
+    QCommandLineOption level{QStringLiteral("level"),
+                             QStringLiteral("management set-code: full or partial."),
+                             QStringLiteral("LEVEL")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -136,6 +149,45 @@ int Number(const QString& value, int low, int high, const char* option) {
                        .arg(high));
     }
     return number;
+}
+
+// management set-code --level full|partial: the access code read twice from the terminal and
+// its hash stored in the installation's meridosa-site.ini. No printer is involved.
+int SetAccessCode(const QString& level, const QString& appPath) {
+    if (level != QLatin1String("full") && level != QLatin1String("partial")) {
+        UsageError(QStringLiteral("management set-code takes --level full or --level partial"));
+    }
+    QString error;
+    const std::optional<QString> code = ReadSecretLine("Access code: ", error);
+    if (!code) {
+        UsageError(error);
+    }
+    const std::optional<QString> again = ReadSecretLine("Access code again: ", error);
+    if (!again) {
+        UsageError(error);
+    }
+    if (*code != *again) {
+        std::fprintf(stderr, "meridosa-cli: the two codes differ; nothing stored\n");
+        return cli::kFailed;
+    }
+    const std::optional<CodeSlot> slot = SlotForCode(level, *code);
+    if (!slot) {
+        UsageError(level == QLatin1String("full")
+                       ? QStringLiteral("a full-level code is 7 letters, or 8 letters and digits")
+                       : QStringLiteral("a partial-level code is 9 letters"));
+    }
+    const QString hash = HashAccessCode(*code);
+    if (hash.isEmpty()) {
+        std::fprintf(stderr, "meridosa-cli: the system could not hash the code (yescrypt)\n");
+        return cli::kFailed;
+    }
+    if (!StoreAccessCode(appPath, *slot, hash, error)) {
+        std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
+        return cli::kFailed;
+    }
+    Print(QStringLiteral("access code of the %1 level stored (hashed) in %2")
+              .arg(level, SiteConfigPath(appPath)));
+    return cli::kDone;
 }
 
 // A device path as the serial port takes it: a relative path is relative to the working folder
@@ -427,7 +479,22 @@ int main(int argc, char** argv) {
         "                      registers the font's 128 user-defined characters\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
-        "                      font data (no printer); --preview draws the code grid\n\n"
+        "                      font data (no printer); --preview draws the code grid\n"
+        "  assist ITEM         an item of the window's Print assist menu: self-test,\n"
+        "                      memsw-print, hex-dump, feed, reset-printer, cut, buzzer,\n"
+        "                      drawer1, drawer2, receive (shows what the printer sent),\n"
+        "                      reset-signal and device-name (parallel link only)\n"
+        "  assist text TEXT [--hex] [--no-lf] [--repeat N]\n"
+        "                      sends TEXT (or, with --hex, the bytes of its digit pairs) and\n"
+        "                      a line feed, N times, as the Etc. tab's Send does\n"
+        "  assist charset      prints the characters 20h to FFh as a table\n"
+        "  serial-no set TEXT  registers the serial number (10 single-byte characters;\n"
+        "                      spaces around them do not count; --yes confirms)\n"
+        "  management set-code --level full|partial\n"
+        "                      asks twice on the terminal for an access code of management\n"
+        "                      mode and stores its yescrypt hash in meridosa-site.ini beside\n"
+        "                      the program (full: 7 letters, or 8 letters and digits;\n"
+        "                      partial: 9 letters); no printer\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
@@ -436,10 +503,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device,      o.com,          o.baud,         o.parity,   o.bits,
-          o.flow,        o.timeout,      o.management,   o.yes,      o.retries,
-          o.json,        o.noModelCheck, o.noUserValues, o.noSerial, o.verify,
-          o.devicesFrom, o.parallel,     o.font,         o.preview,  o.dither}) {
+         {o.device,       o.com,        o.baud,   o.parity,      o.bits,     o.flow,
+          o.timeout,      o.management, o.yes,    o.retries,     o.json,     o.noModelCheck,
+          o.noUserValues, o.noSerial,   o.verify, o.devicesFrom, o.parallel, o.font,
+          o.preview,      o.dither,     o.hex,    o.noLf,        o.repeat,   o.level}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -477,6 +544,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(message));
         }
         return status;
+    }
+    const bool assistText =
+        args.mid(0, 2) == QStringList{QStringLiteral("assist"), QStringLiteral("text")};
+    for (const QCommandLineOption* option : {&o.hex, &o.noLf, &o.repeat}) {
+        if (!assistText && parser.isSet(*option)) {
+            UsageError(
+                QStringLiteral("--%1 is an option of assist text").arg(option->names().first()));
+        }
+    }
+    const int repeat = parser.isSet(o.repeat) ? Number(parser.value(o.repeat), 1, 99, "repeat") : 1;
+    const bool setCode =
+        args.mid(0, 2) == QStringList{QStringLiteral("management"), QStringLiteral("set-code")};
+    if (!setCode && parser.isSet(o.level)) {
+        UsageError(QStringLiteral("--level is an option of management set-code"));
+    }
+    if (setCode) {
+        if (args.size() != 2) {
+            UsageError(
+                QStringLiteral("management set-code takes no argument: the code is "
+                               "asked for on the terminal"));
+        }
+        const QString home = qEnvironmentVariable("MERIDOSA_HOME");
+        return SetAccessCode(parser.value(o.level),
+                             home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
     }
     const bool apply = args.first() == QLatin1String("apply");
     const bool font = args.first() == QLatin1String("font");
@@ -548,6 +639,9 @@ int main(int argc, char** argv) {
                          cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
                                     parser.isSet(o.noSerial), boxes, fontIndex},
                          {}};
+    context.flags.hex = parser.isSet(o.hex);
+    context.flags.noLineFeed = parser.isSet(o.noLf);
+    context.flags.repeat = repeat;
     const int status = cli::Run(*command, arguments, context);
     for (const QString& line : context.output) {
         Print(line);

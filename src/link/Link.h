@@ -27,4 +27,8 @@ public:
 
     // The printer's IEEE 1284 device ID, where the link can read one.
     [[nodiscard]] virtual QString ReadDeviceId() { return {}; }
+
+    // Pulses the printer's reset line for 200 ms, where the link has one (the parallel port's
+    // INIT); the other links have none and do nothing.
+    virtual void SendResetSignal() {}
 };
