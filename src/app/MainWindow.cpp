@@ -386,12 +386,13 @@ void MainWindow::BuildCentral() {
     connect(
         assistPanel, &PrintAssistEtcPanel::SerialNoRegisterClicked, this,
         [this](const QString& text) { RunOperation([&] { m_assist.RegisterSerialNo(text); }); });
-    etcLayout->addWidget(assistPanel, 1);
+    etcLayout->addWidget(assistPanel);
     auto* nvImages = new NvImagesEtcPanel(etcPage);
     connect(nvImages, &NvImagesEtcPanel::SetClicked, this, &MainWindow::OpenNvImages);
     connect(nvImages, &NvImagesEtcPanel::PrintClicked, this,
             [this](int k) { RunOperation([this, k] { PrintNvImage(m_session, k); }); });
     etcLayout->addWidget(nvImages);
+    etcLayout->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
     auto* frames = new InterfaceFrames(m_session.links.Panel(), central);

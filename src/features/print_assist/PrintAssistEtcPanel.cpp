@@ -64,7 +64,8 @@ PrintAssistEtcPanel::PrintAssistEtcPanel(QWidget* parent) : QWidget(parent) {
     layout->addLayout(recTitle);
     m_lstRecData = Named(new QListWidget(this), "LstRecData");
     m_lstRecData->setFont(QFont(QStringLiteral("Monospace")));
-    layout->addWidget(m_lstRecData, 1);
+    m_lstRecData->setMinimumHeight(220);
+    layout->addWidget(m_lstRecData);
 
     auto* serial = new QHBoxLayout;
     serial->addWidget(
