@@ -16,8 +16,15 @@ struct Caption {
 // itself when the name is the window's own).
 void ApplyCaptions(QWidget* window, std::span<const Caption> captions);
 
+// The caption a control shows now (window title, menu title, action or button text, label,
+// frame title, tab text); null when no control has the name.
+[[nodiscard]] QString CaptionOf(QWidget* window, const QString& name);
+
 // The English captions of the main window, set again by every switch to English.
 [[nodiscard]] std::span<const Caption> MainEnglishCaptions();
+
+// The Japanese captions of the main window; each of these controls has an English caption.
+[[nodiscard]] std::span<const Caption> MainJapaneseCaptions();
 
 // Captions of the main window that only the design sets.
 [[nodiscard]] std::span<const Caption> MainDesignOnlyCaptions();

@@ -127,7 +127,9 @@ QString GuiUserPort::FileDialog(const FileDialogRequest& request) {
 
 std::optional<FontChoice> GuiUserPort::FontDialog(const FontChoice& current) {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, QFont(current.name, current.size), Parent());
+    // Scalable fonts only: the display font is drawn at whatever size the user chose.
+    const QFont font = QFontDialog::getFont(&ok, QFont(current.name, current.size), Parent(),
+                                            QString(), QFontDialog::ScalableFonts);
     if (!ok) {
         return std::nullopt;
     }

@@ -21,12 +21,17 @@
 #include <algorithm>
 
 #include "app/Captions.h"
+#include "app/DlgNote.h"
+#include "app/DlgPSWD.h"
 #include "app/DlgTitle.h"
 #include "app/FontSubstitutes.h"
 #include "app/InterfaceFrames.h"
+#include "app/LanguageView.h"
+#include "app/ManagementMode.h"
 #include "app/ModalDialog.h"
 #include "app/Shape.h"
 #include "core/Session.h"
+#include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueTab.h"
 #include "features/info/ModelInfoTab.h"
@@ -36,6 +41,8 @@
 #include "features/nv_images/DlgNVBI.h"
 #include "features/nv_images/NvImageOperations.h"
 #include "features/nv_images/NvImagesEtcPanel.h"
+#include "features/print_assist/PrintAssistEtcPanel.h"
+#include "features/print_assist/PrintAssistMenu.h"
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/user_fonts/UserFontsTab.h"
 #include "lan/HostAddress.h"
@@ -51,7 +58,6 @@ constexpr int kInformationTab = 0;
 constexpr int kMemorySwitchTab = 1;
 constexpr int kCustomizedValueTab = 2;
 constexpr int kPrinterCustomTab = 3;
-constexpr int kJapanesePage = 4;  // of the Printer Customization tab
 constexpr int kUserFontsTab = 4;
 constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
@@ -161,15 +167,6 @@ constexpr MenuItem kMenuBar[] = {
     {Item::Action, "MnuHelpNotice"},
     {Item::Action, "MnuHelpMemSW"},
     {Item::End},
-};
-
-// Controls that only management mode shows, hidden at the first activation outside it.
-const char* const kManagementOnlyControls[] = {
-    "MnuViewDSPFontName", "LblModelComment(6)",  "LblModelComment(7)",    "LblModelComment(8)",
-    "LblModelID(6)",      "LblModelID(7)",       "LblModelID(8)",         "LblModelComment(9)",
-    "LblModelID(9)",      "LstRecData",          "CmdRecDataClear",       "LblRecDataT",
-    "LblSerialNoReg",     "TxtSerialNo",         "CmdSerialNoReg",        "SSTabCV(2)",
-    "MnuSetModelCheck",   "MnuSetHistFileClear", "MnuFileSendDeviceName",
 };
 
 QString Indexed(const char* name, int index) {
@@ -381,21 +378,24 @@ void MainWindow::BuildCentral() {
             [this] { RunOperation([this] { m_fonts.RegisterFont(); }); });
     (new QVBoxLayout(fontsPage))->addWidget(fontsTab);
 
-    // The received-data list and the serial number to register on the Etc. tab.
+    // The test utilities, the received-data list and the serial number on the Etc. tab.
     QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
     auto* etcLayout = new QVBoxLayout(etcPage);
-    auto* lblRecDataT = new QLabel(etcPage);
-    lblRecDataT->setObjectName(QStringLiteral("LblRecDataT"));
-    m_lstRecData = new QListWidget(etcPage);
-    m_lstRecData->setObjectName(QStringLiteral("LstRecData"));
-    m_lstRecData->setFont(QFont(QStringLiteral("Monospace")));
-    m_txtSerialNo = new QLineEdit(etcPage);
-    m_txtSerialNo->setObjectName(QStringLiteral("TxtSerialNo"));
-    m_txtSerialNo->setMaxLength(10);
-    m_txtSerialNo->setMaximumWidth(160);
-    etcLayout->addWidget(lblRecDataT);
-    etcLayout->addWidget(m_lstRecData);
-    etcLayout->addWidget(m_txtSerialNo);
+    auto* assistPanel = new PrintAssistEtcPanel(etcPage);
+    m_lstRecData = assistPanel->RecDataList();
+    m_txtSerialNo = assistPanel->SerialNoEdit();
+    connect(assistPanel, &PrintAssistEtcPanel::SendDataClicked, this,
+            [this](const QString& text, bool asHex, bool addLineFeed, int repeat) {
+                RunOperation([&] { m_assist.SendTestData(text, asHex, addLineFeed, repeat); });
+            });
+    connect(assistPanel, &PrintAssistEtcPanel::PrintCharacterSetClicked, this,
+            [this] { RunOperation([this] { m_assist.PrintCharacterSet(); }); });
+    connect(assistPanel, &PrintAssistEtcPanel::RecDataClearClicked, this,
+            [this] { RunOperation([this] { m_assist.ClearReceivedData(); }); });
+    connect(
+        assistPanel, &PrintAssistEtcPanel::SerialNoRegisterClicked, this,
+        [this](const QString& text) { RunOperation([&] { m_assist.RegisterSerialNo(text); }); });
+    etcLayout->addWidget(assistPanel);
     auto* nvImages = new NvImagesEtcPanel(etcPage);
     connect(nvImages, &NvImagesEtcPanel::SetClicked, this, &MainWindow::OpenNvImages);
     connect(nvImages, &NvImagesEtcPanel::PrintClicked, this,
@@ -452,6 +452,8 @@ void MainWindow::ConnectHandlers() {
         connect(Action(Indexed("MnuFileHistory", i)), &QAction::triggered, this,
                 [this, i] { RunOperation([this, i] { m_files.OpenHistory(i); }); });
     }
+    ConnectPrintAssistMenu(this, m_assist,
+                           [this](const std::function<void()>& run) { RunOperation(run); });
     connect(&m_files, &CustomizationFiles::MenuChanged, this, &MainWindow::ShowFileMenu);
     // The font data items work on the font shown, so they show the User Fonts tab first.
     const std::pair<const char*, void (UserFontOperations::*)()> fontItems[] = {
@@ -500,6 +502,18 @@ void MainWindow::ConnectHandlers() {
     });
     connect(Action(QStringLiteral("MnuViewEnglish")), &QAction::triggered, this,
             &MainWindow::MnuViewEnglishClick);
+    connect(Action(QStringLiteral("MnuViewJapanese")), &QAction::triggered, this,
+            &MainWindow::MnuViewJapaneseClick);
+    for (const char* name : {"MnuViewDSPFont", "MnuViewDSPFontName"}) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+                &MainWindow::MnuViewDSPFontClick);
+    }
+    connect(Action(QStringLiteral("MnuSetSpecialMode")), &QAction::triggered, this,
+            &MainWindow::MnuSetSpecialModeClick);
+    connect(Action(QStringLiteral("MnuHelpNotice")), &QAction::triggered, this, [this] {
+        DlgNote notice(m_state, this);
+        RunModal(notice, m_session.clock);
+    });
     connect(Action(QStringLiteral("MnuHelpVersion")), &QAction::triggered, this,
             &MainWindow::MnuHelpVersionClick);
     connect(Action(QStringLiteral("MnuHelpMemSW")), &QAction::triggered, this,
@@ -704,14 +718,15 @@ void MainWindow::FirstActivation() {
     m_ssTabMain->show();
     m_session.DoEvents();
 
-    if (!m_state.Language) {
+    if (m_state.Language) {
+        MnuViewJapaneseClick();
+    } else {
         if (auto* legend = findChild<QLabel*>(QStringLiteral("LblPCInvalidValid"))) {
             legend->clear();
             legend->hide();
         }
         MnuViewEnglishClick();
     }
-    // Japanese captions are applied here once the second language exists.
 
     m_session.SetBusyPointer(false);
 }
@@ -721,8 +736,8 @@ void MainWindow::ApplyManagementView() {
         SetControlVisible(QStringLiteral("MnuSetSpecialMode"), false);
         return;
     }
-    for (const char* control : kManagementOnlyControls) {
-        SetControlVisible(QString::fromUtf8(control), false);
+    for (const ManagementControl& control : ManagementControls()) {
+        SetControlVisible(QString::fromUtf8(control.name), false);
     }
 }
 
@@ -853,27 +868,96 @@ void MainWindow::MnuSetSignalTimingClick(int index) {
     m_session.links.Monitor().SetInterval(m_state.SignalTimer);
 }
 
+void MainWindow::MnuViewJapaneseClick() {
+    SwitchLanguage(true);
+}
+
 void MainWindow::MnuViewEnglishClick() {
-    m_state.Language = false;
+    SwitchLanguage(false);
+}
+
+void MainWindow::SwitchLanguage(bool japanese) {
+    m_state.Language = japanese;
     m_session.SetBusyPointer(true);
     m_ssTabMain->hide();
     m_session.DoEvents();
-    Action(QStringLiteral("MnuViewEnglish"))->setVisible(false);
-    Action(QStringLiteral("MnuViewJapanese"))->setVisible(true);
-    m_state.DisplayFontName = m_state.DisplayFontEng.isEmpty() ? QStringLiteral("Times New Roman")
-                                                               : m_state.DisplayFontEng;
-    m_state.DisplayFontSize = m_state.DisplayFontSizeEng;
-    m_session.DoEvents();
-    ApplyCaptions(this, MainEnglishCaptions());
-    // The Japanese settings page is for Japanese only.
-    if (auto* pages = findChild<QTabWidget*>(QStringLiteral("SSTabPC"))) {
-        pages->setTabVisible(kJapanesePage, false);
-        if (pages->currentIndex() == kJapanesePage) {
-            pages->setCurrentIndex(0);
-        }
+    Action(QStringLiteral("MnuViewJapanese"))->setVisible(!japanese);
+    Action(QStringLiteral("MnuViewEnglish"))->setVisible(japanese);
+    if (japanese) {
+        m_state.DisplayFontName = m_state.DisplayFontJPN.isEmpty() ? QStringLiteral("ＭＳ Ｐ明朝")
+                                                                   : m_state.DisplayFontJPN;
+        m_state.DisplayFontSize = m_state.DisplayFontSizeJPN;
+    } else {
+        m_state.DisplayFontName = m_state.DisplayFontEng.isEmpty()
+                                      ? QStringLiteral("Times New Roman")
+                                      : m_state.DisplayFontEng;
+        m_state.DisplayFontSize = m_state.DisplayFontSizeEng;
     }
+    ApplyDisplayFont(this, m_state);
+    m_session.DoEvents();
+    if (japanese) {
+        ApplyJapaneseCaptions(this);
+    } else {
+        ApplyEnglishCaptions(this);
+    }
+    // The frame shared by the USB and the print-queue link keeps the caption of the link that
+    // opened it ("Windows Driver" is no caption of the tables).
+    m_session.links.Panel().Publish();
+    // Also the DIP switch tooltips in the new language.
+    m_info.ClearModelInfo(1);
     m_session.WaitMs(300);
     m_ssTabMain->show();
+    m_session.SetBusyPointer(false);
+}
+
+void MainWindow::MnuViewDSPFontClick() {
+    const std::optional<FontChoice> chosen =
+        m_session.ui.FontDialog({m_state.DisplayFontName, m_state.DisplayFontSize});
+    if (!chosen) {
+        return;
+    }
+    if (chosen->size != m_state.DisplayFontSize) {
+        m_state.DisplayFontSize = static_cast<decltype(m_state.DisplayFontSize)>(chosen->size);
+        (m_state.Language ? m_state.DisplayFontSizeJPN : m_state.DisplayFontSizeEng) =
+            m_state.DisplayFontSize;
+    }
+    // Names of three characters or fewer are what the font dialog returns for no choice.
+    if (chosen->name != m_state.DisplayFontName && chosen->name.size() > 3) {
+        m_state.DisplayFontName = chosen->name;
+        (m_state.Language ? m_state.DisplayFontJPN : m_state.DisplayFontEng) = chosen->name;
+    }
+    m_session.SetBusyPointer(true);
+    m_ssTabMain->hide();
+    ApplyDisplayFont(this, m_state);
+    m_ssTabMain->show();
+    m_session.SetBusyPointer(false);
+}
+
+void MainWindow::MnuSetSpecialModeClick() {
+    DlgPSWD dialog(m_session, LoadSiteConfig(m_state.AppPath), this);
+    RunModal(dialog, m_session.clock);
+    m_session.DoEvents();
+    m_session.SetBusyPointer(true);
+    if (!m_state.Cancelled && dialog.Level() != AccessLevel::None) {
+        m_state.ManagementMode = true;
+        SetControlVisible(QStringLiteral("MnuSetSpecialMode"), false);
+        SetControlVisible(QStringLiteral("MnuSepaS2"), false);
+        const bool parallel = m_state.Interface == InterfaceKind::Parallel;
+        for (const ManagementControl& control : ManagementControls()) {
+            if (control.shown == ShownOnEntry::Yes ||
+                (control.shown == ShownOnEntry::OnParallelLink && parallel)) {
+                SetControlVisible(QString::fromUtf8(control.name), true);
+            }
+        }
+        m_pcList.commandShown = true;
+        if (dialog.Level() == AccessLevel::Full) {
+            m_pcList.editShown = true;
+            m_pcList.sendShown = true;
+            m_cvLists.specialEnabled = true;
+            m_cvLists.Publish();
+        }
+        m_pcList.Publish();
+    }
     m_session.SetBusyPointer(false);
 }
 

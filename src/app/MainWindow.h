@@ -19,6 +19,7 @@
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/print_assist/PrintAssistOperations.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
@@ -76,6 +77,9 @@ public:
     void MnuSetHistFileClearClick();
     void MnuSetSignalTimingClick(int index);
     void MnuViewEnglishClick();
+    void MnuViewJapaneseClick();
+    void MnuViewDSPFontClick();
+    void MnuSetSpecialModeClick();
     void MnuHelpVersionClick();
     void ChkDSRONClick(bool on);
     // "Info." and Help > "MemSW Information ...": the detail dialog, one at a time.
@@ -114,6 +118,7 @@ private:
     void FillFixedCombos();
     void ShowFileMenu();
     void ApplyManagementView();
+    void SwitchLanguage(bool japanese);
     void ShowLinkOpenState(bool open);
     void SetControlVisible(const QString& name, bool visible);
     void SetMemorySwitchDetailEnabled(bool enabled);
@@ -140,6 +145,7 @@ private:
     UserFontEditor m_fontEditor{m_state};
     UserFontOperations m_fonts{m_session, m_fontEditor};
     InterfaceSelection m_interfaces{m_session};
+    PrintAssistOperations m_assist{m_session};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;
     std::map<QString, QAction*> m_actions;

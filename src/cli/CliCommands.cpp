@@ -25,6 +25,8 @@
 #include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/nv_images/PictureLoader.h"
+#include "features/print_assist/PrintAssistCommands.h"
+#include "features/print_assist/PrintAssistOperations.h"
 #include "features/printer_custom/PrnCustomAccepted.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
@@ -443,6 +445,126 @@ int RunNvbiPrint(Context& c, const QStringList& args) {
     return Status(c);
 }
 
+void CheckAssistItem(const QStringList& args) {
+    if (assist::FindItem(args.first()) == nullptr) {
+        QStringList names;
+        for (const assist::Item& item : assist::Items()) {
+            names.append(QLatin1String(item.cliName));
+        }
+        throw UsageError{QStringLiteral("assist takes text, charset or one of: ") +
+                         names.join(QStringLiteral(", "))};
+    }
+}
+
+// assist ITEM: one item of the window's "Print assist" menu.
+int RunAssistItem(Context& c, const QStringList& args) {
+    const assist::Item& item = *assist::FindItem(args.first());
+    const bool parallelOnly =
+        item.kind == assist::ItemKind::ResetSignal || item.kind == assist::ItemKind::DeviceName;
+    if (parallelOnly && c.session.state.Interface != InterfaceKind::Parallel) {
+        std::fprintf(stderr, "meridosa-cli: assist %s works on the parallel link only\n",
+                     item.cliName);
+        return kUsageError;
+    }
+    PrintAssistOperations operations(c.session);
+    switch (item.kind) {
+        case assist::ItemKind::Bytes:
+            operations.SendItemBytes(item);
+            break;
+        case assist::ItemKind::ResetSignal:
+            operations.SendResetSignal();
+            break;
+        case assist::ItemKind::DeviceName: {
+            const QString name = operations.GetDeviceName();
+            if (LinkFailed(c) || name.isEmpty()) {
+                c.output.append(QStringLiteral("no device ID received"));
+                return kFailed;
+            }
+            c.output.append(
+                c.flags.json ? QString::fromUtf8(
+                                   QJsonDocument(QJsonObject{{QStringLiteral("device_id"), name}})
+                                       .toJson(QJsonDocument::Compact))
+                             : name);
+            return Status(c);
+        }
+        case assist::ItemKind::ReceiveData: {
+            const QString received = operations.ReceiveData();
+            if (LinkFailed(c)) {
+                return kFailed;
+            }
+            QStringList pairs;
+            for (qsizetype i = 0; i + 1 < received.size(); i += 2) {
+                pairs.append(received.mid(i, 2).toUpper());
+            }
+            if (c.flags.json) {
+                PrintJson(c, {{QStringLiteral("received"), pairs.join(QString())}});
+            } else {
+                c.output.append(
+                    QStringLiteral("received %1 byte(s)").arg(pairs.size()) +
+                    (pairs.isEmpty() ? QString() : QStringLiteral(": ") + pairs.join(u' ')));
+            }
+            return kDone;
+        }
+    }
+    if (LinkFailed(c)) {
+        c.output.append(QStringLiteral("not sent: the link failed"));
+        return kFailed;
+    }
+    c.output.append(QStringLiteral("sent: ") + QLatin1String(item.cliName));
+    return kDone;
+}
+
+// assist text TEXT: the Etc. tab's "Send".
+int RunAssistText(Context& c, const QStringList& args) {
+    const QString& text = args.first();
+    if (!assist::TestDataSendable(text, c.flags.hex)) {
+        std::fprintf(stderr, "meridosa-cli: %s\n",
+                     c.flags.hex ? "--hex takes hexadecimal digits in pairs (1B40), no blanks"
+                                 : "assist text takes a text that is not empty");
+        return kUsageError;
+    }
+    PrintAssistOperations(c.session).SendTestData(text, c.flags.hex, !c.flags.noLineFeed,
+                                                  c.flags.repeat);
+    if (LinkFailed(c)) {
+        c.output.append(QStringLiteral("not sent: the link failed"));
+        return kFailed;
+    }
+    c.output.append(QStringLiteral("sent %1 time(s)").arg(c.flags.repeat));
+    return kDone;
+}
+
+// assist charset: the Etc. tab's "Print Character Set".
+int RunAssistCharset(Context& c, const QStringList&) {
+    PrintAssistOperations(c.session).PrintCharacterSet();
+    if (LinkFailed(c)) {
+        c.output.append(QStringLiteral("not sent: the link failed"));
+        return kFailed;
+    }
+    c.output.append(QStringLiteral("sent: characters 20h-FFh"));
+    return kDone;
+}
+
+void CheckSerialNo(const QStringList& args) {
+    if (!assist::SerialNoRegistrable(args.first())) {
+        throw UsageError{QStringLiteral(
+            "serial-no set takes 10 characters (spaces around them do not count), the first 10 "
+            "single-byte printable characters (20h-7Eh)")};
+    }
+}
+
+// serial-no set TEXT: the Etc. tab's serial number registration.
+int RunSerialNo(Context& c, const QStringList& args) {
+    const bool sent = PrintAssistOperations(c.session).RegisterSerialNo(args.first());
+    if (sent) {
+        c.output.append(QStringLiteral("registered: serial number \"%1\"")
+                            .arg(assist::SerialNoField(args.first())));
+        return kDone;
+    }
+    c.output.append(LinkFailed(c) ? QStringLiteral("not registered: the link failed")
+                                  : QStringLiteral("nothing sent"));
+    return LinkFailed(c) ? kFailed : kDeclined;
+}
+
 const Command kCommands[] = {
     {"info", 0, nullptr, RunInfo},
     {"memsw get", 0, nullptr, RunMemswGet},
@@ -475,6 +597,10 @@ const Command kCommands[] = {
     {"font register", 1, CheckFontRegister, RunFontRegister},
     {"nvbi register", -1, CheckNvbiRegister, RunNvbiRegister},
     {"nvbi print", 1, CheckNvbiPrint, RunNvbiPrint},
+    {"assist text", 1, nullptr, RunAssistText},
+    {"assist charset", 0, nullptr, RunAssistCharset},
+    {"assist", 1, CheckAssistItem, RunAssistItem},
+    {"serial-no set", 1, CheckSerialNo, RunSerialNo},
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ struct Flags {
     // The register boxes of the settings file: cv register writes the groups they tick.
     RegisterBoxes boxes;
     int font = -1;  // --font: 0 Font-A, 1 Font-B, 2 Font-C
+    // assist text: the text as hex digit pairs, no line feed added, how many times.
+    bool hex = false;
+    bool noLineFeed = false;
+    int repeat = 1;
 };
 
 struct Context {

@@ -18,9 +18,11 @@
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
 #include "cli/LanOption.h"
+#include "cli/TerminalSecret.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Session.h"
+#include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
@@ -116,6 +118,17 @@ struct Options {
                            QStringLiteral("The printer on the LAN at the IPv4 ADDRESS instead of "
                                           "a serial port; apply takes it several times."),
                            QStringLiteral("ADDRESS")};
+    QCommandLineOption hex{QStringLiteral("hex"),
+                           QStringLiteral("assist text: TEXT is hexadecimal digit pairs "
+                                          "(1B40).")};
+    QCommandLineOption noLf{QStringLiteral("no-lf"),
+                            QStringLiteral("assist text: no line feed (0A) after the text.")};
+    QCommandLineOption repeat{QStringLiteral("repeat"),
+                              QStringLiteral("assist text: how many times, 1 to 99 (default 1)."),
+                              QStringLiteral("N")};
+    QCommandLineOption level{QStringLiteral("level"),
+                             QStringLiteral("management set-code: full or partial."),
+                             QStringLiteral("LEVEL")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
                                 QStringLiteral("apply: how many printers are set up at once "
                                                "(default all)."),
@@ -165,6 +178,45 @@ int Number(const QString& value, int low, int high, const char* option) {
                        .arg(high));
     }
     return number;
+}
+
+// management set-code --level full|partial: the access code read twice from the terminal and
+// its hash stored in the installation's meridosa-site.ini. No printer is involved.
+int SetAccessCode(const QString& level, const QString& appPath) {
+    if (level != QLatin1String("full") && level != QLatin1String("partial")) {
+        UsageError(QStringLiteral("management set-code takes --level full or --level partial"));
+    }
+    QString error;
+    const std::optional<QString> code = ReadSecretLine("Access code: ", error);
+    if (!code) {
+        UsageError(error);
+    }
+    const std::optional<QString> again = ReadSecretLine("Access code again: ", error);
+    if (!again) {
+        UsageError(error);
+    }
+    if (*code != *again) {
+        std::fprintf(stderr, "meridosa-cli: the two codes differ; nothing stored\n");
+        return cli::kFailed;
+    }
+    const std::optional<CodeSlot> slot = SlotForCode(level, *code);
+    if (!slot) {
+        UsageError(level == QLatin1String("full")
+                       ? QStringLiteral("a full-level code is 7 letters, or 8 letters and digits")
+                       : QStringLiteral("a partial-level code is 9 letters"));
+    }
+    const QString hash = HashAccessCode(*code);
+    if (hash.isEmpty()) {
+        std::fprintf(stderr, "meridosa-cli: the system could not hash the code (yescrypt)\n");
+        return cli::kFailed;
+    }
+    if (!StoreAccessCode(appPath, *slot, hash, error)) {
+        std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
+        return cli::kFailed;
+    }
+    Print(QStringLiteral("access code of the %1 level stored (hashed) in %2")
+              .arg(level, SiteConfigPath(appPath)));
+    return cli::kDone;
 }
 
 // A device path as the serial port takes it: a relative path is relative to the working folder
@@ -556,6 +608,21 @@ int main(int argc, char** argv) {
         "The printer: on a serial port (--device, --com; COM1 by default), on a parallel\n"
         "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel, or on a\n"
         "print queue (--queue).\n\n"
+        "  assist ITEM         an item of the window's Print assist menu: self-test,\n"
+        "                      memsw-print, hex-dump, feed, reset-printer, cut, buzzer,\n"
+        "                      drawer1, drawer2, receive (shows what the printer sent),\n"
+        "                      reset-signal and device-name (parallel link only)\n"
+        "  assist text TEXT [--hex] [--no-lf] [--repeat N]\n"
+        "                      sends TEXT (or, with --hex, the bytes of its digit pairs) and\n"
+        "                      a line feed, N times, as the Etc. tab's Send does\n"
+        "  assist charset      prints the characters 20h to FFh as a table\n"
+        "  serial-no set TEXT  registers the serial number (10 single-byte characters;\n"
+        "                      spaces around them do not count; --yes confirms)\n"
+        "  management set-code --level full|partial\n"
+        "                      asks twice on the terminal for an access code of management\n"
+        "                      mode and stores its yescrypt hash in meridosa-site.ini beside\n"
+        "                      the program (full: 7 letters, or 8 letters and digits;\n"
+        "                      partial: 9 letters); no printer\n\n"
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
@@ -568,7 +635,8 @@ int main(int argc, char** argv) {
          {o.device, o.com,         o.lpt,      o.parport,      o.queue,        o.lan,
           o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,      o.management,
           o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,
-          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither}) {
+          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither,
+          o.hex,    o.noLf,        o.repeat,   o.level}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -622,6 +690,30 @@ int main(int argc, char** argv) {
             Print(line);
         }
         return cli::kDone;
+    }
+    const bool assistText =
+        args.mid(0, 2) == QStringList{QStringLiteral("assist"), QStringLiteral("text")};
+    for (const QCommandLineOption* option : {&o.hex, &o.noLf, &o.repeat}) {
+        if (!assistText && parser.isSet(*option)) {
+            UsageError(
+                QStringLiteral("--%1 is an option of assist text").arg(option->names().first()));
+        }
+    }
+    const int repeat = parser.isSet(o.repeat) ? Number(parser.value(o.repeat), 1, 99, "repeat") : 1;
+    const bool setCode =
+        args.mid(0, 2) == QStringList{QStringLiteral("management"), QStringLiteral("set-code")};
+    if (!setCode && parser.isSet(o.level)) {
+        UsageError(QStringLiteral("--level is an option of management set-code"));
+    }
+    if (setCode) {
+        if (args.size() != 2) {
+            UsageError(
+                QStringLiteral("management set-code takes no argument: the code is "
+                               "asked for on the terminal"));
+        }
+        const QString home = qEnvironmentVariable("MERIDOSA_HOME");
+        return SetAccessCode(parser.value(o.level),
+                             home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
     }
     const bool apply = args.first() == QLatin1String("apply");
     const bool font = args.first() == QLatin1String("font");
@@ -719,6 +811,9 @@ int main(int argc, char** argv) {
                          cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
                                     parser.isSet(o.noSerial), boxes, fontIndex},
                          {}};
+    context.flags.hex = parser.isSet(o.hex);
+    context.flags.noLineFeed = parser.isSet(o.noLf);
+    context.flags.repeat = repeat;
     const int status = cli::Run(*command, arguments, context);
     for (const QString& line : context.output) {
         Print(line);

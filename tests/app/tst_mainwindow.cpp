@@ -1,12 +1,16 @@
 // The main window offscreen: start-up, shell menus, busy state, the title window, unload.
+#include <unistd.h>
+
 #include <QtTest>
 #include <QtWidgets>
 
+#include "app/Captions.h"
 #include "app/DlgTitle.h"
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
 #include "app/Shape.h"
 #include "core/HexString.h"
+#include "core/SiteConfig.h"
 #include "features/files/DlgAtReg.h"
 #include "features/memsw/DlgMemSW.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
@@ -14,6 +18,7 @@
 #include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/user_fonts/FontDataFile.h"
+#include "harness/CannedLink.h"
 #include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/SimulatedParallelPort.h"
@@ -149,6 +154,16 @@ private Q_SLOTS:
     void userFontsTabDrawsAndStores();
     void userFontsEditMenu();
     void userFontsRegisterAndFiles();
+    void everyCaptionInBothLanguages();
+    void englishHidesTheJapaneseParts();
+    void displayFont();
+    void managementModeByCode_data();
+    void managementModeByCode();
+    void managementCodeRefused();
+    void managementModeNotSetUp();
+    void noticeWindow();
+    void etcTabRules();
+    void printAssistMenuRunsBusy();
 };
 
 void TestMainWindow::windowShape() {
@@ -1260,10 +1275,6 @@ void TestMainWindow::viewMenuOpensAndClosesTheLink() {
     QCOMPARE(s.Find<Shape>("ShpSignalPE")->FillColor(), QColor(0xFF, 0x00, 0x00));
 }
 
-QTEST_MAIN(TestMainWindow)
-
-#include "tst_mainwindow.moc"
-
 namespace {
 
 // The pixel of the code grid inside the cell of code offset i, and the colour drawn there.
@@ -1406,3 +1417,327 @@ void TestMainWindow::userFontsRegisterAndFiles() {
     QCOMPARE(s.t.ui.UnscriptedQuestions(), 0);
     QVERIFY(s.window->isEnabled());
 }
+
+namespace {
+
+// Controls of the caption lists that the interface frames for the LAN add.
+const QStringList kAddedWithTheLanFrame{QStringLiteral("CmdLANList")};
+
+// Types `code` into the open code dialog and presses "Set" at `atMs`; the dialog's state then.
+struct CodeEntry {
+    QString comment;
+    bool setEnabled = false;
+};
+
+std::unique_ptr<ClockTimer> EnterCode(Shell& s, qint64 atMs, const QString& code,
+                                      CodeEntry* seen = nullptr) {
+    return At(s.t.clock, atMs, [code, seen] {
+        QWidget* dialog = TopLevel("DlgPSWD");
+        QVERIFY(dialog != nullptr);
+        auto* set = dialog->findChild<QPushButton*>(QStringLiteral("CmdSet"));
+        if (seen != nullptr) {
+            seen->comment = dialog->findChild<QLabel*>(QStringLiteral("LblComment"))->text();
+            seen->setEnabled = set->isEnabled();
+        }
+        if (code.isEmpty()) {
+            dialog->findChild<QPushButton*>(QStringLiteral("CmdCancel"))->click();
+            return;
+        }
+        auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("TxtCode"));
+        QCOMPARE(text->maxLength(), 15);
+        QCOMPARE(text->echoMode(), QLineEdit::Password);
+        text->setText(code);
+        set->click();
+    });
+}
+
+// The installation's codes: FULLONE (7 letters), FULL2345 (8), PARTIALAB (9).
+void StoreCodes(const QString& home) {
+    const std::pair<CodeSlot, const char*> codes[] = {{CodeSlot::FullLetters, "FULLONE"},
+                                                      {CodeSlot::FullMixed, "FULL2345"},
+                                                      {CodeSlot::Partial, "PARTIALAB"}};
+    for (const auto& [slot, code] : codes) {
+        QString error;
+        QVERIFY2(StoreAccessCode(home, slot, HashAccessCode(QLatin1String(code)), error),
+                 qPrintable(error));
+    }
+}
+
+}  // namespace
+
+void TestMainWindow::everyCaptionInBothLanguages() {
+    Shell s;
+    s.Start();
+    QMap<QString, QString> english;
+    for (const Caption& caption : MainEnglishCaptions()) {
+        english.insert(QString::fromUtf8(caption.control), QString::fromUtf8(caption.text));
+    }
+    for (const bool japanese : {true, false, true}) {
+        s.Action(japanese ? "MnuViewJapanese" : "MnuViewEnglish")->trigger();
+        QCOMPARE(s.t.state.Language, japanese);
+        for (const Caption& caption : MainJapaneseCaptions()) {
+            const QString name = QString::fromUtf8(caption.control);
+            QVERIFY2(english.contains(name), qPrintable(name + QStringLiteral(": no English")));
+            if (kAddedWithTheLanFrame.contains(name) &&
+                s.window->findChild<QObject*>(name) == nullptr) {
+                continue;
+            }
+            const QString expected = japanese ? QString::fromUtf8(caption.text) : english[name];
+            QVERIFY2(name.startsWith(QLatin1String("SSTab")) || name == QLatin1String("Main") ||
+                         s.window->findChild<QObject*>(name) != nullptr,
+                     qPrintable(name + QStringLiteral(": no such control")));
+            QVERIFY2(CaptionOf(s.window.get(), name) == expected,
+                     qPrintable(name + QStringLiteral(": ") + CaptionOf(s.window.get(), name)));
+        }
+    }
+    QCOMPARE(s.window->windowTitle(), QStringLiteral("ＶＫ－Ｍ２６０ プリンターカスタマイズ"));
+    QCOMPARE(s.Find<QTabWidget>("SSTabCV")->tabText(1), QStringLiteral("シリアルＩ／Ｆ"));
+}
+
+void TestMainWindow::englishHidesTheJapaneseParts() {
+    Shell s;
+    s.settings = [](AppState& state) { state.Language = true; };
+    s.Start();
+    auto* pages = s.Find<QTabWidget>("SSTabPC");
+    auto* legend = s.Find<QLabel>("LblPCInvalidValid");
+    QVERIFY(pages->isTabVisible(4));
+    QVERIFY(!legend->isHidden());
+    QCOMPARE(legend->text(), QStringLiteral("Enable:使用可  Disable:使用不可"));
+    QVERIFY(s.Action("MnuViewEnglish")->isVisible());
+    QVERIFY(!s.Action("MnuViewJapanese")->isVisible());
+    pages->setCurrentIndex(4);
+
+    s.Action("MnuViewEnglish")->trigger();
+    QVERIFY(!pages->isTabVisible(4));
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(legend->isHidden());
+    QVERIFY(legend->text().isEmpty());
+    QCOMPARE(s.t.state.DisplayFontName, QStringLiteral("Times New Roman"));
+
+    s.Action("MnuViewJapanese")->trigger();
+    QVERIFY(pages->isTabVisible(4));
+    QVERIFY(!legend->isHidden());
+}
+
+void TestMainWindow::displayFont() {
+    Shell s("-M");
+    s.Start();
+    s.Action("MnuViewJapanese")->trigger();
+    QCOMPARE(s.t.state.DisplayFontName, QStringLiteral("ＭＳ Ｐ明朝"));
+    QCOMPARE(s.Action("MnuViewDSPFontName")->text(), QStringLiteral("     >>>>>  ＭＳ Ｐ明朝"));
+    QCOMPARE(s.Find<QPushButton>("CmdSendData")->font().family(), QStringLiteral("ＭＳ Ｐ明朝"));
+    // The substitute draws the kana: a label in Japanese is not wider than its text allows.
+    const QFontMetrics metrics(s.Find<QPushButton>("CmdSendData")->font());
+    QVERIFY(metrics.inFont(QChar(0x9001)));  // 送
+
+    // A name of three characters or fewer is no choice; the size is taken.
+    s.t.ui.AnswerFont({QStringLiteral("Foo"), 14});
+    s.Action("MnuViewDSPFont")->trigger();
+    QCOMPARE(s.t.state.DisplayFontName, QStringLiteral("ＭＳ Ｐ明朝"));
+    QCOMPARE(s.t.state.DisplayFontSize, qint16(14));
+    QCOMPARE(s.t.state.DisplayFontSizeJPN, qint16(14));
+    QVERIFY(s.t.state.DisplayFontJPN.isEmpty());
+
+    s.t.ui.AnswerFont({QStringLiteral("IPAGothic"), 14});
+    s.Action("MnuViewDSPFontName")->trigger();  // the management entry runs the same handler
+    QCOMPARE(s.t.state.DisplayFontJPN, QStringLiteral("IPAGothic"));
+    QCOMPARE(s.Find<QLabel>("LblCVComment(18)")->font().family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(s.Find<QTabWidget>("SSTabMain")->tabBar()->font().pointSize(), 14);
+    QVERIFY(s.t.state.DisplayFontEng.isEmpty());
+
+    // A font that is not installed: the layout keeps its size.
+    const QSize before = s.window->size();
+    s.t.ui.AnswerFont({QStringLiteral("No Such Font Installed"), 14});
+    s.Action("MnuViewDSPFont")->trigger();
+    QCOMPARE(s.window->size(), before);
+}
+
+void TestMainWindow::managementModeByCode_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("parallel");
+    QTest::newRow("full, 7 letters, typed in lower case") << "fullone" << true << false;
+    QTest::newRow("full, 8 letters and digits") << "FULL2345" << true << true;
+    QTest::newRow("partial") << "partialab" << false << false;
+    QTest::newRow("partial on the parallel link") << "PARTIALAB" << false << true;
+}
+
+void TestMainWindow::managementModeByCode() {
+    QFETCH(QString, code);
+    QFETCH(bool, full);
+    QFETCH(bool, parallel);
+    Shell s;
+    StoreCodes(s.home.path());
+    if (parallel) {
+        s.t.Install<CannedLink>(InterfaceKind::Parallel);
+        s.settings = [](AppState& state) { state.Interface = InterfaceKind::Parallel; };
+    }
+    s.Start();
+    QVERIFY(s.Action("MnuSetSpecialMode")->isVisible());
+    QVERIFY(s.Find("LstRecData")->isHidden());
+    auto probe = EnterCode(s, s.t.clock.NowMs() + 1000, code);
+    s.Action("MnuSetSpecialMode")->trigger();
+
+    QVERIFY(s.t.state.ManagementMode);
+    QVERIFY(!s.t.state.Cancelled);
+    QVERIFY(!s.Action("MnuSetSpecialMode")->isVisible());
+    QVERIFY(!s.Action("MnuSepaS2")->isVisible());
+    for (const char* name : {"MnuSetModelCheck", "MnuViewDSPFontName"}) {
+        QVERIFY2(s.Action(name)->isVisible(), name);
+    }
+    // Only the start option brings these.
+    QVERIFY(!s.Action("MnuSetHistFileClear")->isVisible());
+    QVERIFY(!s.Action("MnuFileSendDeviceName")->isVisible());
+    for (const char* name :
+         {"LstRecData", "CmdRecDataClear", "LblRecDataT", "LblSerialNoReg", "TxtSerialNo",
+          "CmdSerialNoReg", "LblModelComment(8)", "LblModelID(6)", "LblPCCmds"}) {
+        QVERIFY2(!s.Find(name)->isHidden(), name);
+    }
+    QVERIFY(s.Find<QTabWidget>("SSTabCV")->isTabVisible(2));
+    QCOMPARE(!s.Find("LblModelComment(9)")->isHidden(), parallel);
+    QCOMPARE(!s.Find("LblModelID(9)")->isHidden(), parallel);
+    for (const char* name :
+         {"CmdPCUpDown(0)", "CmdPCUpDown(1)", "CmdPCClear", "CmdPCDel", "CmdPCSend"}) {
+        QVERIFY2(!s.Find(name)->isHidden() == full, name);
+    }
+    QCOMPARE(s.Find("ChkCVRegistSpecial")->isEnabled(), full);
+}
+
+void TestMainWindow::managementCodeRefused() {
+    Shell s;
+    s.settings = [](AppState& state) { state.Language = true; };
+    StoreCodes(s.home.path());
+    s.Start();
+    const qint64 start = s.t.clock.NowMs();
+    // A wrong code, the code of a hash stored for another installation, then Cancel.
+    auto wrong = EnterCode(s, start + 1000, QStringLiteral("FULLTWO"));
+    auto again = EnterCode(s, start + 2000, QStringLiteral("PARTIALAC"));
+    auto cancel = EnterCode(s, start + 3000, QString());
+    s.Action("MnuSetSpecialMode")->trigger();
+    QCOMPARE(s.t.ui.Texts(), (QStringList{QStringLiteral("Code ERROR!: コードが違います。"),
+                                          QStringLiteral("Code ERROR!: コードが違います。")}));
+    QCOMPARE(s.t.ui.Messages().front().request.icon, MsgIcon::Exclamation);
+    QVERIFY(!s.t.state.ManagementMode);
+    QVERIFY(s.t.state.Cancelled);
+    QVERIFY(s.Action("MnuSetSpecialMode")->isVisible());
+    QVERIFY(s.Find("LstRecData")->isHidden());
+}
+
+void TestMainWindow::managementModeNotSetUp() {
+    // No file, a file with junk instead of hashes, a file that cannot be read.
+    for (const QByteArray& content : {QByteArray(),
+                                      QByteArray("AccessCodeFull1=FULLONE\n"
+                                                 "AccessCodePartial=$y$junk\n"),
+                                      QByteArray("unreadable")}) {
+        Shell s;
+        const QString path = SiteConfigPath(s.home.path());
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            QCOMPARE(file.write(content), content.size());
+            file.close();
+            if (content == "unreadable") {
+                QFile::setPermissions(path, QFileDevice::Permissions{});
+            }
+        }
+        s.Start();
+        CodeEntry seen;
+        auto probe = EnterCode(s, s.t.clock.NowMs() + 1000, QString(), &seen);
+        s.Action("MnuSetSpecialMode")->trigger();
+        QVERIFY2(seen.comment.contains(QStringLiteral("not set up")), qPrintable(seen.comment));
+        QVERIFY(!seen.setEnabled);
+        QVERIFY(!s.t.state.ManagementMode);
+        if (content == "unreadable" && ::geteuid() != 0) {
+            QVERIFY2(seen.comment.contains(path), qPrintable(seen.comment));
+        }
+    }
+}
+
+void TestMainWindow::noticeWindow() {
+    for (const bool japanese : {false, true}) {
+        Shell s;
+        s.settings = [japanese](AppState& state) { state.Language = japanese; };
+        s.Start();
+        QString entry;
+        QString text;
+        QString close;
+        auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+            QWidget* notice = TopLevel("DlgNote");
+            QVERIFY(notice != nullptr);
+            entry = notice->findChild<QComboBox*>(QStringLiteral("CboList"))->currentText();
+            auto* data = notice->findChild<QPlainTextEdit*>(QStringLiteral("TxtData"));
+            QVERIFY(data->isReadOnly());
+            text = data->toPlainText();
+            auto* button = notice->findChild<QPushButton*>(QStringLiteral("CmdClose"));
+            close = button->text();
+            button->click();
+        });
+        s.Action("MnuHelpNotice")->trigger();
+        QCOMPARE(entry, japanese ? QStringLiteral("はじめに") : QStringLiteral("At first"));
+        QCOMPARE(close, japanese ? QStringLiteral("閉じる") : QStringLiteral("Close"));
+        QVERIFY(text.endsWith(QStringLiteral("October.29.2003")));
+        QCOMPARE(text.contains(QStringLiteral("正式")), japanese);
+        QVERIFY(TopLevel("DlgNote") == nullptr);
+    }
+}
+
+void TestMainWindow::etcTabRules() {
+    Shell s("-M");
+    s.Start();
+    auto* text = s.Find<QLineEdit>("TxtSendData");
+    auto* hex = s.Find<QCheckBox>("ChkSendDataHex");
+    auto* send = s.Find<QPushButton>("CmdSendData");
+    QCOMPARE(text->text(), QStringLiteral("Test Print!!"));
+    QCOMPARE(text->maxLength(), 240);
+    QVERIFY(s.Find<QCheckBox>("ChkSendDataAddLF")->isChecked());
+    QCOMPARE(s.Find<QComboBox>("CboTestPrnRepeat")->currentText(), QStringLiteral("  1"));
+    QCOMPARE(s.Find<QComboBox>("CboTestPrnRepeat")->count(), 99);
+    QVERIFY(send->isEnabled());
+    hex->click();
+    QVERIFY(!send->isEnabled());  // "Test Print!!" is no hex
+    text->setText(QStringLiteral("1B40"));
+    QVERIFY(send->isEnabled());
+    text->setText(QStringLiteral("1B4"));
+    QVERIFY(!send->isEnabled());
+    text->setText(QStringLiteral("1B 40 0A"));
+    QVERIFY(!send->isEnabled());
+    hex->click();
+    QVERIFY(send->isEnabled());
+    text->clear();
+    QVERIFY(!send->isEnabled());
+
+    // Hex 1B40 three times, with the line feed.
+    hex->click();
+    text->setText(QStringLiteral("1B40"));
+    s.Find<QComboBox>("CboTestPrnRepeat")->setCurrentIndex(2);
+    s.t.engine.ClearReceivedLog();
+    send->click();
+    QCOMPARE(s.t.engine.ReceivedLog(), QByteArray("\x1b@\n\x1b@\n\x1b@\n"));
+
+    auto* serial = s.Find<QLineEdit>("TxtSerialNo");
+    auto* reg = s.Find<QPushButton>("CmdSerialNoReg");
+    QCOMPARE(serial->text(), QStringLiteral("00005Z0001"));  // DefaultSerialNo of the day
+    QVERIFY(reg->isEnabled());
+    serial->setText(QStringLiteral("５Ｚ０５１２０１００"));
+    QVERIFY(!reg->isEnabled());
+    serial->setText(QStringLiteral(" 00005Z000"));
+    QVERIFY(!reg->isEnabled());
+}
+
+void TestMainWindow::printAssistMenuRunsBusy() {
+    Shell s;
+    s.Start();
+    s.t.engine.ClearReceivedLog();
+    s.t.ui.ClearShellEvents();
+    s.Action("MnuFileCmdBuzzer")->trigger();
+    QCOMPARE(s.t.engine.ReceivedLog(), QByteArray("\x1b\x1e"));
+    QVERIFY(s.t.ui.ShellEvents().contains(QStringLiteral("enabled 0")));
+    QVERIFY(s.window->isEnabled());
+    // The parallel-link items are off on the serial link.
+    QVERIFY(!s.Action("MnuFileSendReset")->isEnabled());
+    QVERIFY(!s.Action("MnuFileSendDeviceName")->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindow)
+
+#include "tst_mainwindow.moc"

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void managementStartOption_data();
     void managementStartOption();
     void siteConfig();
+    void accessCodes();
     void historyCaptions();
     void signalTimingEntry();
     void fixedComboLists_data();
@@ -129,8 +130,11 @@ void TestCore::managementStartOption() {
 }
 
 void TestCore::siteConfig() {
+    // Nothing is built in: without the file there is no start option and no code.
     QTemporaryDir dir;
-    QCOMPARE(LoadSiteConfig(dir.path()).managementStartOption, QStringLiteral("-M"));
+    QVERIFY(LoadSiteConfig(dir.path()).managementStartOption.isEmpty());
+    QVERIFY(!LoadSiteConfig(dir.path()).HasAccessCodes());
+    QVERIFY(LoadSiteConfig(dir.path()).problem.isEmpty());
 
     QFile file(dir.filePath(QStringLiteral("meridosa-site.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -138,11 +142,69 @@ void TestCore::siteConfig() {
     file.close();
     QCOMPARE(LoadSiteConfig(dir.path()).managementStartOption, QStringLiteral("-Q"));
 
-    // A value of another form keeps the default.
+    // A value of another form counts as not set; so does a code that is not a yescrypt hash.
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("ManagementStartOption=-q\n");
+    file.write("ManagementStartOption=-q\nAccessCodeFull1=FULLONE\nAccessCodePartial=$y$j9T$\n");
     file.close();
-    QCOMPARE(LoadSiteConfig(dir.path()).managementStartOption, QStringLiteral("-M"));
+    QVERIFY(LoadSiteConfig(dir.path()).managementStartOption.isEmpty());
+    QVERIFY(!LoadSiteConfig(dir.path()).HasAccessCodes());
+    QCOMPARE(CheckAccessCode(LoadSiteConfig(dir.path()), QStringLiteral("FULLONE")),
+             AccessLevel::None);
+}
+
+void TestCore::accessCodes() {
+    // Stored as salted hashes beside the other lines; compared upper-cased.
+    QTemporaryDir dir;
+    QFile file(SiteConfigPath(dir.path()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ManagementStartOption=-Q\n# the service desk's codes\n");
+    file.close();
+    const std::pair<CodeSlot, const char*> codes[] = {{CodeSlot::FullLetters, "fullone"},
+                                                      {CodeSlot::FullMixed, "FULL2345"},
+                                                      {CodeSlot::Partial, "PARTIALAB"}};
+    for (const auto& [slot, code] : codes) {
+        const QString hash = HashAccessCode(QLatin1String(code));
+        QVERIFY(hash.startsWith(QLatin1String("$y$")));
+        QVERIFY(!hash.contains(QLatin1String(code), Qt::CaseInsensitive));
+        QVERIFY(hash != HashAccessCode(QLatin1String(code)));  // a fresh salt each time
+        QString error;
+        QVERIFY2(StoreAccessCode(dir.path(), slot, hash, error), qPrintable(error));
+    }
+    const SiteConfig config = LoadSiteConfig(dir.path());
+    QCOMPARE(config.managementStartOption, QStringLiteral("-Q"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("# the service desk's codes\n"));
+    file.close();
+    const std::pair<const char*, AccessLevel> entries[] = {
+        {"FULLONE", AccessLevel::Full},    {"fullone", AccessLevel::Full},
+        {"full2345", AccessLevel::Full},   {"PartialAB", AccessLevel::Partial},
+        {"FULLTWO", AccessLevel::None},    {"", AccessLevel::None},
+        {"PARTIALABX", AccessLevel::None},
+    };
+    for (const auto& [entry, level] : entries) {
+        QVERIFY2(CheckAccessCode(config, QLatin1String(entry)) == level, entry);
+    }
+    // A new code replaces the old one of its slot.
+    QString error;
+    QVERIFY(StoreAccessCode(dir.path(), CodeSlot::FullLetters,
+                            HashAccessCode(QStringLiteral("NEWCODE")), error));
+    const SiteConfig changed = LoadSiteConfig(dir.path());
+    QCOMPARE(CheckAccessCode(changed, QStringLiteral("FULLONE")), AccessLevel::None);
+    QCOMPARE(CheckAccessCode(changed, QStringLiteral("NEWCODE")), AccessLevel::Full);
+    QCOMPARE(CheckAccessCode(changed, QStringLiteral("FULL2345")), AccessLevel::Full);
+
+    // The forms of the levels.
+    const std::tuple<const char*, const char*, std::optional<CodeSlot>> forms[] = {
+        {"full", "ABCDEFG", CodeSlot::FullLetters}, {"full", "abcdefg", CodeSlot::FullLetters},
+        {"full", "ABCD1234", CodeSlot::FullMixed},  {"full", "ABCDEFGH", CodeSlot::FullMixed},
+        {"full", "ABCDEF", std::nullopt},           {"full", "ABC-1234", std::nullopt},
+        {"full", "ABCDEFGHI", std::nullopt},        {"partial", "ABCDEFGHI", CodeSlot::Partial},
+        {"partial", "ABCDEFGH1", std::nullopt},     {"partial", "ABCDEFG", std::nullopt},
+        {"other", "ABCDEFG", std::nullopt},
+    };
+    for (const auto& [level, code, slot] : forms) {
+        QVERIFY2(SlotForCode(QLatin1String(level), QLatin1String(code)) == slot, code);
+    }
 }
 
 void TestCore::historyCaptions() {
