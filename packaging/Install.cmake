@@ -3,6 +3,9 @@
 # starters that give each user a program folder of their own for settings and NV bit images.
 set(MERIDOSA_PROGRAM_DESTINATION lib/meridosa)
 
+# The programs find libmcastlink.so (which the emulator links) in their own folder, also when
+# started through the links in bin.
+set_target_properties(meridosa meridosa-cli vkm260-sim PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS meridosa meridosa-cli vkm260-sim
         RUNTIME DESTINATION ${MERIDOSA_PROGRAM_DESTINATION})
 if(TARGET mcastlink)

@@ -252,8 +252,15 @@ void TestApplyEndToEnd::printerPulledMidRun() {
     QCOMPARE(Result(reports, stays), QStringLiteral("completed"));
     const QJsonObject report = reports.value(pulled.Device());
     QCOMPARE(report[QStringLiteral("result")].toString(), QStringLiteral("stopped"));
-    QVERIFY(StepsOf(report).last().endsWith(QStringLiteral("=failed")));
-    QVERIFY(!report[QStringLiteral("messages")].toArray().isEmpty());
+    // Pulled in the middle of a step, that step failed; pulled while the printer took its
+    // time between steps, the port was seen gone and no further step ran.
+    const QStringList steps = StepsOf(report);
+    const QJsonArray messages = report[QStringLiteral("messages")].toArray();
+    QVERIFY(!messages.isEmpty());
+    QVERIFY2(steps.last().endsWith(QStringLiteral("=failed")) ||
+                 messages.first().toString().contains(QStringLiteral("is gone")),
+             qPrintable(steps.join(u' ')));
+    QVERIFY(!steps.contains(QStringLiteral("Customized Value=done")));
     const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
     QVERIFY2(err.contains(pulled.Device() + QStringLiteral(": Stopped (ERROR!)")), qPrintable(err));
 }
