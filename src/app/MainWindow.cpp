@@ -903,6 +903,11 @@ void MainWindow::SwitchLanguage(bool japanese) {
     // The frame shared by the USB and the print-queue link keeps the caption of the link that
     // opened it ("Windows Driver" is no caption of the tables).
     m_session.links.Panel().Publish();
+    // The Japanese page captions of the Printer Customization tab are wider than the room
+    // beside its list: scroll buttons keep every page within reach. The English ones fit.
+    if (auto* pages = findChild<QTabWidget*>(QStringLiteral("SSTabPC"))) {
+        pages->setUsesScrollButtons(japanese);
+    }
     // Also the DIP switch tooltips in the new language.
     m_info.ClearModelInfo(1);
     m_session.WaitMs(300);
