@@ -220,6 +220,10 @@ struct AppState {
     quint8 HistoryCount = 0;
     bool AutoRegistration = false;
     bool AutoRegistMessage = true;
+    // Lines of the settings file that only management mode reads (service values and the
+    // special register box), kept as read by a run outside management mode and written back
+    // unchanged, so that such a run does not erase what a management run stored.
+    QStringList SettingsUnreadLines;
     // Check mark of Set > "Model ID Check": registering operations ask the printer for its
     // model first. On at every start; not stored in the settings file.
     bool ModelCheck = true;

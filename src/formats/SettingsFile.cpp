@@ -1,17 +1,25 @@
 #include "formats/SettingsFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 
 #include "core/AppState.h"
 #include "core/CodePage.h"
+#include "core/RegularFile.h"
 #include "formats/CustomizationFile.h"
 
 namespace {
 
 constexpr char kFileName[] = "/MERIDOSA.ini";
+
+// The settings file is a few kilobytes; a larger one is not read, and the initial values stay.
+constexpr qint64 kLargestFile = 1024 * 1024;
+
+// The settings file is written in UTF-8 after this marker, so that paths and font names
+// outside CP932 (ä, é, ...) come back whole; a file without it is read as CP932, as older
+// versions wrote it.
+constexpr char kUtf8Marker[] = "\xEF\xBB\xBF";
 
 using cvf::LeadingNumber;
 
@@ -37,10 +45,10 @@ void ReadComDevice(const QString& key, const QString& value, AppState& state) {
     }
 }
 
-// A history entry: an absolute path of a customization file.
+// A history entry: an absolute path of a customization file. "Save as ..." adds no ending to
+// a name typed without one, so the entry is taken whatever its ending.
 void ReadHistoryFile(const QString& value, AppState& state) {
-    if (value.size() > 5 && value.startsWith(QLatin1Char('/')) &&
-        value.endsWith(QLatin1String(".CVF"), Qt::CaseInsensitive) &&
+    if (value.size() > 1 && value.startsWith(QLatin1Char('/')) &&
         state.HistoryCount < kHistoryCapacity) {
         state.HistoryFiles[state.HistoryCount] = value;
         ++state.HistoryCount;
@@ -48,7 +56,8 @@ void ReadHistoryFile(const QString& value, AppState& state) {
 }
 
 // One line's key (upper case) and value (outer blanks removed).
-void ApplySetting(const QString& key, const QString& value, AppState& state, RegisterBoxes& boxes) {
+void ApplySetting(const QString& key, const QString& value, const QString& text, AppState& state,
+                  RegisterBoxes& boxes) {
     const auto is = [&key](const char* name) { return key == QLatin1String(name); };
     if (is("AUTOREGISTRATION")) {
         state.AutoRegistration = state.AutoRegistration || value == QLatin1String("1");
@@ -145,14 +154,21 @@ void ApplySetting(const QString& key, const QString& value, AppState& state, Reg
     } else if (is("CVFILE")) {
         ReadHistoryFile(value, state);
     } else if (is("LANSENDPORTNUMBER") || is("LANRECEIVEPORTNUMBER") || is("LANSERVERPORTNUMBER")) {
-        // Four characters of a port number; "-54" or "abcd" is not one.
-        const double number = LeadingNumber(value);
-        if (value.size() == 4 && number >= 1) {
+        // A port number as the writer writes it, 80 as well as 5051; "-54" or "abcd" is not one.
+        bool digits = value.size() <= 5 && !value.isEmpty();
+        for (const QChar c : value) {
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }
+        const int number = digits ? value.toInt() : 0;
+        if (number >= 1 && number <= 65535) {
             const auto port = static_cast<quint16>(number);
             (is("LANSENDPORTNUMBER")      ? state.LANSendPortNumber
              : is("LANRECEIVEPORTNUMBER") ? state.LANReceivePortNumber
                                           : state.LANServerPortNumber) = port;
         }
+    } else if (!state.ManagementMode && cvf::IsManagementKey(key)) {
+        // Not read outside management mode; kept to be written back as it stands.
+        state.SettingsUnreadLines.append(text);
     } else {
         // The initial customization: the customization file's keys.
         cvf::ApplySettingValue(key, value.toUpper(), state, boxes);
@@ -230,25 +246,31 @@ void PrinterCustomizeLines(const PrnCustomValues& v, QStringList& lines) {
 }  // namespace
 
 void ReadSettings(const QByteArray& content, AppState& state, RegisterBoxes& boxes) {
-    const qsizetype firstEnd = content.indexOf('\n');
-    const QByteArray header = content.left(firstEnd < 0 ? content.size() : firstEnd);
+    const bool utf8 = content.startsWith(kUtf8Marker);
+    const QByteArray text = utf8 ? content.mid(qsizetype(sizeof kUtf8Marker) - 1) : content;
+    const qsizetype firstEnd = text.indexOf('\n');
+    const QByteArray header = text.left(firstEnd < 0 ? text.size() : firstEnd);
     if (cp932::Decode(header.left(16)).left(8).toUpper() != QLatin1String("MERIDOSA")) {
         return;
     }
     if (firstEnd < 0) {
         return;
     }
-    for (const cvf::SettingLine& line : cvf::SettingLines(content.mid(firstEnd + 1))) {
-        ApplySetting(line.key, line.value, state, boxes);
+    state.SettingsUnreadLines.clear();
+    for (const cvf::SettingLine& line : cvf::SettingLines(
+             text.mid(firstEnd + 1), utf8 ? cvf::TextEncoding::Utf8 : cvf::TextEncoding::Cp932)) {
+        ApplySetting(line.key, line.value, line.text, state, boxes);
     }
 }
 
 void LoadSettings(AppState& state, RegisterBoxes& boxes) {
-    QFile file(state.AppPath + QLatin1String(kFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
+    // A pipe or a device in its place would hold the start for ever; such a file, and one
+    // too large to be a settings file, leave the initial values.
+    const RegularFileRead file =
+        ReadRegularFile(state.AppPath + QLatin1String(kFileName), kLargestFile);
+    if (file.Ok()) {
+        ReadSettings(file.content, state, boxes);
     }
-    ReadSettings(file.readAll(), state, boxes);
 }
 
 QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, const QDateTime& now) {
@@ -307,6 +329,9 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
     add(!boxes.user, QStringLiteral("CVRegisterCV= 0"));
     add(!boxes.serial, QStringLiteral("CVRegisterIF= 0"));
     add(boxes.special && management, QStringLiteral("CVRegisterSpecial= 1"));
+    if (!management) {
+        lines << state.SettingsUnreadLines;
+    }
     const auto value = [&](const char* key, bool when) {
         add(when, cvf::CustomizedValueLine(QLatin1String(key), state));
     };
@@ -341,9 +366,9 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
                 QStringLiteral("CVFile=") + state.HistoryFiles[i]);
         }
     }
-    QByteArray out;
+    QByteArray out = kUtf8Marker;
     for (const QString& line : lines) {
-        out += cp932::Encode(line);
+        out += line.toUtf8();
         out += "\r\n";
     }
     return out;

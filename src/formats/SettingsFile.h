@@ -7,7 +7,8 @@ struct AppState;
 struct RegisterBoxes;
 
 // The program settings file MERIDOSA.ini in AppPath: after a header line that begins with
-// "MERIDOSA", sections of "key=value" lines in CP932 with CR LF. It keeps the program's own
+// "MERIDOSA", sections of "key=value" lines with CR LF, in UTF-8 after a byte-order mark (files
+// without one, as older versions wrote them, are read as CP932). It keeps the program's own
 // settings (link, time-out, language, display fonts, LAN ports, automatic registration), the
 // initial customization (memory switches, customized values and their register boxes, printer
 // customization values) and the recently used customization files. Values equal to their

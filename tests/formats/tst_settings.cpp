@@ -1,5 +1,6 @@
 // Reading MERIDOSA.ini.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QtTest>
 #include <csignal>
 
@@ -20,6 +21,10 @@ private Q_SLOTS:
     void historyEntries();
     void roundTrip();
     void savedWholeOrNotAtAll();
+    void namesOutsideCp932SurviveARestart();
+    void userRunKeepsManagementValues();
+    void readBackAsWritten();
+    void onlyRegularFilesOfSettingsSize();
 };
 
 namespace {
@@ -32,6 +37,24 @@ QByteArray Lines(const QStringList& lines) {
         out += line.toUtf8() + "\r\n";
     }
     return out;
+}
+
+// The file as the program writes it: UTF-8 after its byte-order mark.
+QByteArray Written(const QStringList& lines) {
+    return "\xEF\xBB\xBF" + Lines(lines);
+}
+
+// A settings file written by `state` and read into a fresh start in `management` mode.
+AppState Restarted(const AppState& state, const RegisterBoxes& boxes, bool management,
+                   RegisterBoxes* boxesOut = nullptr) {
+    AppState next;
+    next.ManagementMode = management;
+    RegisterBoxes read;
+    ReadSettings(WriteSettings(state, boxes, kNow), next, read);
+    if (boxesOut != nullptr) {
+        *boxesOut = read;
+    }
+    return next;
 }
 
 // The state a file's text gives a fresh start.
@@ -106,10 +129,10 @@ void TestSettings::freshRunWritesTheShortFile() {
         AppState state;
         state.ManagementMode = management;
         QCOMPARE(WriteSettings(state, RegisterBoxes{}, kNow),
-                 Lines({"MERIDOSA    Oct/29/2003  14:05", "[Program Info.]", "Interface=Serial",
-                        "COMBaud= 19200", "COMParity=N", "COMBitLen= 8", "COMCont=N", "",
-                        "[Initial Memory Switches]", "", "[Initial Customized Values]", "",
-                        "[Printer Customize]", ""}));
+                 Written({"MERIDOSA    Oct/29/2003  14:05", "[Program Info.]", "Interface=Serial",
+                          "COMBaud= 19200", "COMParity=N", "COMBitLen= 8", "COMCont=N", "",
+                          "[Initial Memory Switches]", "", "[Initial Customized Values]", "",
+                          "[Printer Customize]", ""}));
     }
 }
 
@@ -144,7 +167,7 @@ void TestSettings::readerRules() {
     QCOMPARE(state.DisplayFontSizeEng, qint16(15));
     QCOMPARE(state.DisplayFontSizeJPN, qint16(11));
     QCOMPARE(state.LANSendPortNumber, quint16(6001));
-    QCOMPARE(state.LANReceivePortNumber, quint16(5052));
+    QCOMPARE(state.LANReceivePortNumber, quint16(123));  // as the writer writes it
     QCOMPARE(state.LANServerPortNumber, quint16(5054));
     QCOMPARE(state.COMBaud, quint16(192));
     QCOMPARE(state.COMParity, quint8(2));
@@ -169,7 +192,7 @@ void TestSettings::readerRules() {
     QCOMPARE(boxes, (RegisterBoxes{false, true, false}));
 }
 
-// Absolute paths of .cvf files, ten at most.
+// Absolute paths, ten at most.
 void TestSettings::historyEntries() {
     QStringList lines{QStringLiteral("MERIDOSA"),
                       QStringLiteral("[History Files]"),
@@ -182,8 +205,9 @@ void TestSettings::historyEntries() {
     }
     const AppState state = Read(Lines(lines));
     QCOMPARE(state.HistoryCount, quint8(10));
-    QCOMPARE(state.HistoryFiles[0], QStringLiteral("/a.cvf"));
-    QCOMPARE(state.HistoryFiles[9], QStringLiteral("/srv/shop/File8.CVF"));
+    QCOMPARE(state.HistoryFiles[0], QStringLiteral("/srv/notes.txt"));
+    QCOMPARE(state.HistoryFiles[1], QStringLiteral("/a.cvf"));
+    QCOMPARE(state.HistoryFiles[9], QStringLiteral("/srv/shop/File7.CVF"));
 }
 
 // Written, read back and written again: the same bytes. Values that do not survive a plain
@@ -297,8 +321,106 @@ void TestSettings::roundTrip() {
     QCOMPARE(state.PrnCustom.PCESC_D, QString());
     QCOMPARE(state.PrnCustom.PCFS_S, (BytePair{200, 100}));
     QCOMPARE(state.PrnCustom.PCFS_Minus, quint8(1));
-    QCOMPARE(QString::fromUtf8(WriteSettings(state, boxes, kNow)).split(QStringLiteral("\r\n")),
+    const QByteArray again = WriteSettings(state, boxes, kNow);
+    QVERIFY(again.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(again.mid(3)).split(QStringLiteral("\r\n")),
              QString::fromUtf8(golden).split(QStringLiteral("\r\n")));
+}
+
+// History paths, display font names and device paths with characters CP932 lacks come back
+// whole; a file of an earlier version, in CP932 without the mark, is still read.
+void TestSettings::namesOutsideCp932SurviveARestart() {
+    AppState state;
+    state.HistoryFiles[0] = QStringLiteral("/home/Müller/Bäckerei.cvf");
+    state.HistoryCount = 1;
+    state.DisplayFontEng = QStringLiteral("Crimson Pro Élégant");
+    state.DisplayFontJPN = QStringLiteral("ＭＳ 明朝");
+    state.COMDevice[1] = QStringLiteral("/dev/serial/by-id/usb-Café_Kasse-if00");
+    const AppState next = Restarted(state, RegisterBoxes{}, false);
+    QCOMPARE(next.HistoryCount, quint8(1));
+    QCOMPARE(next.HistoryFiles[0], state.HistoryFiles[0]);
+    QCOMPARE(next.DisplayFontEng, state.DisplayFontEng);
+    QCOMPARE(next.DisplayFontJPN, state.DisplayFontJPN);
+    QCOMPARE(next.COMDevice[1], state.COMDevice[1]);
+
+    // "MERIDOSA", then "DisplayFontJPN=ＭＳ 明朝" in CP932.
+    const AppState old =
+        Read(QByteArray("MERIDOSA    Oct/29/2003  14:05\r\nDisplayFontJPN="
+                        "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9\r\n"));
+    QCOMPARE(old.DisplayFontJPN, QStringLiteral("ＭＳ 明朝"));
+}
+
+// Management values stored by a management run outlive a run in user mode, which neither
+// reads nor changes them.
+void TestSettings::userRunKeepsManagementValues() {
+    AppState management;
+    management.ManagementMode = true;
+    management.CVLFPower = 12;
+    management.CVHighVoltage = 200;
+    management.CVHeadOverHeatRecovery = 3;
+    management.CVSpeed = 4;
+    RegisterBoxes boxes;
+    boxes.special = true;
+
+    RegisterBoxes userBoxes;
+    AppState user = Restarted(management, boxes, false, &userBoxes);
+    QCOMPARE(user.CVLFPower, quint8(8));  // not read in user mode
+    QVERIFY(!userBoxes.special);
+    user.CVSpeed = 5;  // what the user run changes is saved as usual
+
+    RegisterBoxes again;
+    const AppState next = Restarted(user, userBoxes, true, &again);
+    QCOMPARE(next.CVLFPower, quint8(12));
+    QCOMPARE(next.CVHighVoltage, quint8(200));
+    QCOMPARE(next.CVHeadOverHeatRecovery, quint8(3));
+    QCOMPARE(next.CVSpeed, quint8(5));
+    QVERIFY(again.special);
+}
+
+// What the writer writes, the reader takes back: a LAN port below 1000, a history file saved
+// without the .cvf ending.
+void TestSettings::readBackAsWritten() {
+    AppState state;
+    state.LANSendPortNumber = 80;
+    state.LANReceivePortNumber = 9;
+    state.LANServerPortNumber = 65535;
+    state.HistoryFiles[0] = QStringLiteral("/srv/shop/Front");
+    state.HistoryFiles[1] = QStringLiteral("/srv/shop/Bar.cvf");
+    state.HistoryCount = 2;
+    const AppState next = Restarted(state, RegisterBoxes{}, false);
+    QCOMPARE(next.LANSendPortNumber, quint16(80));
+    QCOMPARE(next.LANReceivePortNumber, quint16(9));
+    QCOMPARE(next.LANServerPortNumber, quint16(65535));
+    QCOMPARE(next.HistoryCount, quint8(2));
+    QCOMPARE(next.HistoryFiles[0], state.HistoryFiles[0]);
+    // Not port numbers.
+    for (const char* value : {"-54", "abcd", "0", "65536", "80a"}) {
+        QCOMPARE(Read(Lines({"MERIDOSA", QStringLiteral("LANSendPortNumber=") + value}))
+                     .LANSendPortNumber,
+                 quint16(5051));
+    }
+}
+
+// A pipe in the settings file's place would hold the start for ever, and a huge file is no
+// settings file: both leave the initial values.
+void TestSettings::onlyRegularFilesOfSettingsSize() {
+    QTemporaryDir home;
+    AppState state;
+    state.AppPath = home.path();
+    RegisterBoxes boxes;
+    const QString path = home.filePath(QStringLiteral("MERIDOSA.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LoadSettings(state, boxes);
+    QVERIFY(state.COMDevice[0].isEmpty());
+    QVERIFY(QFile::remove(path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("MERIDOSA\r\nCOMDevice1=/tmp/vkm260\r\n");
+    QVERIFY(file.resize(2 * 1024 * 1024));
+    file.close();
+    LoadSettings(state, boxes);
+    QVERIFY(state.COMDevice[0].isEmpty());
 }
 
 // The file is replaced whole or left as it was.
