@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RegisterBoxes boxes;
         PrnCustomForm form;
         std::vector<QString> saveLines;
-        cvf::ReadCustomization(content, state, boxes, [&](int n) {
+        cvf::ReadCustomization(content, state, boxes, [&](int n, const cvf::SettingLine&) {
             FUZZ_CHECK(n >= 0 && n < pc::kGroupCount);
             pc::ShowValues(state, form);
             const pc::Entry entry = pc::BuildGroup(n, form, state);

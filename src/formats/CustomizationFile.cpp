@@ -1,6 +1,7 @@
 #include "formats/CustomizationFile.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -213,7 +214,40 @@ bool IsTabListKey(const QString& key) {
     return key == QLatin1String("PCTABPOSITION") || key == QLatin1String("PCESC_D");
 }
 
-std::vector<SettingLine> SettingLines(const QByteArray& content) {
+bool IsManagementKey(const QString& key) {
+    if (key == QLatin1String("CVREGISTERSPECIAL")) {
+        return true;
+    }
+    for (const ChoiceKey& entry : kChoiceKeys) {
+        if (key == QLatin1String(entry.key)) {
+            return entry.management;
+        }
+    }
+    return std::any_of(std::begin(kByteKeys), std::end(kByteKeys),
+                       [&key](const ByteKey& entry) { return key == QLatin1String(entry.key); });
+}
+
+bool IsCustomization(const QByteArray& content) {
+    const qsizetype firstEnd = content.indexOf('\n');
+    if (cp932::Decode(content.left(firstEnd < 0 ? 16 : std::min<qsizetype>(firstEnd, 16)))
+            .trimmed()
+            .left(8)
+            .toUpper() == QLatin1String("MERIDOSA")) {
+        return true;
+    }
+    // Applied to a scratch state, a known key is taken by the value keys or names a printer
+    // customization group; a key of another kind of file is neither.
+    AppState scratch;
+    scratch.ManagementMode = true;
+    RegisterBoxes boxes;
+    const std::vector<SettingLine> lines = SettingLines(content);
+    return std::any_of(lines.begin(), lines.end(), [&](const SettingLine& line) {
+        return ApplyValueKey(line.key, line.value.toUpper(), scratch, boxes) ||
+               pc::ApplyKey(line.key, line.value.toUpper(), scratch) >= 0;
+    });
+}
+
+std::vector<SettingLine> SettingLines(const QByteArray& content, TextEncoding encoding) {
     std::vector<SettingLine> lines;
     qsizetype start = 0;
     while (start < content.size()) {
@@ -221,8 +255,10 @@ std::vector<SettingLine> SettingLines(const QByteArray& content) {
         if (end < 0) {
             end = content.size();
         }
+        const QByteArrayView bytes = QByteArrayView(content).sliced(start, end - start);
         const QString line =
-            cp932::Decode(QByteArrayView(content).sliced(start, end - start)).trimmed();
+            (encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : cp932::Decode(bytes))
+                .trimmed();
         start = end + 1;
         // The header, section lines, empty lines and keys of fewer than two characters have
         // no "=" from the third character on.
@@ -230,7 +266,8 @@ std::vector<SettingLine> SettingLines(const QByteArray& content) {
         if (equals < 2) {
             continue;
         }
-        SettingLine setting{line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed()};
+        SettingLine setting{line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed(),
+                            line};
         // An empty tab list is saved as an empty value, and read back as the empty list.
         if (setting.value.isEmpty() && !IsTabListKey(setting.key)) {
             continue;

@@ -23,12 +23,26 @@ inline constexpr int kNoGroup = 255;
 struct SettingLine {
     QString key;
     QString value;
+    QString text;  // the whole line, outer blanks removed
 };
+
+// How the bytes of a file's text are decoded.
+enum class TextEncoding { Cp932, Utf8 };
 
 // The key = value lines of a file's text (CR LF or LF; CP932): every line whose "=" stands at
 // the third character or later, outer blanks removed. Lines with an empty value are left out,
 // except the tab list's, where an empty value is the empty list. Linear in the text.
-[[nodiscard]] std::vector<SettingLine> SettingLines(const QByteArray& content);
+[[nodiscard]] std::vector<SettingLine> SettingLines(const QByteArray& content,
+                                                    TextEncoding encoding = TextEncoding::Cp932);
+
+// Whether `key` (upper case) is read only in management mode: the service values and the
+// special register box.
+[[nodiscard]] bool IsManagementKey(const QString& key);
+
+// Whether a file's text is a customization file at all: it begins with the header's name
+// "MERIDOSA" or holds at least one line whose key ApplySettingValue knows. An empty file, or
+// one of another kind, is neither, and replaying it would only write the initial values.
+[[nodiscard]] bool IsCustomization(const QByteArray& content);
 
 // Whether `key` (upper case) is a tab list key, whose empty value is a value.
 [[nodiscard]] bool IsTabListKey(const QString& key);
@@ -43,8 +57,8 @@ int ApplySettingValue(const QString& key, const QString& value, AppState& state,
                       RegisterBoxes& boxes);
 
 // Reads a customization file's text into the state, line by line in file order. Calls
-// `onGroup(n)` right after a line set printer customization group n, while the state holds
-// that line's value. Returns the groups set, in file order.
+// `onGroup(n, line)` right after `line` set printer customization group n, while the state
+// holds that line's value. Returns the groups set, in file order.
 template <typename OnGroup>
 std::vector<int> ReadCustomization(const QByteArray& content, AppState& state, RegisterBoxes& boxes,
                                    OnGroup onGroup) {
@@ -53,7 +67,7 @@ std::vector<int> ReadCustomization(const QByteArray& content, AppState& state, R
         const int n = ApplySettingValue(line.key, line.value.toUpper(), state, boxes);
         if (n < kNoGroup) {
             groups.push_back(n);
-            onGroup(n);
+            onGroup(n, line);
         }
     }
     return groups;

@@ -63,6 +63,14 @@ void CustomizedValueOperations::CopyListsToFields(cv::Group group) {
     }
 }
 
+void CustomizedValueOperations::TakeShownValues() {
+    CopyListsToFields(cv::Group::User);
+    CopyListsToFields(cv::Group::Serial);
+    if (m_session.state.ManagementMode) {
+        CopyListsToFields(cv::Group::Special);
+    }
+}
+
 void CustomizedValueOperations::InitCustomizedValues() {
     m_session.SetBusyPointer(true);
     AppState& state = m_session.state;

@@ -33,6 +33,10 @@ public:
     void RestoreSerialConditions();
     void RestoreAllSettings();
 
+    // The values the lists show into the fields (the service values only in management
+    // mode): what a customization file saves is what the tab shows.
+    void TakeShownValues();
+
     // The register boxes as a reset of the printer customization view leaves them.
     void ResetRegisterBoxes();
 

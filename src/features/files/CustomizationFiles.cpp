@@ -1,10 +1,9 @@
 #include "features/files/CustomizationFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <functional>
 
+#include "core/RegularFile.h"
 #include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueLists.h"
@@ -25,6 +24,22 @@ constexpr qint64 kLargestFile = 16 * 1024 * 1024;
 
 }  // namespace
 
+CustomizationFileBytes ReadCustomizationBytes(const QString& path, bool japanese) {
+    RegularFileRead file = ReadRegularFile(path, kLargestFile);
+    if (!file.Ok()) {
+        return {{}, file.Reason(japanese)};
+    }
+    if (!cvf::IsCustomization(file.content)) {
+        return {{},
+                file.content.isEmpty()
+                    ? (japanese ? QStringLiteral("ファイルが空です。")
+                                : QStringLiteral("the file is empty"))
+                    : (japanese ? QStringLiteral("カスタマイズ値のファイルではありません。")
+                                : QStringLiteral("no line of it is a customization setting"))};
+    }
+    return {std::move(file.content), {}};
+}
+
 CustomizationFiles::CustomizationFiles(Session& session, MemorySwitchOperations& memsw,
                                        CustomizedValueOperations& cv, CustomizedValueLists& cvLists,
                                        PrnCustomOperations& pc, PrnCustomList& pcList)
@@ -40,15 +55,24 @@ CustomizationFiles::CustomizationFiles(Session& session, MemorySwitchOperations&
 void CustomizationFiles::WriteCustomizationFile() {
     Session& s = m_session;
     AppState& state = s.state;
+    // What the tabs show is what is saved, also where it was read from the printer and not
+    // yet written into it.
+    m_memsw.TakeShownSwitches();
+    m_cv.TakeShownValues();
     std::vector<QString> saveLines;
-    for (int i = 0; i < m_pcList.Count(); ++i) {
-        saveLines.push_back(m_pcList.SaveLine(i));
+    if (m_loadedLinesKept && m_pcList.Revision() == m_loadedListRevision) {
+        saveLines = m_loadedLines;
+    } else {
+        for (int i = 0; i < m_pcList.Count(); ++i) {
+            saveLines.push_back(m_pcList.SaveLine(i));
+        }
     }
     // Written beside the old file and put in its place only once it is whole, so a failed
     // save leaves the old file as it was.
     QSaveFile file(state.CurrentFile);
     // Unbuffered: a buffered write that fails when the buffer is flushed is not reported,
     // and commit() would put a short file in place of the good one.
+    m_writeFailure.clear();
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QByteArray content =
             cvf::WriteCustomization(state, saveLines, QDateTime::currentDateTime());
@@ -56,10 +80,16 @@ void CustomizationFiles::WriteCustomizationFile() {
             state.Cancelled = false;
         }
     }
+    if (state.Cancelled) {
+        m_writeFailure = file.error() == QFileDevice::NoError
+                             ? QStringLiteral("could not be written")
+                             : file.errorString();
+    }
     s.WaitMs(1000);
     if (state.Cancelled) {
         s.ui.ShowMessage(
-            {s.Text("ファイルへの書き込みに失敗しました。", "Saving of customized value failed."),
+            {s.Text("ファイルへの書き込みに失敗しました。", "Saving of customized value failed.") +
+                 QStringLiteral("\r\n") + state.CurrentFile + QStringLiteral(": ") + m_writeFailure,
              QStringLiteral("Failed to Save"), MsgIcon::Information, MsgButtons::Ok,
              MsgAnswer::Ok});
     }
@@ -113,15 +143,15 @@ void CustomizationFiles::ReadCustomizationFile() {
     Session& s = m_session;
     AppState& state = s.state;
     m_droppedLines = 0;
-    QFile file(state.CurrentFile);
-    // Only a regular file: opening a pipe or a device would wait for a writer without end.
-    if (QFileInfo(state.CurrentFile).isFile() && file.open(QIODevice::ReadOnly) &&
-        file.size() <= kLargestFile) {
-        const QByteArray content = file.read(kLargestFile + 1);
-        if (file.error() == QFileDevice::NoError && content.size() <= kLargestFile) {
-            RegisterBoxes boxes = m_cvLists.Boxes();
-            bool listFullShown = false;
-            cvf::ReadCustomization(content, state, boxes, [&](int n) {
+    m_loadedLines.clear();
+    const CustomizationFileBytes file = ReadCustomizationBytes(state.CurrentFile, state.Language);
+    m_readFailure = file.reason;
+    if (file.Ok()) {
+        RegisterBoxes boxes = m_cvLists.Boxes();
+        bool listFullShown = false;
+        cvf::ReadCustomization(
+            file.content, state, boxes, [&](int n, const cvf::SettingLine& line) {
+                m_loadedLines.push_back(line.text);
                 if (!state.AutoRegistration) {
                     return;
                 }
@@ -140,17 +170,19 @@ void CustomizationFiles::ReadCustomizationFile() {
                 m_pc.ShowPrnCustomValues();
                 m_pc.PressGroup(n);
             });
-            m_cvLists.SetBoxes(boxes);
-            state.Cancelled = false;
-        }
+        m_cvLists.SetBoxes(boxes);
+        state.Cancelled = false;
     }
-    file.close();
     s.WaitMs(1000);
     if (state.Cancelled) {
-        s.ui.ShowMessage({s.Text("ファイルの読み込みに失敗しました。",
-                                 "Reading of the file for the Customization value failed."),
-                          QStringLiteral("Failed to Read"), MsgIcon::Information, MsgButtons::Ok,
-                          MsgAnswer::Ok});
+        s.ui.ShowMessage(
+            {s.Text("ファイルの読み込みに失敗しました。",
+                    "Reading of the file for the Customization value failed.") +
+                 (m_readFailure.isEmpty() ? QString()
+                                          : QStringLiteral("\r\n") + state.CurrentFile +
+                                                QStringLiteral(": ") + m_readFailure),
+             QStringLiteral("Failed to Read"), MsgIcon::Information, MsgButtons::Ok,
+             MsgAnswer::Ok});
     }
     m_memsw.ShowMemorySwitches();
     m_cv.ShowCustomizedValues();
@@ -215,6 +247,9 @@ void CustomizationFiles::LoadFile(bool history) {
         m_pcList.clearShown = false;
     }
     m_pcList.Publish();
+    // From here on the file's own lines stand for the list until it changes.
+    m_loadedLinesKept = true;
+    m_loadedListRevision = m_pcList.Revision();
     state.Interactive = true;
     s.SetBusyPointer(false);
 }
@@ -230,7 +265,8 @@ void CustomizationFiles::UpdateFileHistory() {
     } else {
         int found = -1;
         for (int i = 0; i < state.HistoryCount; ++i) {
-            if (files[static_cast<std::size_t>(i)].toUpper() == state.CurrentFile.toUpper()) {
+            // Compared as the file system names files: A.cvf and a.cvf are two files.
+            if (files[static_cast<std::size_t>(i)] == state.CurrentFile) {
                 found = i;
                 break;
             }

@@ -34,6 +34,15 @@ struct AutoRegistrationReport {
     int droppedLines = 0;
 };
 
+// A customization file's bytes, or the reason they cannot be one (in the language asked for):
+// no such file, not a regular file, too large, unreadable, or no customization line in it.
+struct CustomizationFileBytes {
+    QByteArray content;
+    QString reason;  // empty when the file can be read as a customization file
+    [[nodiscard]] bool Ok() const { return reason.isEmpty(); }
+};
+[[nodiscard]] CustomizationFileBytes ReadCustomizationBytes(const QString& path, bool japanese);
+
 // The File menu's customization items: saving the current customization into a customization
 // file, loading one (by the file dialog or from the ten most recently used), the history, and
 // the auto registration that writes a loaded file into the printer. Works on the three tabs'
@@ -72,6 +81,10 @@ public:
     [[nodiscard]] const AutoRegistrationReport& LastRun() const { return m_lastRun; }
     // Printer customization lines the last read could not put in the full command list.
     [[nodiscard]] int DroppedLines() const { return m_droppedLines; }
+    // Why the last write failed (the system's reason); empty after a write that succeeded.
+    [[nodiscard]] const QString& WriteFailure() const { return m_writeFailure; }
+    // Why the last read failed, in the current language; empty after a read that succeeded.
+    [[nodiscard]] const QString& ReadFailure() const { return m_readFailure; }
 
     // The menu as the window shows it.
     [[nodiscard]] bool SaveEnabled() const { return m_saveEnabled; }
@@ -94,5 +107,13 @@ private:
     bool m_saveEnabled = false;
     std::array<QString, kHistoryCapacity> m_captions;
     int m_droppedLines = 0;
+    QString m_readFailure;
+    QString m_writeFailure;
     AutoRegistrationReport m_lastRun;
+    // The printer customization lines of the file last loaded, as read. The list is only their
+    // carrier during a load and is emptied after it in user mode; while it has not changed
+    // since, saving writes these lines back, so a file opened and saved keeps its whole list.
+    std::vector<QString> m_loadedLines;
+    quint64 m_loadedListRevision = 0;
+    bool m_loadedLinesKept = false;
 };

@@ -136,6 +136,14 @@ void MemorySwitchOperations::GetMemorySwitches() {
     }
 }
 
+void MemorySwitchOperations::TakeShownSwitches() {
+    AppState& state = m_session.state;
+    state.MemSW1 = m_editor.Written(0);
+    state.MemSW2 = m_editor.Written(1);
+    state.MemSW3 = m_editor.Written(2);
+    state.MemSW4 = m_editor.Written(3);
+}
+
 void MemorySwitchOperations::SetMemorySwitches() {
     Session& s = m_session;
     AppState& state = s.state;
@@ -165,10 +173,7 @@ void MemorySwitchOperations::SetMemorySwitches() {
 
     state.LinkError = false;
     // The strings take the editor's state before anything is sent.
-    state.MemSW1 = m_editor.Written(0);
-    state.MemSW2 = m_editor.Written(1);
-    state.MemSW3 = m_editor.Written(2);
-    state.MemSW4 = m_editor.Written(3);
+    TakeShownSwitches();
     // The print queue gets CR LF between the groups of a registering string.
     const QString driverBreak =
         state.Interface == InterfaceKind::WindowsDriver ? QStringLiteral("0D0A") : QString();

@@ -23,6 +23,9 @@ public:
     // "Set Switches": the editor into the strings and into the printer. Without Interactive
     // (a file being replayed) it asks nothing and leaves the progress window to its caller.
     void SetMemorySwitches();
+    // The editor's switches, as "Set Switches" would write them, into MemSW1..MemSW4: what a
+    // customization file saves is what the tab shows.
+    void TakeShownSwitches();
     // "Standard Defaults": the printer restores its shipment switches.
     void RestoreMemorySwitches();
 

@@ -24,6 +24,7 @@ QString PrnCustomList::SaveLine(int index) const {
 
 void PrnCustomList::Append(const QString& line, const QString& command, const QString& saveLine) {
     const int index = Count();
+    ++m_revision;
     m_lines.append(line);
     m_state.PrnCustomCommands[Slot(index)] = command;
     m_state.PrnCustomSaveLines[Slot(index)] = saveLine;
@@ -49,6 +50,7 @@ void PrnCustomList::Move(int step) {
     if (from < 0 || to < 0 || to >= Count()) {
         return;
     }
+    ++m_revision;
     std::swap(m_state.PrnCustomCommands[Slot(from)], m_state.PrnCustomCommands[Slot(to)]);
     std::swap(m_state.PrnCustomSaveLines[Slot(from)], m_state.PrnCustomSaveLines[Slot(to)]);
     m_lines.move(from, to);
@@ -60,6 +62,7 @@ bool PrnCustomList::RemoveSelected() {
     if (k < 0 || k >= Count()) {
         return true;
     }
+    ++m_revision;
     m_lines.removeAt(k);
     const int count = Count();
     if (k == count) {
@@ -78,6 +81,7 @@ bool PrnCustomList::RemoveSelected() {
 }
 
 void PrnCustomList::Empty() {
+    ++m_revision;
     m_lines.clear();
     m_selected = -1;
     upEnabled = false;

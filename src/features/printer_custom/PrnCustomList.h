@@ -32,6 +32,9 @@ public:
     bool RemoveSelected();
     // Empties the list, its buttons and every slot.
     void Empty();
+    // Grows with every change of the entries (added, moved, removed, emptied), so that a
+    // holder of a copy can tell whether the list is still the one it copied.
+    [[nodiscard]] quint64 Revision() const { return m_revision; }
 
     // Button states and texts.
     bool upEnabled = false;
@@ -55,4 +58,5 @@ private:
     AppState& m_state;
     QStringList m_lines;
     int m_selected = -1;
+    quint64 m_revision = 0;
 };

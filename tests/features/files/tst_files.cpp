@@ -30,6 +30,9 @@ struct Tabs {
     explicit Tabs(TestSession& t) : s(t) {
         t.state.StartingUp = false;
         t.state.AppPath = home.path();
+        // The tabs show the state, as the window's do from its start.
+        memsw.ShowMemorySwitches();
+        cv.ShowCustomizedValues();
     }
 
     TestSession& s;
@@ -83,6 +86,10 @@ private Q_SLOTS:
     void startingUpBuildsNoEntries();
     void freshSaveWritesNoValues();
     void roundTrip();
+    void openThenSaveKeepsTheList();
+    void saveAsTakesWhatTheTabsShow();
+    void foreignFilesAreRefused_data();
+    void foreignFilesAreRefused();
     void loadRebuildsTheList();
     void listFullOnce();
     void longTabListKept();
@@ -191,7 +198,7 @@ void TestFiles::lineRules() {
                "A=5", "CVBaud=", "PCFont= Font-B", "PCKanjiUnderLine= 2", "PCKanjiSize= 22",
                "CVRegisterCV= 0", "CVRegisterSpecial= 1", "\xff\xfe\x00 binary=junk",
                "CVBitLength= 7"}),
-        state, boxes, [&](int n) { built.push_back(n); });
+        state, boxes, [&](int n, const cvf::SettingLine&) { built.push_back(n); });
     QCOMPARE(state.CVSpeed, quint8(7));
     QCOMPARE(state.CVBaud, quint8(3));
     QCOMPARE(state.CVBitLength, quint8(7));
@@ -210,7 +217,7 @@ void TestFiles::managementOnlyKeys() {
         AppState state;
         state.ManagementMode = management;
         RegisterBoxes boxes;
-        cvf::ReadCustomization(content, state, boxes, [](int) {});
+        cvf::ReadCustomization(content, state, boxes, [](int, const cvf::SettingLine&) {});
         QCOMPARE(state.CVLFPower, quint8(8));  // 300 is out of range either way
         QCOMPARE(state.CVLFStart, quint8(management ? 8 : 0));
         QCOMPARE(state.CVHeadDivision, quint8(management ? 1 : 0));
@@ -295,21 +302,118 @@ void TestFiles::roundTrip() {
         QVERIFY(!t.state.Cancelled);
         // User mode empties the list after the load; the values stay.
         QCOMPARE(tabs.list.Count(), management ? 13 : 0);
-        std::vector<QString> saveLines;
-        for (int i = 0; i < tabs.list.Count(); ++i) {
-            saveLines.push_back(tabs.list.SaveLine(i));
-        }
-        const QByteArray again = cvf::WriteCustomization(t.state, saveLines, kNow);
+        // "Save as ..." of what was opened.
+        const QString path = tabs.home.filePath(QStringLiteral("again.cvf"));
+        t.ui.AnswerFile(path);
+        tabs.files.SaveAs();
+        QVERIFY(!t.state.Cancelled);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray again = file.readAll();
+        // The header carries the time of the save.
+        again = again.mid(again.indexOf("\r\n"));
+        const QByteArray body = golden.mid(golden.indexOf("\r\n"));
         if (management) {
-            QCOMPARE(again, golden);
+            QCOMPARE(again, body);
         } else {
-            // Outside management mode the service values are neither read nor written, and the
-            // list is gone.
-            QVERIFY(!again.contains("CVLF") && !again.contains("Voltage") &&
-                    !again.contains("PCCodePage"));
+            // Outside management mode the service values are neither read nor written; the
+            // list emptied after the load still saves every line the file had.
+            QVERIFY(!again.contains("CVLF") && !again.contains("Voltage"));
             QVERIFY(again.contains("CVDensity= 65531\r\nCVSpeed= 5\r\n"));
+            QVERIFY(again.endsWith(body.mid(body.indexOf("[Printer Customize]"))));
         }
     }
+}
+
+// Open, then "&Save" onto the same file: its command list comes back whole also where the list
+// never held it (auto registration off) or was emptied after the load (user mode), until the
+// list is changed.
+void TestFiles::openThenSaveKeepsTheList() {
+    const QByteArray content =
+        Lines({"MERIDOSA    Oct/29/2003  14:05", "[Printer Customize]", "PCCodePage= Katakana",
+               "PCFont= Font-B", "pcalignment = center"});
+    for (const bool autoRegistration : {false, true}) {
+        TestSession t;
+        Tabs tabs(t);
+        tabs.Open(content, autoRegistration);
+        QCOMPARE(tabs.list.Count(), 0);
+        t.ui.Answer(MsgAnswer::Yes);
+        tabs.files.Save();
+        QVERIFY(!t.state.Cancelled);
+        QFile file(t.state.CurrentFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith(
+            "[Printer Customize]\r\nPCCodePage= Katakana\r\nPCFont= Font-B\r\n"
+            "pcalignment = center\r\n"));
+        file.close();
+
+        // A list changed since is saved as it stands.
+        tabs.list.Append(QStringLiteral(" Font >>  Font-C"), QStringLiteral("1B4D02"),
+                         QStringLiteral("PCFont= Font-C"));
+        t.ui.Answer(MsgAnswer::Yes);
+        tabs.files.Save();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("[Printer Customize]\r\nPCFont= Font-C\r\n"));
+    }
+}
+
+// "Get Switches" and "Receive" fill the tabs; "Save as ..." saves what they show, not the
+// values from before the read. So do values chosen on the tab and not yet registered.
+void TestFiles::saveAsTakesWhatTheTabsShow() {
+    TestSession t;
+    Tabs tabs(t);
+    PrinterMemory memory = t.engine.Memory();
+    memory.memorySwitches[0] = 0x81;
+    memory.memorySwitches[3] = 0x04;
+    t.engine.LoadMemory(memory);
+    tabs.memsw.GetMemorySwitches();
+    QCOMPARE(t.state.MemSW1, QStringLiteral("00000000"));  // the editor only, until written
+    tabs.lists.index[1] = 4 - 1;                           // CVSpeed 4 on the tab
+    const QString path = tabs.home.filePath(QStringLiteral("clone.cvf"));
+    t.ui.AnswerFile(path);
+    tabs.files.SaveAs();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("MemSW1=10000001\r\nMemSW2=11010000\r\nMemSW3=00000000\r\n"
+                            "MemSW4=00100000\r\n"),
+             saved.constData());
+    QVERIFY(saved.contains("CVSpeed= 4\r\n"));
+}
+
+// An empty file, random bytes, or a text of another kind is not a customization file: the
+// load fails with the reason, and auto registration writes nothing into the printer.
+void TestFiles::foreignFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i) {
+        junk += char((i * 7919 + 13) % 256);
+    }
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("random bytes") << junk << "no line of it is a customization setting";
+    QTest::newRow("another settings file") << Lines({"[Desktop Entry]", "Name=Shop", "Exec=true"})
+                                           << "no line of it is a customization setting";
+}
+
+void TestFiles::foreignFilesAreRefused() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    TestSession t;
+    Tabs tabs(t);
+    tabs.Open(content, true);
+    QVERIFY(t.state.Cancelled);
+    QCOMPARE(t.ui.Texts(),
+             QStringList({"Failed to Read: Reading of the file for the Customization value "
+                          "failed.\r\n" +
+                          t.state.CurrentFile + ": " + reason}));
+    QVERIFY(t.engine.ReceivedLog().isEmpty());
+    QCOMPARE(t.state.HistoryCount, quint8(0));
+    QCOMPARE(tabs.files.ReadFailure(), reason);
+
+    // Only the name's first eight letters make the header: the file of a header alone is one.
+    tabs.Open(Lines({"meridosa 2004"}), false);
+    QVERIFY(!t.state.Cancelled);
 }
 
 // With auto registration on, each printer customization line becomes a list entry built from
@@ -392,7 +496,8 @@ void TestFiles::readFailure() {
     QVERIFY(t.state.Cancelled);
     QCOMPARE(t.ui.Texts(),
              QStringList({"Failed to Read: Reading of the file for the Customization value "
-                          "failed."}));
+                          "failed.\r\n" +
+                          t.state.CurrentFile + ": no such file"}));
     QCOMPARE(t.state.HistoryCount, quint8(0));
     QVERIFY(t.engine.ReceivedLog().isEmpty());
     QVERIFY(t.state.Interactive);
@@ -427,7 +532,7 @@ void TestFiles::saveFlows() {
 
     // No extension is added.
     const QString path = tabs.home.filePath(QStringLiteral("Shop"));
-    t.state.CVSpeed = 4;
+    tabs.lists.index[1] = 4 - 1;  // speed 4 chosen on the tab
     t.ui.AnswerFile(path);
     tabs.files.SaveAs();
     QVERIFY(tabs.files.SaveEnabled());
@@ -437,7 +542,7 @@ void TestFiles::saveFlows() {
     QCOMPARE(tabs.files.HistoryCaptions()[0], QStringLiteral("&0) shop"));
 
     // "&Save" asks first; No keeps the file.
-    t.state.CVSpeed = 2;
+    tabs.lists.index[1] = 2 - 1;
     t.ui.Answer(MsgAnswer::No);
     tabs.files.Save();
     const MessageRequest& question = t.ui.Messages().back().request;
@@ -484,8 +589,10 @@ void TestFiles::saveFlows() {
     t.ui.Answer(MsgAnswer::Yes);
     tabs.files.Save();
     QVERIFY(t.state.Cancelled);
-    QCOMPARE(t.ui.Texts().back(), QStringLiteral("Failed to Save: Saving of customized value "
-                                                 "failed."));
+    QVERIFY(t.ui.Texts().back().startsWith(
+        QStringLiteral("Failed to Save: Saving of customized value failed.\r\n") +
+        t.state.CurrentFile + QStringLiteral(": ")));
+    QVERIFY(!tabs.files.WriteFailure().isEmpty());
 }
 
 // Move to top, drop the oldest, captions in lower case.
@@ -498,18 +605,20 @@ void TestFiles::history() {
     }
     QCOMPARE(t.state.HistoryCount, quint8(10));
     QCOMPARE(t.state.HistoryFiles[0], QStringLiteral("/shop/File9.CVF"));
-    // Entry 3 again, in another case: moved to the top, nothing added.
-    t.state.CurrentFile = QStringLiteral("/SHOP/file6.cvf");
+    // Entry 3 again: moved to the top, nothing added.
+    t.state.CurrentFile = QStringLiteral("/shop/File6.CVF");
     tabs.files.UpdateFileHistory();
     QCOMPARE(t.state.HistoryCount, quint8(10));
     QCOMPARE(t.state.HistoryFiles[0], QStringLiteral("/shop/File6.CVF"));
     QCOMPARE(t.state.HistoryFiles[3], QStringLiteral("/shop/File7.CVF"));
     QCOMPARE(tabs.files.HistoryCaptions()[0], QStringLiteral("&0) file6.cvf"));
-    // An eleventh file: the oldest drops out.
-    t.state.CurrentFile = QStringLiteral("/shop/New.cvf");
+    // The same name in another case is another file here: an eleventh, and the oldest drops
+    // out.
+    t.state.CurrentFile = QStringLiteral("/SHOP/file6.cvf");
     tabs.files.UpdateFileHistory();
     QCOMPARE(t.state.HistoryCount, quint8(10));
-    QCOMPARE(t.state.HistoryFiles[0], QStringLiteral("/shop/New.cvf"));
+    QCOMPARE(t.state.HistoryFiles[0], QStringLiteral("/SHOP/file6.cvf"));
+    QCOMPARE(t.state.HistoryFiles[1], QStringLiteral("/shop/File6.CVF"));
     QCOMPARE(t.state.HistoryFiles[9], QStringLiteral("/shop/File1.CVF"));
     QCOMPARE(tabs.files.HistoryCaptions()[9], QStringLiteral("&9) file1.cvf"));
 
