@@ -55,6 +55,10 @@ void DriverLink::OpenDriver() {
     m_session.state.LinkError = false;
 }
 
+QString DriverLink::Place() const {
+    return m_session.state.DriverPrinter.DeviceName;
+}
+
 void DriverLink::Close() {
     m_open = false;
     CloseUsbFrame(m_session);

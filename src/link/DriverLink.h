@@ -22,6 +22,7 @@ public:
     [[nodiscard]] bool IsPortOpen() const override { return m_open; }
     void Send(const QString& hex) override { SendDriver(hex); }
     void Receive() override {}
+    [[nodiscard]] QString Place() const override;
 
     void OpenDriver();
     // One job holding the bytes of `hex`, each byte as it is (the dispatcher has put CR LF in

@@ -96,6 +96,10 @@ bool LanLink::IsPortOpen() const {
     return m_open;
 }
 
+QString LanLink::Place() const {
+    return PrinterAddress(m_session.state).toString();
+}
+
 QHostAddress LanLink::PrinterAddress(const AppState& state) {
     const LanPrinterInfo& printer = state.SelectedLanPrinter;
     switch (printer.LanInUse / 4) {

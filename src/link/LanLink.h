@@ -29,6 +29,7 @@ public:
     void Open() override { OpenLan(); }
     void Close() override { CloseLan(); }
     [[nodiscard]] bool IsPortOpen() const override;
+    [[nodiscard]] QString Place() const override;
     void Send(const QString& hex) override { SendLan(hex); }
     void Receive() override { ReceiveLan(); }
 

@@ -25,6 +25,9 @@ public:
     // A tick of the signal monitor: read the lines and repaint the lamps that changed.
     virtual void RefreshSignals() {}
 
+    // Where the printer is for messages: its device, print queue or address.
+    [[nodiscard]] virtual QString Place() const { return {}; }
+
     // The printer's IEEE 1284 device ID, where the link can read one.
     [[nodiscard]] virtual QString ReadDeviceId() { return {}; }
 

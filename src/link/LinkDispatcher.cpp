@@ -41,6 +41,11 @@ void LinkDispatcher::OpenLink() {
     }
 }
 
+QString LinkDispatcher::Place() const {
+    const Link* link = LinkFor(m_session.state.Interface);
+    return link != nullptr ? link->Place() : QString();
+}
+
 void LinkDispatcher::CloseLink() {
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Close();

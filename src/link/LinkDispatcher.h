@@ -39,6 +39,10 @@ public:
     // `message` says so. Every operation then ends at once until the link is opened again.
     void LinkGone(const QString& message);
 
+    // Where the printer of the selected link is, for messages ("/dev/ttyS0"); empty where the
+    // link does not say.
+    [[nodiscard]] QString Place() const;
+
     void SendCommand(const QString& hex);
     void ReceiveReply();
 

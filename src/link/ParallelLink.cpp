@@ -26,6 +26,10 @@ ParallelLink::ParallelLink(Session& session, std::unique_ptr<ParallelPortAccess>
 
 ParallelLink::~ParallelLink() = default;
 
+QString ParallelLink::Place() const {
+    return m_port->DeviceFor(m_session.state.LPTPort);
+}
+
 quint16 ParallelLink::PortBase(int lptPort) {
     switch (lptPort) {
         case 2:

@@ -37,6 +37,7 @@ public:
     void Receive() override { ReceiveParallel(); }
     void RefreshSignals() override;
     [[nodiscard]] QString ReadDeviceId() override;
+    [[nodiscard]] QString Place() const override;
     void SendResetSignal(int ms) override;
 
     void OpenParallel();

@@ -61,6 +61,10 @@ QString SerialLink::DevicePath(const AppState& state, int comPort) {
     return mapped.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(index) : mapped;
 }
 
+QString SerialLink::Place() const {
+    return DevicePath(m_session.state, m_session.state.COMPort);
+}
+
 bool SerialLink::DtrDsrFlow() const {
     return m_session.state.COMCont == 0;
 }

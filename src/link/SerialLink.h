@@ -28,6 +28,7 @@ public:
     void Send(const QString& hex) override { SendSerial(hex); }
     void Receive() override { ReceiveSerial(); }
     void RefreshSignals() override;
+    [[nodiscard]] QString Place() const override;
 
     void OpenSerial();
     void CloseSerial();

@@ -138,7 +138,7 @@ void TestFontsEndToEnd::convertsAndPreviews() {
         {{QStringLiteral("info"), QStringLiteral("--font"), QStringLiteral("A")}, 2},
         {{QStringLiteral("font"), QStringLiteral("convert"), in,
           dir.filePath(QStringLiteral("no/folder.cgh")), QStringLiteral("--font"),
-          QStringLiteral("A")},
+          QStringLiteral("B")},
          1},
     };
     for (const Case& c : cases) {

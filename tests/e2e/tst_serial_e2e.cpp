@@ -153,7 +153,7 @@ void TestSerialEndToEnd::silentPrinter() {
     QCOMPARE(program.display.modelId[0], QStringLiteral("ERR"));
     QCOMPARE(program.display.modelId[4], QStringLiteral("ERR"));
     QCOMPARE(program.ui.Texts(),
-             QStringList({"Model ERROR: Printer is not VK-M260.",
+             QStringList({"No Reply: No reply from the printer (" + sim.Device() + ").",
                           "Receive ERROR!: Receiving of the DIP switch information Failed."}));
 }
 

@@ -2,6 +2,14 @@
 
 #include "core/Session.h"
 #include "features/info/InfoProtocol.h"
+#include "link/LinkDispatcher.h"
+
+QString NoReplyText(Session& session) {
+    const QString place = session.links.Place();
+    const QString where = place.isEmpty() ? QString() : QStringLiteral(" (") + place + u')';
+    return session.Text("プリンターから応答がありません", "No reply from the printer") + where +
+           session.Text("。", ".");
+}
 
 void CheckModelId(Session& session) {
     AppState& state = session.state;
@@ -23,9 +31,13 @@ void CheckModelId(Session& session) {
         state.Cancelled = false;
         return;
     }
+    // A printer that did not answer is not another model: the message says which it is.
     const QString text =
-        session.Text("検出モデル名：", "Detection Mode name:  ") +
-        info::DetectedModelName(state.ReceiveBuffer, state.Language) + QStringLiteral("\r\n") +
+        (state.ReceiveBuffer.isEmpty()
+             ? NoReplyText(session)
+             : session.Text("検出モデル名：", "Detection Mode name:  ") +
+                   info::DetectedModelName(state.ReceiveBuffer, state.Language)) +
+        QStringLiteral("\r\n") +
         session.Text("モデルＶＫ－Ｍ２６０を認識できませんでした。設定を継続しますか？",
                      "Can not recognize the model VK-M260. Continue the setting?");
     const MsgAnswer answer =

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QString>
+
 class Session;
+
+// "No reply from the printer (/dev/ttyS0).": a query that nothing answered, with the place of
+// the selected link's printer.
+[[nodiscard]] QString NoReplyText(Session& session);
 
 // The model check before anything is written into the printer: asks for the model ID and,
 // unless it is the VK-M260's 35h, names the printer found and asks whether to go on.

@@ -3,6 +3,7 @@
 #include "core/HexString.h"
 #include "core/Session.h"
 #include "features/info/InfoProtocol.h"
+#include "features/info/ModelCheck.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "link/LinkDispatcher.h"
 
@@ -79,7 +80,9 @@ void ModelInformation::GetInformation() {
         label[0] = vkm260 ? QStringLiteral("35h")
                           : (management ? *reply + QLatin1Char('h') : QStringLiteral("ERR"));
         m_display.Publish();
-        if (!vkm260) {
+        if (reply->isEmpty()) {
+            s.Warning(QStringLiteral("No Reply"), NoReplyText(s));
+        } else if (!vkm260) {
             s.Warning(
                 QStringLiteral("Model ERROR"),
                 s.Text("プリンターはＶＫ－Ｍ２６０ではありません。", "Printer is not VK-M260."));

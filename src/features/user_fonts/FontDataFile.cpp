@@ -1,12 +1,11 @@
 #include "features/user_fonts/FontDataFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 
 #include "core/CodePage.h"
+#include "core/RegularFile.h"
 #include "features/user_fonts/UserFontGlyphs.h"
 
 namespace cgh {
@@ -146,17 +145,17 @@ QStringList ReadFontData(QByteArrayView content, int font) {
 }
 
 std::optional<QStringList> LoadFontData(const QString& path, int font) {
-    QFile file(path);
-    // Only a regular file: opening a pipe or a device would wait for a writer without end.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
-        file.size() > kLargestFile) {
+    const RegularFileRead file = ReadRegularFile(path, kLargestFile);
+    if (!file.Ok()) {
         return std::nullopt;
     }
-    const QByteArray content = file.read(kLargestFile + 1);
-    if (file.error() != QFileDevice::NoError || content.size() > kLargestFile) {
+    // A file without a single glyph line of the font is not font data: taking it would
+    // blank all 128 characters.
+    QStringList glyphs = ReadFontData(file.content, font);
+    if (glyphs.isEmpty()) {
         return std::nullopt;
     }
-    return ReadFontData(content, font);
+    return glyphs;
 }
 
 bool SaveFile(const QString& path, const QByteArray& content) {

@@ -30,7 +30,8 @@ namespace cgh {
 [[nodiscard]] QStringList ReadFontData(QByteArrayView content, int font);
 
 // The file at `path` read for `font` as ReadFontData reads it; nothing when it is not a regular
-// file, cannot be opened or read to its end, or is far larger than a font data file.
+// file, cannot be opened or read to its end, is far larger than a font data file, or holds no
+// glyph line of the font (an empty file, or one of another kind).
 [[nodiscard]] std::optional<QStringList> LoadFontData(const QString& path, int font);
 
 // Writes `content` to `path` in place of the file there only once all of it is written; false

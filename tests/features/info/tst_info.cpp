@@ -343,7 +343,9 @@ void TestInfo::modelCheck_data() {
     QTest::newRow("KQ5170") << normal << 0x40 << no << "KQ5170 or RW-P42" << true;
     QTest::newRow("2E") << normal << 0x2E << no << "RW-J60" << true;
     QTest::newRow("unknown ID") << normal << 0x99 << no << "Other Model (99)" << true;
-    QTest::newRow("no reply") << int(ReplyMode::Silent) << 0x35 << no << "Other Model" << true;
+    // Silence is not another model: the box says that nothing answered.
+    QTest::newRow("no reply") << int(ReplyMode::Silent) << 0x35 << no
+                              << "No reply from the printer." << true;
     QTest::newRow("several bytes")
         << int(ReplyMode::Garbage) << 0x35 << yes << "Other Model (3F3F3F)" << false;
 }
@@ -373,9 +375,11 @@ void TestInfo::modelCheck() {
     QCOMPARE(t.ui.Messages().size(), std::size_t(1));
     const MessageRequest& box = t.ui.Messages().front().request;
     QCOMPARE(box.title, QStringLiteral("MemSW Register"));
-    QCOMPARE(box.text, QStringLiteral("Detection Mode name:  ") + question +
-                           QStringLiteral("\r\nCan not recognize the model VK-M260. Continue the "
-                                          "setting?"));
+    const QString first = question.startsWith(QLatin1String("No reply"))
+                              ? question
+                              : QStringLiteral("Detection Mode name:  ") + question;
+    QCOMPARE(box.text, first + QStringLiteral("\r\nCan not recognize the model VK-M260. Continue "
+                                              "the setting?"));
     QCOMPARE(box.buttons, MsgButtons::YesNo);
     QCOMPARE(box.defaultButton, MsgAnswer::No);
     QCOMPARE(box.icon, MsgIcon::Exclamation);

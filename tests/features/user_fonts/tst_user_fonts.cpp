@@ -701,13 +701,16 @@ void TestUserFonts::savesAndReadsFiles() {
     }
     QCOMPARE(editor.SelectedCode(), 0);  // the grid redrawn as a font selection does
 
-    // The same file into Font-C: longer lines whose dropped bytes hold dots are skipped; the
-    // codes after the last taken line are blank and marked.
+    // The same file into Font-C: longer lines whose dropped bytes hold dots are skipped. Here
+    // every line has such dots, so the file holds nothing for Font-C: it is refused, and the
+    // font stays as it was rather than going blank.
     editor.SelectFont(2);
+    const std::array<QString, kUserFontCount> fontC = t.state.UserFontData;
     t.ui.AnswerFile(path);
     ops.ReadFontData();
-    QCOMPARE(int(t.state.UserFontDefined[256 + 127]), 1);
-    QCOMPARE(t.state.UserFontData[256 + 127], BlankGlyph(2));
+    QCOMPARE(t.ui.Texts().back(), QStringLiteral("Faild to Read Font: Font data failed to read."));
+    QCOMPARE(t.state.UserFontData, fontC);
+    t.ui.ClearMessages();
 
     // Cancelled dialogs change nothing.
     const AppState before = t.state;
@@ -731,9 +734,18 @@ void TestUserFonts::failedFilesLeaveEverythingAsItWas() {
     editor.PointerOnEditor(EditorPixel(2, 2).x(), EditorPixel(2, 2).y(), true, false);
     UserFontOperations ops(t.session, editor);
 
-    // Nothing to read: a missing file, a folder, a device that never ends.
-    const QString paths[] = {folder.filePath(QStringLiteral("missing.cgh")), folder.path(),
-                             QStringLiteral("/dev/zero")};
+    // Nothing to read: a missing file, a folder, a device that never ends, an empty file and
+    // one of another kind (registering what they gave would blank all 128 characters).
+    const auto write = [&folder](const char* name, const QByteArray& content) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() ? path
+                                                                                        : QString();
+    };
+    const QString paths[] = {
+        folder.filePath(QStringLiteral("missing.cgh")), folder.path(), QStringLiteral("/dev/zero"),
+        write("empty.cgh", {}),
+        write("junk.cgh", "\x89PNG\r\n\x1a\nHD 00 ; 80h\r\nnot font data\r\n")};
     for (const QString& path : paths) {
         t.ui.ClearMessages();
         QVERIFY(!ops.ReadFontDataFile(path));
