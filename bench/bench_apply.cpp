@@ -130,7 +130,7 @@ std::pair<double, double> TimeInProcess(const QString& file) {
     QElapsedTimer timer;
     timer.start();
     const cli::PrinterReport report =
-        cli::ApplyToPrinter(session, port, file, emulator.Device(), {false, {}, 15000});
+        cli::ApplyToPrinter(session, port, file, emulator.Device(), {false, 15000});
     const double wallMs = timer.nsecsElapsed() / 1e6;
     if (report.result != cli::ApplyResult::Completed) {
         std::fprintf(stderr, "the replay in this process did not complete\n");

@@ -154,7 +154,7 @@ struct Tabs {
         : memsw(session, editor),
           cv(session, cvLists),
           pcList(session.state),
-          pc(session, form, pcList),
+          pc(session, form, pcList, &cvLists),
           files(session, memsw, cv, cvLists, pc, pcList) {}
 
     MemorySwitchEditor editor;
@@ -193,22 +193,10 @@ QStringList DeviceList(const QByteArray& text) {
 }
 
 QString UnreadableFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return QStringLiteral("%1: no such file").arg(path);
-    }
-    if (info.isDir()) {
-        return QStringLiteral("%1 is a folder, not a customization file").arg(path);
-    }
-    // Opening a pipe would wait for a writer that may never come.
-    if (!info.isFile()) {
-        return QStringLiteral("%1 is not a regular file").arg(path);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    }
-    return {};
+    // The same reading as the window's Open, so that a file it would refuse is refused here
+    // before any printer is opened.
+    const CustomizationFileBytes file = ReadCustomizationBytes(path, false);
+    return file.Ok() ? QString() : QStringLiteral("%1: %2").arg(path, file.reason);
 }
 
 PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
@@ -227,7 +215,6 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     state.LinkError = false;
 
     Tabs tabs(session);
-    tabs.cvLists.SetBoxes(options.boxes);
     CustomizationFiles& files = tabs.files;
 
     state.AutoRegistration = true;
@@ -469,6 +456,7 @@ SaveOutcome SaveFromPrinter(Session& session, const QString& file) {
     state.Cancelled = true;
     files.WriteCustomizationFile();
     outcome.written = !state.Cancelled;
+    outcome.error = files.WriteFailure();
     return outcome;
 }
 

@@ -49,10 +49,10 @@ struct PrinterReport {
     ApplyResult result = ApplyResult::Stopped;
 };
 
+// The register boxes come from the file alone: loading it ticks "Customized Value" and the
+// interface box first, as the window's Open does, whatever the settings file keeps.
 struct ApplyOptions {
     bool verify = false;
-    // The register boxes of the settings file, as the window's tab starts with them.
-    RegisterBoxes boxes;
     // How long a printer that restarts after the run may take to answer again.
     int answerAgainMs = 15000;
 };
@@ -87,6 +87,7 @@ struct ApplyOptions {
 struct SaveOutcome {
     QStringList notRead;  // keys of the switches and values that did not come back
     bool written = false;
+    QString error;  // why the file could not be written, when that was the reason
 };
 
 // The printer's memory switches and customized values written into `file` as "Save as ..."

@@ -322,6 +322,21 @@ void CheckSave(const QStringList& args) {
     if (args.first().isEmpty()) {
         throw UsageError{QStringLiteral("save takes the path of the customization file to write")};
     }
+    // Known before the printer is read: a file that could not be written anyway.
+    const QFileInfo target(args.first());
+    const QFileInfo folder(target.absolutePath());
+    const auto refuse = [&args](const char* reason) {
+        throw UsageError{QStringLiteral("%1: %2").arg(args.first(), QLatin1String(reason))};
+    };
+    if (!folder.isDir()) {
+        refuse("no such folder");
+    }
+    if (target.isDir()) {
+        refuse("is a folder");
+    }
+    if (!folder.isWritable() || (target.exists() && !target.isWritable())) {
+        refuse("permission denied");
+    }
 }
 
 // save FILE: the printer's memory switches and customized values into a customization file,
@@ -330,16 +345,23 @@ void CheckSave(const QStringList& args) {
 int RunSave(Context& c, const QStringList& args) {
     const SaveOutcome outcome = SaveFromPrinter(c.session, args.first());
     if (c.flags.json) {
-        PrintJson(c, QJsonObject{{QStringLiteral("file"), args.first()},
-                                 {QStringLiteral("written"), outcome.written},
-                                 {QStringLiteral("not_read"),
-                                  QJsonArray::fromStringList(outcome.notRead)}});
+        QJsonObject object{
+            {QStringLiteral("file"), args.first()},
+            {QStringLiteral("written"), outcome.written},
+            {QStringLiteral("not_read"), QJsonArray::fromStringList(outcome.notRead)}};
+        if (!outcome.error.isEmpty()) {
+            object.insert(QStringLiteral("error"), outcome.error);
+        }
+        PrintJson(c, object);
     } else {
         for (const QString& key : outcome.notRead) {
             c.output.append(key + QStringLiteral(": ") + kMissing);
         }
-        c.output.append(outcome.written ? QStringLiteral("written: ") + args.first()
-                                        : QStringLiteral("nothing written"));
+        c.output.append(
+            outcome.written ? QStringLiteral("written: ") + args.first()
+            : outcome.error.isEmpty()
+                ? QStringLiteral("nothing written")
+                : QStringLiteral("nothing written: %1: %2").arg(args.first(), outcome.error));
     }
     if (outcome.written) {
         return kDone;
@@ -348,7 +370,9 @@ int RunSave(Context& c, const QStringList& args) {
 }
 
 void CheckFontRegister(const QStringList& args) {
-    if (!cgh::LoadFontData(args.first(), 0)) {
+    // The font is known later; a file that holds glyphs of none of them is refused here.
+    if (!cgh::LoadFontData(args.first(), 0) && !cgh::LoadFontData(args.first(), 1) &&
+        !cgh::LoadFontData(args.first(), 2)) {
         throw UsageError{QStringLiteral("%1: not a readable font data file").arg(args.first())};
     }
 }

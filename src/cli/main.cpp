@@ -507,7 +507,7 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
 }
 
 int RunApply(const QCommandLineParser& parser, const Options& o, const QStringList& args,
-             const AppState& state, const RegisterBoxes& boxes, int retries) {
+             const AppState& state, int retries) {
     if (args.size() != 2) {
         UsageError(QStringLiteral("apply takes one customization file"));
     }
@@ -522,9 +522,8 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
                              : int(devices.size());
     std::vector<cli::PrinterReport> reports;
     if (devices.size() == 1) {
-        reports.push_back(ApplyHere(state, devices.first(), file,
-                                    {parser.isSet(o.verify), boxes, 15000}, parser.isSet(o.yes),
-                                    retries));
+        reports.push_back(ApplyHere(state, devices.first(), file, {parser.isSet(o.verify), 15000},
+                                    parser.isSet(o.yes), retries));
     } else {
         reports = ApplyEach(parser, o, devices, file, parallel);
     }
@@ -790,7 +789,7 @@ int main(int argc, char** argv) {
     state.StartingUp = false;
     ApplyLinkOptions(parser, o, apply, state);
     if (apply) {
-        return RunApply(parser, o, args, state, boxes, retries);
+        return RunApply(parser, o, args, state, retries);
     }
 
     RealClock clock;

@@ -48,9 +48,9 @@ struct Tool {
         session.links.OpenLink();
     }
 
-    cli::PrinterReport Apply(const QString& file, bool verify, RegisterBoxes boxes = {}) {
+    cli::PrinterReport Apply(const QString& file, bool verify) {
         return cli::ApplyToPrinter(session, port, file, QStringLiteral("/dev/test"),
-                                   {verify, boxes, 15000});
+                                   {verify, 15000});
     }
 
     AppState state;
@@ -242,7 +242,8 @@ void TestApply::readBack() {
     Tool tool;
     RegisterBoxes boxes;
     boxes.user = registerUser;
-    const cli::PrinterReport report = tool.Apply(WriteFile(dir, Customization()), false, boxes);
+    const cli::PrinterReport report = tool.Apply(
+        WriteFile(dir, Customization(), {}, registerUser ? "" : "CVRegisterCV= 0\r\n"), false);
     QCOMPARE(report.result, cli::ApplyResult::Completed);
     const AppState expected = tool.state;
 
@@ -275,7 +276,7 @@ void TestApply::lossyValuesCompareAsHeld() {
     RegisterBoxes boxes;
     boxes.special = true;
     const cli::PrinterReport report =
-        tool.Apply(WriteFile(dir, Customization(true), {}, "CVRegisterSpecial=1\r\n"), true, boxes);
+        tool.Apply(WriteFile(dir, Customization(true), {}, "CVRegisterSpecial=1\r\n"), true);
     QCOMPARE(report.result, cli::ApplyResult::Completed);
     QCOMPARE(Keys(report.differences), QStringList());
     // The printer holds 5 dots as 4, and reads back so; 5 and 4 register alike.

@@ -37,12 +37,12 @@ Program::Program(const QString& device, bool management) {
 }
 
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
-              const QString& workingDirectory, int timeoutMs) {
-    QTemporaryDir home;
+              const QString& workingDirectory, int timeoutMs, const QString& home) {
+    QTemporaryDir fresh;
     QProcess cli;
     cli.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
+    env.insert(QStringLiteral("MERIDOSA_HOME"), home.isEmpty() ? fresh.path() : home);
     cli.setProcessEnvironment(env);
     if (prefix.isEmpty()) {
         cli.start(QStringLiteral(MERIDOSA_CLI), arguments);

@@ -52,7 +52,9 @@ struct CliRun {
 };
 
 // meridosa-cli with `arguments`, run through `prefix` (a command and its arguments) if given,
-// in `workingDirectory` if given; given up (status -1) after `timeoutMs` (a bound for a hang,
-// wide enough for a loaded machine).
+// in `workingDirectory` if given, with `home` as its program folder (a fresh empty one if not
+// given); given up (status -1) after `timeoutMs` (a bound for a hang, wide enough for a loaded
+// machine).
 CliRun RunCli(const QStringList& arguments, const QStringList& prefix = {},
-              const QString& workingDirectory = {}, int timeoutMs = 90000);
+              const QString& workingDirectory = {}, int timeoutMs = 90000,
+              const QString& home = {});

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void cloneThroughSave();
     void printerPulledMidRun();
     void usageErrorsTouchNoPrinter();
+    void registerBoxesComeFromTheFile();
 };
 
 void TestApplyEndToEnd::replayOntoThreeAndVerify() {
@@ -224,6 +225,11 @@ void TestApplyEndToEnd::cloneThroughSave() {
                                    silent.Device(), QStringLiteral("--yes")});
     QCOMPARE(nothing.status, 1);
     QVERIFY(!QFile::exists(none));
+    // Silence is named as such, with the device, and not taken for another model.
+    QVERIFY2(nothing.err.contains(QStringLiteral("No reply from the printer (") + silent.Device() +
+                                  u')'),
+             qPrintable(nothing.err));
+    QVERIFY(!nothing.err.contains(QStringLiteral("Other Model")));
 }
 
 void TestApplyEndToEnd::printerPulledMidRun() {
@@ -284,7 +290,73 @@ void TestApplyEndToEnd::usageErrorsTouchNoPrinter() {
         QVERIFY2(run.status == 2, qPrintable(args.join(QLatin1Char(' ')) + QStringLiteral(": ") +
                                              QString::number(run.status)));
     }
+
+    // Files that are not what they claim are refused, with the reason, before any printer is
+    // opened; a printer that is not there (COM1 on this machine) is not even looked for.
+    const auto write = [&dir](const char* name, const QByteArray& content) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(content) == content.size() ? path
+                                                                                      : QString();
+    };
+    QByteArray junk;
+    for (int i = 0; i < 2048; ++i) {
+        junk += char((i * 131 + 7) % 256);
+    }
+    const QString empty = write("empty.cvf", {});
+    const QString random = write("junk.cvf", junk);
+    const QString huge = write("huge.cvf", kFile);
+    QVERIFY(QFile::resize(huge, 63 * 1024 * 1024));
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/clone.cvf"));
+    const struct {
+        QStringList args;
+        QString reason;
+    } refused[] = {
+        {{"apply", empty, "--device", device}, empty + ": the file is empty"},
+        {{"apply", random, "--device", device},
+         random + ": no line of it is a customization setting"},
+        {{"apply", random}, random + ": no line of it is a customization setting"},
+        {{"apply", huge, "--device", device}, huge + ": too large to be read"},
+        {{"save", unwritable, "--device", device}, unwritable + ": no such folder"},
+        {{"font", "register", random, "--font", "A", "--device", device},
+         random + ": not a readable font data file"},
+        {{"font", "convert", empty, dir.filePath(QStringLiteral("out.cgh")), "--font", "B"},
+         empty + ": not a readable font data file"},
+    };
+    for (const auto& [args, reason] : refused) {
+        const CliRun run = RunCli(args);
+        QVERIFY2(run.status == 2 && run.err.contains(reason),
+                 qPrintable(args.join(u' ') + QStringLiteral(": ") + QString::number(run.status) +
+                            u' ' + run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.cgh"))));
     QCOMPARE(printer.Received(), QString());
+}
+
+// The register boxes that MERIDOSA.ini keeps for the window do not decide what apply replays:
+// loading the file ticks "Customized Value" and the interface box first, as the window's Open
+// does, so the file's values reach the printer.
+void TestApplyEndToEnd::registerBoxesComeFromTheFile() {
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    QFile settings(home.filePath(QStringLiteral("MERIDOSA.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        "MERIDOSA    Jan/02/2026  03:04\r\n[Initial Customized Values]\r\nCVRegisterCV= 0\r\n"
+        "CVRegisterIF= 0\r\n");
+    settings.close();
+    const StatefulPrinter target;
+    const CliRun run = RunCli({QStringLiteral("apply"), WriteFile(dir, kFile),
+                               QStringLiteral("--device"), target.Device()},
+                              {}, {}, kReplayMs, home.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(run.out.contains("Customized Value: done"));
+    const QJsonObject state = target.State();
+    QCOMPARE(state[QStringLiteral("customizedValues")][QStringLiteral("6")].toArray(),
+             (QJsonArray{3, 0}));
+    QCOMPARE(state[QStringLiteral("serialConditions")][QStringLiteral("1")].toString(),
+             QStringLiteral("9600"));
 }
 
 QTEST_GUILESS_MAIN(TestApplyEndToEnd)

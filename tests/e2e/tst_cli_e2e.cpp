@@ -182,6 +182,10 @@ void TestCliEndToEnd::missingValues() {
 
         const CliRun info = RunCli({"--device", sim.Device(), "info", "--json"});
         QCOMPARE(info.status, 1);
+        QVERIFY2(
+            info.err.contains(QStringLiteral("No reply from the printer (") + sim.Device() + u')'),
+            qPrintable(info.err));
+        QVERIFY(!info.err.contains(QStringLiteral("not VK-M260")));
         QCOMPARE(Json(info).value(QStringLiteral("serial_no")).toString(), QStringLiteral("ERR"));
         QVERIFY(Json(info).value(QStringLiteral("dip_switches")).isNull());
     }
