@@ -7,7 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/CodePage.h"
-#include "features/printer_custom/PrnCustomGroups.h"
+#include "formats/PrnCustomKeys.h"
 
 namespace cvf {
 

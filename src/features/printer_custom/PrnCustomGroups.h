@@ -6,14 +6,14 @@
 #include <span>
 #include <vector>
 
+#include "formats/PrnCustomKeys.h"
+
 struct AppState;
 class PrnCustomForm;
 
 // The 35 setting groups of the Printer Customization tab: their controls, and what pressing a
 // group's ">" stores, sends, shows and saves.
 namespace pc {
-
-inline constexpr int kGroupCount = 35;
 
 struct Group {
     const char* tooltip;              // of the caption label LblPCComment(n)
@@ -57,10 +57,5 @@ void ShowValues(const AppState& state, PrnCustomForm& form);
 
 // The explanation of an ASB selection (0 to 15), two lines joined by CR LF where needed.
 [[nodiscard]] QString AsbText(int index);
-
-// A key of a customization file or of the settings file ("PC" + key word, or the settings
-// key), already in upper case, with its upper-cased value: sets the group's shared value(s)
-// and returns the group number, or -1 for any other key.
-int ApplyKey(const QString& key, const QString& value, AppState& state);
 
 }  // namespace pc
