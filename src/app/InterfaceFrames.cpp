@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/Shape.h"
 #include "link/LinkPanel.h"
+#include "widgets/Shape.h"
 
 namespace {
 

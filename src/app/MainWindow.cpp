@@ -28,8 +28,6 @@
 #include "app/InterfaceFrames.h"
 #include "app/LanguageView.h"
 #include "app/ManagementMode.h"
-#include "app/ModalDialog.h"
-#include "app/Shape.h"
 #include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
@@ -51,6 +49,8 @@
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "widgets/ModalDialog.h"
+#include "widgets/Shape.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ModalDialog.h"
-#include "app/Shape.h"
 #include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DlgLAN.h"
 #include "link/LanLink.h"
 #include "link/LinkDispatcher.h"
+#include "widgets/ModalDialog.h"
+#include "widgets/Shape.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "app/DlgTitle.h"
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
-#include "app/Shape.h"
 #include "core/HexString.h"
 #include "core/SiteConfig.h"
 #include "features/files/DlgAtReg.h"
@@ -25,6 +24,7 @@
 #include "harness/TestSession.h"
 #include "link/DriverLink.h"
 #include "link/ReceivedDataList.h"
+#include "widgets/Shape.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Shape.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "link/LinkPanel.h"
+#include "widgets/Shape.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/Shape.h"
 #include "core/Session.h"
+#include "widgets/Shape.h"
 
 namespace {
 
