@@ -66,6 +66,8 @@ public:
     // The receipt being printed, its number (from 1) and a counter that grows with each change.
     [[nodiscard]] const PaperRoll& Current() const { return m_roll; }
     [[nodiscard]] int ReceiptNumber() const { return m_receipt; }
+    // Numbers the receipt being printed (before anything is printed: the next of a series).
+    void SetReceiptNumber(int number) { m_receipt = number; }
     [[nodiscard]] std::uint64_t Changes() const { return m_changes; }
     // Called with each receipt that ended (its number and paper); not for empty ones.
     void OnReceiptEnded(std::function<void(int, const PaperRoll&)> ended) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 #include "core/TerminationSignals.h"
 #include "sim/DiscoveryResponder.h"
 #include "sim/LanPrinter.h"
+#include "sim/Paper.h"
+#include "sim/PaperFiles.h"
 #include "sim/PtyPrinter.h"
 #include "sim/Vkm260Engine.h"
 
@@ -214,6 +217,11 @@ int main(int argc, char** argv) {
                                   "Milliseconds the printer takes to restart after the user "
                                   "setting mode (default 1500).",
                                   "N");
+    const auto paperDir = option("paper",
+                                 "Print on paper: each receipt (ended by a cut) becomes "
+                                 "DIR/receipt-NNNN.png, 1 pixel per dot, the one being "
+                                 "printed rewritten as it grows.",
+                                 "DIR");
     const auto silent = option("silent", "Answer nothing.");
     const auto garbage = option("garbage", "Answer every request with bytes of no reply format.");
     // On the LAN instead of a pseudo-terminal.
@@ -294,6 +302,23 @@ int main(int argc, char** argv) {
         engine.SetReplyMode(ReplyMode::Silent);
     } else if (parser.isSet(garbage)) {
         engine.SetReplyMode(ReplyMode::Garbage);
+    }
+
+    // The paper, with the glyphs of the printer's fonts.
+    SystemFontGlyphs glyphs;
+    PaperPrinter paper(&glyphs);
+    std::unique_ptr<PaperFiles> paperFiles;
+    if (parser.isSet(paperDir)) {
+        const QString folder = parser.value(paperDir);
+        if (!QDir().mkpath(folder)) {
+            Fail(QStringLiteral("cannot create the paper folder %1").arg(folder));
+        }
+        for (const QString& missing : glyphs.Load()) {
+            std::fprintf(stderr, "vkm260-sim: font %s missing; its characters print blank\n",
+                         qPrintable(missing));
+        }
+        engine.SetPaper(&paper);
+        paperFiles = std::make_unique<PaperFiles>(paper, folder);
     }
 
     std::unique_ptr<QFile> logFile;
