@@ -334,13 +334,7 @@ void PaperPrinter::Advance(int rows) {
     m_roll.Grow(m_y);
     Changed();
     if (m_y >= kMaxReceiptRows) {
-        // A roll this long goes on in a receipt of its own.
-        if (m_ended) {
-            m_ended(m_receipt, m_roll);
-        }
-        ++m_receipt;
-        m_roll.Clear();
-        m_y = 0;
+        EndReceipt();  // a roll this long goes on in a receipt of its own
     }
 }
 
@@ -400,11 +394,14 @@ void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSett
 
 void PaperPrinter::Cut(const PrintSettings& settings) {
     Flush(settings);
-    if (m_roll.Rows() == 0) {
-        return;  // nothing printed since the last cut
+    if (m_roll.Rows() > 0) {  // else nothing was printed since the last cut
+        EndReceipt();
     }
-    if (m_ended) {
-        m_ended(m_receipt, m_roll);
+}
+
+void PaperPrinter::EndReceipt() {
+    for (const auto& ended : m_ended) {
+        ended(m_receipt, m_roll);
     }
     ++m_receipt;
     m_roll.Clear();

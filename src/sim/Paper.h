@@ -69,9 +69,10 @@ public:
     // Numbers the receipt being printed (before anything is printed: the next of a series).
     void SetReceiptNumber(int number) { m_receipt = number; }
     [[nodiscard]] std::uint64_t Changes() const { return m_changes; }
-    // Called with each receipt that ended (its number and paper); not for empty ones.
+    // Each listener is called with each receipt that ended (its number and paper); not for
+    // empty ones.
     void OnReceiptEnded(std::function<void(int, const PaperRoll&)> ended) {
-        m_ended = std::move(ended);
+        m_ended.push_back(std::move(ended));
     }
     // Prints what the line buffer holds, as LF would.
     void Flush(const PrintSettings& settings);
@@ -89,6 +90,7 @@ private:
     void PrintLine(const PrintSettings& settings, bool feed);
     void Advance(int rows);
     void Changed() { ++m_changes; }
+    void EndReceipt();
 
     GlyphSource* m_glyphs;
     PaperRoll m_roll;
@@ -98,5 +100,5 @@ private:
     std::vector<Piece> m_line;
     int m_cursor = 0;  // where the next character goes, from the print area's start
     int m_leadByte = -1;
-    std::function<void(int, const PaperRoll&)> m_ended;
+    std::vector<std::function<void(int, const PaperRoll&)>> m_ended;
 };

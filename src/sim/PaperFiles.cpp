@@ -27,7 +27,6 @@ PaperFiles::PaperFiles(PaperPrinter& paper, const QString& folder, QObject* pare
 
 PaperFiles::~PaperFiles() {
     WriteNow();
-    m_paper.OnReceiptEnded({});
 }
 
 QString PaperFiles::FileName(int number) {

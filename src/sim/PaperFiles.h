@@ -16,7 +16,8 @@ class PaperFiles : public QObject {
     Q_OBJECT
 
 public:
-    // Numbers go on after the highest receipt already in the folder.
+    // Numbers go on after the highest receipt already in the folder. Lives as long as the
+    // paper.
     PaperFiles(PaperPrinter& paper, const QString& folder, QObject* parent = nullptr);
     ~PaperFiles() override;
 
