@@ -98,6 +98,18 @@ QByteArray SampleText(int userFont) {
     return text;
 }
 
+PreviewInput NvImagePrint(const NvbContent& image, int k) {
+    PreviewInput input;
+    // Images 1 ... k, so that image k is the one printed.
+    for (int i = 0; i < std::clamp(k, 1, 100); ++i) {
+        input.images.append(image);
+    }
+    input.text = QByteArray("NVBit Image No.") + QByteArray::number(k) + "\n\x1C\x70" +
+                 char(std::clamp(k, 1, 100)) + QByteArray(1, '\0') + QByteArray(5, '\n');
+    input.finish = false;
+    return input;
+}
+
 QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
     PaperPrinter paper(glyphs);
     QList<PaperRoll> receipts;
@@ -142,11 +154,13 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
     printer.SendHex(QString::fromLatin1(kRegisterInitial));
 
     printer.Send(input.text.value_or(SampleText(input.userFont)));
-    for (qsizetype i = 0; i < std::min<qsizetype>(input.images.size(), 100); ++i) {
-        printer.Send(QByteArray("\x1C\x70") + char(i + 1) + QByteArray(1, '\0') + "\n");
+    if (input.finish) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(input.images.size(), 100); ++i) {
+            printer.Send(QByteArray("\x1C\x70") + char(i + 1) + QByteArray(1, '\0') + "\n");
+        }
+        // "5 lines and Partial Cut".
+        printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
     }
-    // "5 lines and Partial Cut".
-    printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
     if (paper.Current().Rows() > 0) {
         receipts.append(paper.Current());
     }

@@ -31,7 +31,14 @@ struct PreviewInput {
     // texts of codes 80h, 81h, ...; codes without one are blank.
     int userFont = -1;
     QStringList userGlyphs;
+    // After the text: each image printed (FS p) and "5 lines and Partial Cut"; without, the
+    // text is all that is printed.
+    bool finish = true;
 };
+
+// What the Etc. tab's "Print" sends for NV bit image `k` (1 to 255) after `image` was
+// registered as that number.
+[[nodiscard]] PreviewInput NvImagePrint(const NvbContent& image, int k);
 
 // The command list and memory switches of a customization file's text. False when the text
 // holds no line of a customization.

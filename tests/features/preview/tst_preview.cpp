@@ -4,11 +4,18 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <map>
 
+#include "core/AppState.h"
+#include "features/preview/DlgPreview.h"
 #include "features/preview/ReceiptPreview.h"
+#include "features/printer_custom/PrinterCustomTab.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomList.h"
 #include "sim/PaperGlyphs.h"
+#include "sim/PaperView.h"
 
 namespace {
 
@@ -69,7 +76,54 @@ private Q_SLOTS:
     void powerOnSettingShapesTheReceipt();
     void userCharactersAndLogosDotForDot();
     void commandLine();
+    void nvImagePrintAsTheEtcTabSendsIt();
+    void previewDialogFollowsTheList();
 };
+
+void TestPreview::nvImagePrintAsTheEtcTabSendsIt() {
+    NvbContent logo;
+    logo.widthBytes = 1;
+    logo.heightBytes = 1;
+    logo.columns = QByteArray(8, '\xFF');
+    const QList<PaperRoll> receipts =
+        preview::PrintPreview(preview::NvImagePrint(logo, 3), nullptr);
+    QCOMPARE(receipts.size(), 1);
+    // The caption line (blank cells without glyphs), then image 3, then five line feeds.
+    const PaperRoll& roll = receipts[0];
+    QCOMPARE(roll.Rows(), 34 + 8 + 5 * 34);
+    QCOMPARE(roll.Ink(), 64LL);
+    QVERIFY(roll.Dot(0, 34) && roll.Dot(7, 41) && !roll.Dot(8, 34));
+}
+
+void TestPreview::previewDialogFollowsTheList() {
+    AppState state;
+    PrnCustomForm form;
+    PrnCustomList list(state);
+    PrinterCustomTab tab(form, list);
+    tab.resize(1000, 600);
+    tab.show();
+    list.Append(QStringLiteral(" Alignment >>  Center"), QStringLiteral("1B6101"),
+                QStringLiteral("PCAlignment= Center"));
+    list.Publish();
+    auto* button = tab.findChild<QPushButton*>(QStringLiteral("CmdPCPreview"));
+    QVERIFY(button != nullptr);
+    button->click();
+    auto* dialog = tab.findChild<DlgPreview*>(QStringLiteral("DlgPreview"));
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->View()->Receipts().size(), 1);
+    const QImage before = dialog->View()->Receipts().first();
+    QCOMPARE(before.width(), 576);
+    // A further entry (double size) shows at once: the heading grows.
+    list.Append(QStringLiteral(" Font Size >> H=2, W=2"), QStringLiteral("1D2111"),
+                QStringLiteral("PCSize= 22"));
+    list.Publish();
+    const QImage after = dialog->View()->Receipts().first();
+    QVERIFY(after.height() > before.height());
+    if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
+        tab.grab().save(shots + QStringLiteral("/printer-custom-preview-tab.png"));
+        dialog->grab().save(shots + QStringLiteral("/printer-custom-preview.png"));
+    }
+}
 
 void TestPreview::customizationBecomesTheCommandList() {
     preview::PreviewInput input;
@@ -173,5 +227,5 @@ void TestPreview::commandLine() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestPreview)
+QTEST_MAIN(TestPreview)
 #include "tst_preview.moc"
