@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.StoredMemory() == chunked.StoredMemory());
     FUZZ_CHECK(whole.Settings() == chunked.Settings());
     FUZZ_CHECK(whole.InUserSettingMode() == chunked.InUserSettingMode());
+    wholePaper.Settle();
+    chunkedPaper.Settle();
     FUZZ_CHECK(wholePaper.ReceiptNumber() == chunkedPaper.ReceiptNumber());
     FUZZ_CHECK(wholePaper.Current().Rows() == chunkedPaper.Current().Rows());
     FUZZ_CHECK(wholePaper.Current().Ink() == chunkedPaper.Current().Ink());

@@ -149,6 +149,85 @@ void PaperRoll::Set(int x, int y) {
 
 void PaperPrinter::Byte(std::uint8_t byte, const PrintSettings& settings,
                         const PrinterMemory& memory) {
+    Event event{Kind::Byte, byte, settings, {}, {}};
+    if (settings.userCharacters != 0 && byte >= 0x20) {
+        // The user-defined character as registered now, whatever is registered later.
+        const auto page =
+            memory.userCharacters.find(QString::fromLatin1(FontLetter(FontOf(settings))));
+        if (page != memory.userCharacters.end()) {
+            if (const auto it = page->second.find(byte); it != page->second.end()) {
+                event.userCharacter = it->second;
+            }
+        }
+    }
+    Note(std::move(event));
+}
+
+void PaperPrinter::FeedDots(int dots, const PrintSettings& settings) {
+    Note({Kind::FeedDots, dots, settings, {}, {}});
+}
+
+void PaperPrinter::FeedLines(int lines, const PrintSettings& settings) {
+    Note({Kind::FeedLines, lines, settings, {}, {}});
+}
+
+void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
+    Note({Kind::NvImage, mode, settings, {}, image});
+}
+
+void PaperPrinter::Cut(const PrintSettings& settings) {
+    Note({Kind::Cut, 0, settings, {}, {}});
+}
+
+void PaperPrinter::Flush(const PrintSettings& settings) {
+    Note({Kind::Flush, 0, settings, {}, {}});
+}
+
+void PaperPrinter::Initialise() {
+    Note({Kind::Initialise, 0, {}, {}, {}});
+}
+
+void PaperPrinter::Note(Event event) {
+    m_waiting.push_back(std::move(event));
+    if (m_waiting.size() >= kMostWaiting) {
+        Settle();
+    }
+}
+
+void PaperPrinter::Settle() {
+    while (!m_waiting.empty()) {
+        const Event event = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        switch (event.kind) {
+            case Kind::Byte:
+                LayByte(event.value, event.settings, event.userCharacter);
+                break;
+            case Kind::FeedDots:
+                LayFeedDots(event.value, event.settings);
+                break;
+            case Kind::FeedLines:
+                LayFeedLines(event.value, event.settings);
+                break;
+            case Kind::NvImage:
+                LayNvImage(event.image, event.value, event.settings);
+                break;
+            case Kind::Cut:
+                LayCut(event.settings);
+                break;
+            case Kind::Flush:
+                LayFlush(event.settings);
+                break;
+            case Kind::Initialise:
+                m_line.clear();
+                m_cursor = 0;
+                m_leadByte = -1;
+                break;
+        }
+    }
+}
+
+void PaperPrinter::LayByte(int byte, const PrintSettings& settings,
+                           const QByteArray& userCharacter) {
     if (byte == '\n') {
         m_leadByte = -1;
         PrintLine(settings, true);
@@ -180,25 +259,19 @@ void PaperPrinter::Byte(std::uint8_t byte, const PrintSettings& settings,
     }
     const int font = FontOf(settings);
     const CellSize cell = FontCell(font);
-    if (settings.userCharacters != 0) {
+    if (!userCharacter.isEmpty()) {
         // The user-defined character of this font and code, as registered: y bytes a column.
-        const auto page = memory.userCharacters.find(QString::fromLatin1(FontLetter(font)));
-        if (page != memory.userCharacters.end()) {
-            if (const auto it = page->second.find(byte); it != page->second.end()) {
-                const int perColumn = (cell.height - 1) / 8 + 1;
-                const QByteArray& columns = it->second;
-                const int width = std::min<int>(cell.width, int(columns.size() / perColumn));
-                CellBitmap glyph = Blank(width, cell.height);
-                for (int x = 0; x < width; ++x) {
-                    for (int y = 0; y < cell.height; ++y) {
-                        const auto bits = static_cast<std::uint8_t>(columns[x * perColumn + y / 8]);
-                        glyph.dots[std::size_t(y * width + x)] = (bits >> (7 - y % 8)) & 1;
-                    }
-                }
-                Character(&glyph, {width, cell.height}, false, settings);
-                return;
+        const int perColumn = (cell.height - 1) / 8 + 1;
+        const int width = std::min<int>(cell.width, int(userCharacter.size() / perColumn));
+        CellBitmap glyph = Blank(width, cell.height);
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < cell.height; ++y) {
+                const auto bits = static_cast<std::uint8_t>(userCharacter[x * perColumn + y / 8]);
+                glyph.dots[std::size_t(y * width + x)] = (bits >> (7 - y % 8)) & 1;
             }
         }
+        Character(&glyph, {width, cell.height}, false, settings);
+        return;
     }
     const char32_t unicode = PaperCharacter(settings.codePage, settings.internationalSet, byte);
     const CellBitmap* glyph =
@@ -279,7 +352,7 @@ void PaperPrinter::Tab(const PrintSettings& settings) {
     }
 }
 
-void PaperPrinter::Flush(const PrintSettings& settings) {
+void PaperPrinter::LayFlush(const PrintSettings& settings) {
     if (!m_line.empty()) {
         PrintLine(settings, true);
     }
@@ -338,20 +411,20 @@ void PaperPrinter::Advance(int rows) {
     }
 }
 
-void PaperPrinter::FeedDots(int dots, const PrintSettings& settings) {
+void PaperPrinter::LayFeedDots(int dots, const PrintSettings& settings) {
     if (!m_line.empty()) {
         PrintLine(settings, false);
     }
     Advance(dots);
 }
 
-void PaperPrinter::FeedLines(int lines, const PrintSettings& settings) {
-    Flush(settings);
+void PaperPrinter::LayFeedLines(int lines, const PrintSettings& settings) {
+    LayFlush(settings);
     Advance(lines * LineSpacing(settings));
 }
 
-void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
-    Flush(settings);
+void PaperPrinter::LayNvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
+    LayFlush(settings);
     if (mode >= '0' && mode <= '3') {
         mode -= '0';
     }
@@ -392,8 +465,8 @@ void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSett
     Advance(rows * h);
 }
 
-void PaperPrinter::Cut(const PrintSettings& settings) {
-    Flush(settings);
+void PaperPrinter::LayCut(const PrintSettings& settings) {
+    LayFlush(settings);
     if (m_roll.Rows() > 0) {  // else nothing was printed since the last cut
         EndReceipt();
     }
@@ -407,10 +480,4 @@ void PaperPrinter::EndReceipt() {
     m_roll.Clear();
     m_y = 0;
     Changed();
-}
-
-void PaperPrinter::Initialise() {
-    m_line.clear();
-    m_cursor = 0;
-    m_leadByte = -1;
 }

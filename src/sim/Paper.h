@@ -2,14 +2,13 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "sim/PaperGlyphs.h"
-
-struct PrintSettings;
-struct PrinterMemory;
-struct StoredNvImage;
+#include "sim/PrintSettings.h"
+#include "sim/PrinterMemory.h"
 
 // The printer's paper roll: 576 dots across (72 mm at 203 dots per inch), rows from the top,
 // packed eight dots to a byte with the most significant bit leftmost.
@@ -45,6 +44,9 @@ private:
 // lines by alignment, left margin, print area, tabs and line spacing; user-defined characters;
 // kanji; NV bit images; feeds and cuts. A cut (or a roll grown beyond kMaxReceiptRows) ends a
 // receipt. It holds no I/O: faces (image files, a window, the preview) read the rolls.
+//
+// The events are only noted when they come, so that the printer answers requests at its
+// usual pace; they are laid on paper when the paper is looked at (or when many wait).
 class PaperPrinter {
 public:
     // 10 m of paper at 203 dots per inch.
@@ -63,12 +65,27 @@ public:
     void Cut(const PrintSettings& settings);                                            // GS V
     void Initialise();  // ESC @ and a restart: what is not printed yet is dropped
 
-    // The receipt being printed, its number (from 1) and a counter that grows with each change.
-    [[nodiscard]] const PaperRoll& Current() const { return m_roll; }
-    [[nodiscard]] int ReceiptNumber() const { return m_receipt; }
+    // The receipt being printed, its number (from 1) and a counter that grows with each change;
+    // each lays the events that wait on paper first.
+    [[nodiscard]] const PaperRoll& Current() {
+        Settle();
+        return m_roll;
+    }
+    [[nodiscard]] int ReceiptNumber() {
+        Settle();
+        return m_receipt;
+    }
     // Numbers the receipt being printed (before anything is printed: the next of a series).
-    void SetReceiptNumber(int number) { m_receipt = number; }
-    [[nodiscard]] std::uint64_t Changes() const { return m_changes; }
+    void SetReceiptNumber(int number) {
+        Settle();
+        m_receipt = number;
+    }
+    [[nodiscard]] std::uint64_t Changes() {
+        Settle();
+        return m_changes;
+    }
+    // Lays the events that wait on paper.
+    void Settle();
     // Each listener is called with each receipt that ended (its number and paper); not for
     // empty ones.
     void OnReceiptEnded(std::function<void(int, const PaperRoll&)> ended) {
@@ -78,6 +95,23 @@ public:
     void Flush(const PrintSettings& settings);
 
 private:
+    enum class Kind { Byte, FeedDots, FeedLines, NvImage, Cut, Initialise, Flush };
+    struct Event {
+        Kind kind;
+        int value = 0;  // the byte, dots, lines or image mode
+        PrintSettings settings;
+        QByteArray userCharacter;  // the byte's user-defined character, when one is selected
+        StoredNvImage image;
+    };
+    static constexpr std::size_t kMostWaiting = 4096;
+    void Note(Event event);
+    void LayByte(int byte, const PrintSettings& settings, const QByteArray& userCharacter);
+    void LayFeedDots(int dots, const PrintSettings& settings);
+    void LayFeedLines(int lines, const PrintSettings& settings);
+    void LayNvImage(const StoredNvImage& image, int mode, const PrintSettings& settings);
+    void LayCut(const PrintSettings& settings);
+    void LayFlush(const PrintSettings& settings);
+
     struct Piece {
         int x = 0;  // from the print area's start
         CellBitmap dots;
@@ -101,4 +135,5 @@ private:
     int m_cursor = 0;  // where the next character goes, from the print area's start
     int m_leadByte = -1;
     std::vector<std::function<void(int, const PaperRoll&)>> m_ended;
+    std::deque<Event> m_waiting;
 };

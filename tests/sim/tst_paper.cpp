@@ -43,8 +43,12 @@ struct Printer {
         engine.SetPaper(&paper);
         paper.OnReceiptEnded([this](int, const PaperRoll& roll) { receipts.append(roll); });
     }
-    void Feed(const QByteArray& bytes) { engine.Feed(bytes); }
-    [[nodiscard]] const PaperRoll& Roll() const { return paper.Current(); }
+    // The bytes taken, and what they print laid on paper.
+    void Feed(const QByteArray& bytes) {
+        engine.Feed(bytes);
+        paper.Settle();
+    }
+    [[nodiscard]] const PaperRoll& Roll() { return paper.Current(); }
 
     qint64 now = 0;
     InkedGlyphs glyphs;

@@ -70,7 +70,7 @@ QByteArray SampleText(int userFont) {
     text += "--------------------------------\n";
     text += "Item\tQty\tPrice\n";
     text += "Coffee\t2\t7.00\n";
-    text += "Sandwich\t1\t6.20\n";
+    text += "Bagel\t1\t6.20\n";
     text += "Water\t3\t3.60\n";
     text += "--------------------------------\n";
     text += "TOTAL\t\t16.80\n";
