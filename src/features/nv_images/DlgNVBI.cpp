@@ -152,11 +152,11 @@ void DlgNVBI::Build() {
     m_picNVBI->setObjectName(QStringLiteral("PicNVBI"));
     m_picFrame->setWidget(m_picNVBI);
     middle->addWidget(m_picFrame, 1);
-    body->addLayout(middle, 1);
-    // How the image prints: the emulator's paper for the Etc. tab's "Print".
+    // How the image prints, below it: the emulator's paper for the Etc. tab's "Print".
     m_printView = new PaperView(this);
     m_printView->setObjectName(QStringLiteral("PicNVBIPrint"));
-    body->addWidget(m_printView, 1);
+    middle->addWidget(m_printView, 1);
+    body->addLayout(middle, 1);
 
     auto* right = new QGridLayout;
     m_lstSelNVBI = new QListWidget(this);
