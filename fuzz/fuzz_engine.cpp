@@ -1,14 +1,49 @@
 // The emulator engine fed any bytes in any chunking: every command it acts on, the user
 // setting mode and its restarts, the print settings and GS ( M. Fed whole or in chunks, it
-// answers the same and ends in the same state.
+// answers the same and ends in the same state, and lays the same dots on its paper.
+#include <map>
+
 #include "FuzzInput.h"
+#include "sim/Paper.h"
 #include "sim/Vkm260Engine.h"
+
+namespace {
+
+// Every character a fully inked cell, so that every dot the paper lays is reached.
+class InkedGlyphs final : public GlyphSource {
+public:
+    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
+    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
+        return Inked(KanjiCell(kanjiFont));
+    }
+
+private:
+    const CellBitmap* Inked(CellSize cell) {
+        CellBitmap& bitmap = m_cells[cell.width];
+        bitmap = {cell.width, cell.height,
+                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
+        return &bitmap;
+    }
+    std::map<int, CellBitmap> m_cells;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [choice, bytes] = fuzz::Choose(fuzz::Bytes(data, size));
     qint64 now = 0;
     Vkm260Engine whole;
     Vkm260Engine chunked;
+    InkedGlyphs glyphs;
+    PaperPrinter wholePaper(&glyphs);
+    PaperPrinter chunkedPaper(&glyphs);
+    int receipts = 0;
+    wholePaper.OnReceiptEnded([&receipts](int, const PaperRoll& roll) {
+        FUZZ_CHECK(roll.Rows() > 0 && roll.Rows() < PaperPrinter::kMaxReceiptRows + 2000);
+        ++receipts;
+    });
+    whole.SetPaper(&wholePaper);
+    chunked.SetPaper(&chunkedPaper);
     for (Vkm260Engine* engine : {&whole, &chunked}) {
         engine->SetTimeSource([&now] { return now; });
         engine->SetRestartMs(5);
@@ -26,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.StoredMemory() == chunked.StoredMemory());
     FUZZ_CHECK(whole.Settings() == chunked.Settings());
     FUZZ_CHECK(whole.InUserSettingMode() == chunked.InUserSettingMode());
+    wholePaper.Settle();
+    chunkedPaper.Settle();
+    FUZZ_CHECK(wholePaper.ReceiptNumber() == chunkedPaper.ReceiptNumber());
+    FUZZ_CHECK(wholePaper.Current().Rows() == chunkedPaper.Current().Rows());
+    FUZZ_CHECK(wholePaper.Current().Ink() == chunkedPaper.Current().Ink());
+    FUZZ_CHECK(wholePaper.ReceiptNumber() == receipts + 1);
 
     // Time passes: a restart ends and the stored settings come into effect.
     now = 10;

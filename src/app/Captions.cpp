@@ -172,6 +172,7 @@ constexpr Caption kMainEnglish[] = {
     {"CmdPCInit", "Initial View"},
     {"CmdPCRegistSet", "Register and Initial set"},
     {"CmdPCRegistInit", "Return to Initial set"},
+    {"CmdPCPreview", "Preview ..."},
 
     {"CmdEditFontSet", "Set"},
     {"CmdEditFontRegist", "Register to Printer"},
@@ -300,6 +301,7 @@ constexpr Caption kMainJapanese[] = {
     {"CmdPCRegistInit", "初期設定に戻す"},
     {"CmdPCSend", "送信"},
     {"CmdPCInit", "初期値表示"},
+    {"CmdPCPreview", "プレビュー ..."},
     {"CmdEditFontRegist", "プリンターへ登録"},
     {"CmdEditFontSet", "設定"},
     {"CmdRecDataClear", "クリア"},

@@ -18,6 +18,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
 #include "cli/LanOption.h"
+#include "cli/PreviewCommand.h"
 #include "cli/TerminalSecret.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -545,6 +546,10 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meridosa-cli"));
+    // preview works on files alone, with options of its own.
+    if (argc > 1 && qstrcmp(argv[1], "preview") == 0) {
+        return cli::RunPreview(QCoreApplication::arguments());
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -598,7 +603,12 @@ int main(int argc, char** argv) {
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n"
         "  queues              the system's print queues for --queue: name, (make and\n"
-        "                      model) and device URI, as the interface dialog shows them\n\n"
+        "                      model) and device URI, as the interface dialog shows them\n"
+        "  preview FILE.cvf --out OUT.png [--text FILE] [--nvb FILE.nvb ...]\n"
+        "          [--font-file FILE.cgh --font X]\n"
+        "                      prints a sample receipt with the customization on the\n"
+        "                      emulator in process and writes the paper (no printer; see\n"
+        "                      meridosa-cli preview --help)\n\n"
         "--queue NAME sends every command as raw print jobs to that queue instead of a serial\n"
         "port, each command string one job starting with CR LF. The queue cannot answer:\n"
         "commands that read the printer (info, memsw get, cv get, save, --verify) fail with\n"

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "sim/CommandFraming.h"
+#include "sim/Paper.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ bool Vkm260Engine::Restarting() {
         return true;
     }
     m_restartEnd = -1;
+    if (m_hexDump) {
+        DumpOnPaper({}, true);
+        m_hexDump = false;
+    }
     m_active = m_stored;
     if (!m_active.serialNumber.isEmpty()) {
         m_identity.serialNumber = m_active.serialNumber;
@@ -123,6 +128,9 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
 void Vkm260Engine::Initialise() {
     m_settings = m_active.InitialSettings();
     m_line.clear();
+    if (m_paper != nullptr) {
+        m_paper->Initialise();
+    }
 }
 
 QJsonObject Vkm260Engine::StatusJson() const {
@@ -192,6 +200,9 @@ QByteArray Vkm260Engine::IdentityReply(quint8 n) const {
 }
 
 void Vkm260Engine::Execute(QByteArrayView command) {
+    if (m_hexDump) {
+        DumpOnPaper(command, false);
+    }
     const auto bracketed = [&command](char type) {  // GS ( x pL pH fn ...
         return command.size() >= 6 && command[0] == kGs && command[1] == '(' && command[2] == type;
     };
@@ -218,11 +229,21 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         DefineNvImages(command);
     } else if (command.size() == 4 && command[0] == kFs && command[1] == 'p') {
         PrintNvImage(static_cast<quint8>(command[2]));
+        if (m_paper != nullptr && !m_hexDump) {
+            const int n = static_cast<quint8>(command[2]);
+            if (n >= 1 && n <= m_active.nvImages.size()) {
+                m_paper->NvImage(m_active.nvImages[n - 1], static_cast<quint8>(command[3]),
+                                 m_settings);
+            }
+        }
     } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
         Initialise();
     } else if (command.size() == 1) {
         Print(command[0]);
-    } else {
+        if (m_paper != nullptr && !m_hexDump) {
+            m_paper->Byte(static_cast<quint8>(command[0]), m_settings, m_active);
+        }
+    } else if (!PaperCommand(command)) {
         m_settings.Apply(command);
     }
 }
@@ -429,5 +450,114 @@ void Vkm260Engine::DefineUserCharacters(QByteArrayView parameters) {
     }
     for (auto& [code, columns] : defined) {
         m_userWorkArea[code] = columns;
+    }
+}
+
+bool Vkm260Engine::PaperCommand(QByteArrayView command) {
+    const auto at = [&command](qsizetype i) {
+        return i < command.size() ? static_cast<quint8>(command[i]) : 0;
+    };
+    const auto is = [&command](char prefix, char code) {
+        return command.size() >= 2 && command[0] == prefix && command[1] == code;
+    };
+    const bool onPaper = m_paper != nullptr && !m_hexDump;
+    if (is(kEsc, 'J')) {  // print and feed n dots
+        if (onPaper) {
+            m_paper->FeedDots(at(2), m_settings);
+        }
+    } else if (is(kEsc, 'd')) {  // print and feed n lines
+        if (onPaper) {
+            m_paper->FeedLines(at(2), m_settings);
+        }
+    } else if (is(kGs, 'V')) {  // cut; the forms from 65 feed n dots first
+        if (onPaper) {
+            if (at(2) >= 65) {
+                m_paper->FeedDots(at(3), m_settings);
+            }
+            m_paper->Cut(m_settings);
+        }
+    } else if (command.size() == 7 && is(kGs, '(') && at(2) == 'A' && at(3) == 2 && at(4) == 0) {
+        // GS ( A 2 0 n m: the test prints: 1 hexadecimal dump, 2 self test, 3 memory switches.
+        const int m = at(6) >= '0' ? at(6) - '0' : at(6);
+        const auto bits = [this](int n) {
+            QByteArray text;
+            for (int bit = 0; bit < 8; ++bit) {  // bit 1 first, as the switch editor shows them
+                text.append((m_active.memorySwitches[std::size_t(n)] >> bit) & 1 ? '1' : '0');
+            }
+            return text;
+        };
+        QList<QByteArray> lines;
+        if (m == 2) {
+            lines = {"*** " + m_identity.modelName + " Self Test ***",
+                     "Manufacturer  : " + m_identity.manufacturer,
+                     "Firmware      : " + m_identity.firmwareVersion,
+                     "Serial No.    : " + m_identity.serialNumber,
+                     "Fonts         : A 12x24  B 9x17  C 8x16",
+                     "Kanji         : " + m_identity.cgFont.value_or("none"),
+                     "NV bit images : " + QByteArray::number(m_active.nvImages.size())};
+        }
+        if (m == 2 || m == 3) {
+            lines.append("Memory switches (bit 1 ... 8)");
+            for (int n = 0; n < 4; ++n) {
+                lines.append("  MSW" + QByteArray::number(n + 1) + "  " + bits(n));
+            }
+        }
+        if (m == 2) {
+            lines.append("*** Completed ***");
+        }
+        if (m == 1) {
+            lines = {"Hexadecimal Dump", "To terminate hexadecimal dump,",
+                     "turn the printer off or restart it."};
+        }
+        if (onPaper && !lines.isEmpty()) {
+            PrintOnPaper(lines);
+        }
+        if (m == 1) {
+            m_hexDump = true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Vkm260Engine::PrintOnPaper(const QList<QByteArray>& lines) {
+    // Test prints use the printer's own settings, whatever the host has chosen.
+    const PrintSettings plain;
+    m_paper->Flush(m_settings);
+    for (const QByteArray& line : lines) {
+        for (const char byte : line) {
+            m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+        }
+        m_paper->Byte('\n', plain, m_active);
+    }
+    m_paper->FeedLines(2, plain);
+}
+
+void Vkm260Engine::DumpOnPaper(QByteArrayView bytes, bool all) {
+    if (m_paper == nullptr) {
+        return;
+    }
+    m_dumpPending.append(bytes);
+    constexpr qsizetype kPerLine = 10;
+    QList<QByteArray> lines;
+    while (m_dumpPending.size() >= kPerLine || (all && !m_dumpPending.isEmpty())) {
+        const QByteArray chunk = m_dumpPending.first(std::min(kPerLine, m_dumpPending.size()));
+        m_dumpPending.remove(0, chunk.size());
+        QByteArray line = chunk.toHex(' ').toUpper().leftJustified(kPerLine * 3, ' ');
+        for (const char byte : chunk) {
+            line.append(
+                static_cast<quint8>(byte) >= 0x20 && static_cast<quint8>(byte) < 0x7F ? byte : '.');
+        }
+        lines.append(line);
+    }
+    if (!lines.isEmpty()) {
+        const PrintSettings plain;
+        for (const QByteArray& line : lines) {
+            for (const char byte : line) {
+                m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+            }
+            m_paper->Byte('\n', plain, m_active);
+        }
     }
 }

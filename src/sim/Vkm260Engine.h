@@ -11,6 +11,8 @@
 #include "sim/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
+class PaperPrinter;
+
 // Who the emulated printer says it is (GS I). Texts are bytes as the printer sends them.
 struct Vkm260Identity {
     quint8 modelId = 0x35;
@@ -91,6 +93,12 @@ public:
     // The current settings and the printed lines, for a look from outside.
     [[nodiscard]] QJsonObject StatusJson() const;
 
+    // The paper the printer prints on (none: nothing is laid on paper). Not owned.
+    void SetPaper(PaperPrinter* paper) { m_paper = paper; }
+    [[nodiscard]] PaperPrinter* Paper() const { return m_paper; }
+    // Whether the printer dumps what it receives in hexadecimal (GS ( A, until it restarts).
+    [[nodiscard]] bool InHexDump() const { return m_hexDump; }
+
 private:
     void Execute(QByteArrayView command);
     void UserSetting(quint8 function, QByteArrayView parameters);
@@ -100,6 +108,9 @@ private:
     void DefineNvImages(QByteArrayView command);           // FS q
     void PrintNvImage(quint8 n);                           // FS p
     void Initialise();                                     // ESC @ and a restart
+    bool PaperCommand(QByteArrayView command);             // feeds, cuts, test prints
+    void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
+    void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
     void Reply(const QByteArray& bytes);
 
@@ -124,4 +135,7 @@ private:
     PrintSettings m_settings = m_active.InitialSettings();
     QByteArray m_line;
     QList<QByteArray> m_printed;
+    PaperPrinter* m_paper = nullptr;
+    bool m_hexDump = false;
+    QByteArray m_dumpPending;  // bytes of a hexadecimal dump line not yet full
 };

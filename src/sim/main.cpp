@@ -1,18 +1,24 @@
 // vkm260-sim: a VK-M260 receipt printer on a pseudo-terminal, for the demo, the tests and
 // training. The first line of output is the device to open as the serial port.
 #include <unistd.h>
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/CodePage.h"
 #include "core/TerminationSignals.h"
 #include "sim/DiscoveryResponder.h"
 #include "sim/LanPrinter.h"
+#include "sim/Paper.h"
+#include "sim/PaperFiles.h"
+#include "sim/PaperWindow.h"
 #include "sim/PtyPrinter.h"
 #include "sim/Vkm260Engine.h"
 
@@ -171,7 +177,18 @@ int RunLanPrinter(const QCommandLineParser& parser, const LanOptions& o, Vkm260E
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The paper window needs the widgets; without it the emulator opens no display.
+    const bool paperWindow = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return qstrcmp(argument, "--paper-window") == 0;
+    });
+    std::unique_ptr<QCoreApplication> application;
+    if (paperWindow) {
+        application = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);  // the printer stays on
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("vkm260-sim"));
 
     QCommandLineParser parser;
@@ -214,6 +231,13 @@ int main(int argc, char** argv) {
                                   "Milliseconds the printer takes to restart after the user "
                                   "setting mode (default 1500).",
                                   "N");
+    const auto paperDir = option("paper",
+                                 "Print on paper: each receipt (ended by a cut) becomes "
+                                 "DIR/receipt-NNNN.png, 1 pixel per dot, the one being "
+                                 "printed rewritten as it grows.",
+                                 "DIR");
+    const auto paperWindowOption =
+        option("paper-window", "Show the paper in a window that scrolls as it prints.");
     const auto silent = option("silent", "Answer nothing.");
     const auto garbage = option("garbage", "Answer every request with bytes of no reply format.");
     // On the LAN instead of a pseudo-terminal.
@@ -294,6 +318,30 @@ int main(int argc, char** argv) {
         engine.SetReplyMode(ReplyMode::Silent);
     } else if (parser.isSet(garbage)) {
         engine.SetReplyMode(ReplyMode::Garbage);
+    }
+
+    // The paper, with the glyphs of the printer's fonts.
+    SystemFontGlyphs glyphs;
+    PaperPrinter paper(&glyphs);
+    std::unique_ptr<PaperFiles> paperFiles;
+    std::unique_ptr<PaperWindow> paperView;
+    if (parser.isSet(paperDir) || parser.isSet(paperWindowOption)) {
+        for (const QString& missing : glyphs.Load()) {
+            std::fprintf(stderr, "vkm260-sim: font %s missing; its characters print blank\n",
+                         qPrintable(missing));
+        }
+        engine.SetPaper(&paper);
+    }
+    if (parser.isSet(paperDir)) {
+        const QString folder = parser.value(paperDir);
+        if (!QDir().mkpath(folder)) {
+            Fail(QStringLiteral("cannot create the paper folder %1").arg(folder));
+        }
+        paperFiles = std::make_unique<PaperFiles>(paper, folder);
+    }
+    if (parser.isSet(paperWindowOption)) {
+        paperView = std::make_unique<PaperWindow>(paper);
+        paperView->show();
     }
 
     std::unique_ptr<QFile> logFile;

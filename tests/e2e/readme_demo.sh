@@ -39,6 +39,8 @@ demo=$!
 # The first run builds the program before it starts.
 wait_for "MERIDOSA" 6000
 wait_for "Printer Customization for VK-M260" 200
+# The emulator's paper beside it.
+wait_for "VK-M260 emulator: paper" 200
 sleep 0.5
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$demo_build/meridosa-start.png"
 
@@ -59,5 +61,6 @@ if kill -0 "$sim" 2>/dev/null || [ -e "$demo_build/demo-home/ttyVKM260" ]; then
     echo "the emulator is still running"
     exit 1
 fi
-echo "main window shown on COM1 = $printer, second start ended, emulator stopped;" \
+echo "main window and the paper window shown on COM1 = $printer, second start ended," \
+    "emulator stopped;" \
     "screenshot in $demo_build/meridosa-start.png"

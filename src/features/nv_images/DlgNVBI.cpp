@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 
 #include "core/Session.h"
+#include "features/nv_images/NvbFile.h"
+#include "features/preview/DlgPreview.h"
+#include "sim/PaperView.h"
 #include "widgets/Shape.h"
 
 namespace {
@@ -149,6 +152,10 @@ void DlgNVBI::Build() {
     m_picNVBI->setObjectName(QStringLiteral("PicNVBI"));
     m_picFrame->setWidget(m_picNVBI);
     middle->addWidget(m_picFrame, 1);
+    // How the image prints, below it: the emulator's paper for the Etc. tab's "Print".
+    m_printView = new PaperView(this);
+    m_printView->setObjectName(QStringLiteral("PicNVBIPrint"));
+    middle->addWidget(m_printView, 1);
     body->addLayout(middle, 1);
 
     auto* right = new QGridLayout;
@@ -187,6 +194,9 @@ void DlgNVBI::Build() {
     connect(m_lstNVBIFile, &QListWidget::itemClicked, this, [this] {
         const int row = m_lstNVBIFile->currentRow();
         Run([this, row] { m_operations.ReadStoredFile(row); });
+        if (row >= 0 && row < m_operations.files.size()) {
+            ShowPrint(m_operations.files[row].path, 1);
+        }
     });
     const auto sizeChosen = [this] {
         if (!m_showing) {
@@ -197,11 +207,24 @@ void DlgNVBI::Build() {
     connect(m_cboSizeX, &QComboBox::currentIndexChanged, this, sizeChosen);
     connect(m_cboSizeY, &QComboBox::currentIndexChanged, this, sizeChosen);
     connect(m_cmdAdd, &QPushButton::clicked, this, [this] { Run([this] { m_operations.Add(); }); });
-    connect(m_lstSelNVBI, &QListWidget::itemClicked, this,
-            [this] { m_selection.Select(m_lstSelNVBI->currentRow()); });
+    connect(m_lstSelNVBI, &QListWidget::itemClicked, this, [this] {
+        const int row = m_lstSelNVBI->currentRow();
+        m_selection.Select(row);
+        if (row >= 0) {
+            // Registered in list order: the entry prints as image row + 1.
+            ShowPrint(NvbPath(m_session.state.AppPath, m_lstSelNVBI->item(row)->text().trimmed()),
+                      row + 1);
+        }
+    });
     connect(m_cmdDel, &QPushButton::clicked, this, [this] { m_selection.RemoveSelected(); });
     connect(m_cmdUp, &QPushButton::clicked, this, [this] { m_selection.Move(-1); });
     connect(m_cmdDown, &QPushButton::clicked, this, [this] { m_selection.Move(+1); });
+}
+
+void DlgNVBI::ShowPrint(const QString& path, int k) {
+    const std::optional<NvbContent> image = ReadNvbFile(path);
+    m_printView->SetReceipts(
+        image ? DlgPreview::Print(preview::NvImagePrint(*image, k)) : QList<QImage>(), false);
 }
 
 void DlgNVBI::Show() {

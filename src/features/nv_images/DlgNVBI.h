@@ -12,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class PaperView;
 class Session;
 class Shape;
 
@@ -32,6 +33,8 @@ private:
     void Show();  // the models into the widgets
     void ApplyLanguage();
     void Run(const std::function<void()>& flow);
+    // The print view: how the image of `path` prints as NV bit image `k`.
+    void ShowPrint(const QString& path, int k);
 
     Session& m_session;
     Runner m_run;
@@ -59,4 +62,5 @@ private:
     QPushButton* m_cmdDown = nullptr;
     QLabel* m_lblSelCount = nullptr;
     QLabel* m_lblNVSize = nullptr;
+    PaperView* m_printView = nullptr;
 };

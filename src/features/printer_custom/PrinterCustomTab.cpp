@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "features/preview/DlgPreview.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
 #include "features/printer_custom/PrnCustomList.h"
@@ -174,6 +175,35 @@ PrinterCustomTab::PrinterCustomTab(PrnCustomForm& form, PrnCustomList& list, QWi
             registering->addWidget(button);
         }
     }
+
+    m_preview = new QPushButton(this);
+    m_preview->setObjectName(QStringLiteral("CmdPCPreview"));
+    m_preview->setText(QStringLiteral("Preview ..."));
+    m_preview->setToolTip(QStringLiteral("The list printed on the emulator's paper"));
+    connect(m_preview, &QPushButton::clicked, this, [this] {
+        if (m_previewDialog == nullptr) {
+            m_previewDialog = new DlgPreview(
+                [this] {
+                    preview::PreviewInput input;
+                    for (int i = 0; i < m_list.Count(); ++i) {
+                        input.commands.push_back(m_list.Command(i));
+                    }
+                    return input;
+                },
+                this);
+        } else {
+            m_previewDialog->Refresh();
+        }
+        m_previewDialog->show();
+        m_previewDialog->raise();
+    });
+    registering->addWidget(m_preview);
+    // The preview follows the list while it is shown.
+    connect(&m_list, &PrnCustomList::Changed, this, [this] {
+        if (m_previewDialog != nullptr && m_previewDialog->isVisible()) {
+            m_previewDialog->Refresh();
+        }
+    });
 
     auto* side = new QVBoxLayout;
     side->addWidget(legend);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QWidget>
 
+class DlgPreview;
 class PrnCustomForm;
 class PrnCustomList;
 class QCheckBox;
@@ -50,4 +51,7 @@ private:
     QLabel* m_count = nullptr;
     QLabel* m_command = nullptr;
     QHash<ListCommand, QPushButton*> m_buttons;
+    // "Preview ...": the list printed by the emulator, refreshed as the list changes.
+    QPushButton* m_preview = nullptr;
+    DlgPreview* m_previewDialog = nullptr;
 };

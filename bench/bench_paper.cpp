@@ -1,0 +1,132 @@
+// The emulator's paper, as figures measured in one run:
+//  (a) a 1 m receipt (235 lines of 48 Font-A characters, about 8,000 dot rows) laid on paper
+//      by the engine with the glyphs of the printer's fonts: the time against 100 ms and the
+//      paper's memory against 10 MB;
+//  (b) the emulator's answer time to identity requests (GS I 1) and memory switch requests
+//      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
+//      ratio stays about 1); once the requests alone, once each after a printed line (which
+//      the printer lays on paper before it reads the request).
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "sim/Paper.h"
+#include "sim/PaperGlyphs.h"
+#include "sim/Vkm260Engine.h"
+
+namespace {
+
+QByteArray Receipt() {
+    QByteArray bytes;
+    for (int line = 0; line < 235; ++line) {
+        QByteArray text = "Line " + QByteArray::number(line) + " ";
+        while (text.size() < 48) {
+            text += char('A' + text.size() % 26);
+        }
+        bytes += text + "\n";
+    }
+    return bytes;
+}
+
+// Milliseconds the engine takes to lay the receipt on paper (best of five).
+double RenderMs(GlyphSource& glyphs, int* rows) {
+    const QByteArray receipt = Receipt();
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        Vkm260Engine engine;
+        PaperPrinter paper(&glyphs);
+        engine.SetPaper(&paper);
+        QElapsedTimer timer;
+        timer.start();
+        engine.Feed(receipt);
+        *rows = paper.Current().Rows();  // laid on paper here
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The median answer time in milliseconds of vkm260-sim started with `arguments`.
+double AnswerMs(const QStringList& arguments, bool printing) {
+    QProcess sim;
+    sim.start(QStringLiteral(VKM260_SIM), arguments);
+    if (!sim.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "vkm260-sim did not start\n");
+        return -1;
+    }
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    const QByteArray line = printing ? QByteArray(47, 'X') + "\n" : QByteArray();
+    const QByteArray requests[] = {QByteArray("\x1D\x49\x01", 3),
+                                   QByteArray("\x1D\x28\x45\x02\x00\x04\x01", 7)};
+    std::vector<double> times;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray out = line + requests[i % 2];
+        QElapsedTimer timer;
+        timer.start();
+        if (::write(fd, out.constData(), size_t(out.size())) != out.size()) {
+            break;
+        }
+        // The identity answer is one byte; the switch answer is framed, ended by NUL.
+        char buffer[64];
+        bool done = false;
+        while (!done) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0) {
+                std::fprintf(stderr, "no answer\n");
+                ::close(fd);
+                return -1;
+            }
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            done = n > 0 && (i % 2 == 0 || buffer[n - 1] == '\0');
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    ::close(fd);
+    sim.terminate();
+    sim.waitForFinished(5000);
+    std::sort(times.begin(), times.end());
+    return times.empty() ? -1 : times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SystemFontGlyphs glyphs;
+    for (const QString& missing : glyphs.Load()) {
+        std::fprintf(stderr, "font missing: %s\n", qPrintable(missing));
+    }
+    int rows = 0;
+    const double ms = RenderMs(glyphs, &rows);
+    const double megabytes = double(rows) * PaperRoll::kRowBytes / (1024.0 * 1024.0);
+    std::printf(
+        "(a) 1 m receipt, %d dot rows: %.1f ms (goal under 100 ms: ratio %.2f); "
+        "paper %.2f MB (goal under 10 MB: ratio %.2f)\n",
+        rows, ms, ms / 100.0, megabytes, megabytes / 10.0);
+
+    bool answered = true;
+    for (const bool printing : {false, true}) {
+        QTemporaryDir folder;
+        const double plain = AnswerMs({}, printing);
+        const double withPaper = AnswerMs({QStringLiteral("--paper"), folder.path()}, printing);
+        std::printf(
+            "(b) answer time%s, median: %.3f ms without paper, %.3f ms with --paper: "
+            "ratio %.2f (goal about 1)\n",
+            printing ? " after a printed line" : " of the requests alone", plain, withPaper,
+            withPaper / plain);
+        answered = answered && plain > 0 && withPaper > 0;
+    }
+    return answered ? 0 : 1;
+}

@@ -1,0 +1,163 @@
+#include "cli/PreviewCommand.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "features/nv_images/NvbFile.h"
+#include "features/preview/ReceiptPreview.h"
+#include "features/user_fonts/FontDataFile.h"
+#include "sim/PaperGlyphs.h"
+#include "sim/PaperImage.h"
+
+namespace cli {
+
+namespace {
+
+int Complain(int status, const QString& message) {
+    std::fprintf(stderr, "meridosa-cli: %s\n", message.toLocal8Bit().constData());
+    if (status == kUsageError) {
+        std::fprintf(stderr, "Try meridosa-cli preview --help.\n");
+    }
+    return status;
+}
+
+// Reads a whole file of at most `limit` bytes; nothing when it cannot.
+std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > limit || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The n-th receipt's file: OUT itself for the first, OUT-2.png ... for more.
+QString ReceiptPath(const QString& out, int n) {
+    if (n == 1) {
+        return out;
+    }
+    QString base = out;
+    if (base.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    }
+    return base + QStringLiteral("-%1.png").arg(n);
+}
+
+}  // namespace
+
+int RunPreview(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "meridosa-cli preview FILE.cvf --out OUT.png [--text FILE] [--nvb FILE.nvb ...]\n"
+        "                     [--font-file FILE.cgh --font X]\n\n"
+        "Shows what a customization makes of a receipt, without a printer: the emulator takes\n"
+        "the file's memory switches and its printer customization list, registered as the\n"
+        "power-on setting, the user-defined characters and NV bit images given, then prints\n"
+        "the text (or a sample: heading, items at the tab stops, total, the code page's upper\n"
+        "half), the NV bit images and a cut. The paper is written as a PNG picture, one pixel\n"
+        "a dot, 576 pixels wide; a text with cuts of its own gives OUT-2.png and so on.\n\n"
+        "Exit status: 0 written; 1 a picture could not be written; 2 usage error, or a file\n"
+        "that cannot be read."));
+    parser.addHelpOption();
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The picture to write."),
+                                 QStringLiteral("OUT.png"));
+    const QCommandLineOption text(QStringLiteral("text"),
+                                  QStringLiteral("Print the bytes of FILE instead of the sample "
+                                                 "(commands may be among them)."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption nvb(QStringLiteral("nvb"),
+                                 QStringLiteral("An NV bit image file, registered as image 1, "
+                                                "2, ... in the order given and printed."),
+                                 QStringLiteral("FILE.nvb"));
+    const QCommandLineOption fontFile(QStringLiteral("font-file"),
+                                      QStringLiteral("User-defined characters from a font data "
+                                                     "file, registered for --font."),
+                                      QStringLiteral("FILE.cgh"));
+    const QCommandLineOption font(QStringLiteral("font"),
+                                  QStringLiteral("The font of --font-file: A, B or C."),
+                                  QStringLiteral("X"));
+    for (const QCommandLineOption& option : {out, text, nvb, fontFile, font}) {
+        parser.addOption(option);
+    }
+    if (!parser.parse(arguments)) {
+        return Complain(kUsageError, parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kDone;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        return Complain(kUsageError,
+                        QStringLiteral("preview takes one customization file (FILE.cvf)"));
+    }
+    if (!parser.isSet(out) || parser.value(out).isEmpty()) {
+        return Complain(kUsageError, QStringLiteral("preview needs --out OUT.png"));
+    }
+    if (parser.isSet(fontFile) != parser.isSet(font)) {
+        return Complain(kUsageError, QStringLiteral("--font-file and --font go together"));
+    }
+
+    preview::PreviewInput input;
+    const QString cvfPath = positional[1];
+    const std::optional<QByteArray> content = ReadWhole(cvfPath, 4 * 1024 * 1024);
+    if (!content) {
+        return Complain(kUsageError, cvfPath + QStringLiteral(": cannot be read"));
+    }
+    (void)preview::ReadCustomization(*content, input);
+    if (parser.isSet(text)) {
+        input.text = ReadWhole(parser.value(text), 16 * 1024 * 1024);
+        if (!input.text) {
+            return Complain(kUsageError, parser.value(text) + QStringLiteral(": cannot be read"));
+        }
+    }
+    for (const QString& path : parser.values(nvb)) {
+        const std::optional<NvbContent> image = ReadNvbFile(path);
+        if (!image) {
+            return Complain(kUsageError,
+                            path + QStringLiteral(": not an NV bit image file, or unreadable"));
+        }
+        input.images.append(*image);
+    }
+    if (input.images.size() > 100) {
+        return Complain(kUsageError, QStringLiteral("at most 100 NV bit images"));
+    }
+    if (parser.isSet(fontFile)) {
+        input.userFont = FontOption(parser.value(font));
+        if (input.userFont < 0) {
+            return Complain(kUsageError, QStringLiteral("--font takes A, B or C"));
+        }
+        const std::optional<QStringList> glyphs =
+            cgh::LoadFontData(parser.value(fontFile), input.userFont);
+        if (!glyphs) {
+            return Complain(kUsageError,
+                            parser.value(fontFile) + QStringLiteral(": cannot be read"));
+        }
+        input.userGlyphs = *glyphs;
+    }
+
+    SystemFontGlyphs glyphs;
+    for (const QString& missing : glyphs.Load()) {
+        std::fprintf(stderr, "meridosa-cli: font %s missing; its characters print blank\n",
+                     missing.toLocal8Bit().constData());
+    }
+    const QList<PaperRoll> receipts = preview::PrintPreview(input, &glyphs);
+    for (int n = 1; n <= receipts.size(); ++n) {
+        const QString path = ReceiptPath(parser.value(out), n);
+        QString error;
+        if (!WritePaperPng(receipts[n - 1], path, &error)) {
+            return Complain(kFailed, path + QStringLiteral(": cannot be written: ") + error);
+        }
+        std::printf("%s (%d x %d dots)\n", path.toLocal8Bit().constData(), PaperRoll::kDots,
+                    receipts[n - 1].Rows());
+    }
+    return kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#include "features/preview/DlgPreview.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "sim/PaperGlyphs.h"
+#include "sim/PaperImage.h"
+#include "sim/PaperView.h"
+
+DlgPreview::DlgPreview(std::function<preview::PreviewInput()> input, QWidget* parent)
+    : QDialog(parent), m_input(std::move(input)) {
+    setObjectName(QStringLiteral("DlgPreview"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setModal(false);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("LblPreviewNote"));
+    m_note->setWordWrap(true);
+    m_view = new PaperView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_note);
+    layout->addWidget(m_view, 1);
+    resize(660, 760);
+    Refresh();
+}
+
+GlyphSource* DlgPreview::Glyphs() {
+    static SystemFontGlyphs* const glyphs = [] {
+        auto* loaded = new SystemFontGlyphs;
+        (void)loaded->Load();
+        return loaded;
+    }();
+    return glyphs;
+}
+
+QList<QImage> DlgPreview::Print(const preview::PreviewInput& input) {
+    QList<QImage> images;
+    for (const PaperRoll& roll : preview::PrintPreview(input, Glyphs())) {
+        images.append(PaperImage(roll));
+    }
+    return images;
+}
+
+void DlgPreview::Refresh() {
+    const preview::PreviewInput input = m_input();
+    const QList<QImage> images = Print(input);
+    m_note->setText(
+        QStringLiteral("%1 commands as the power-on setting; the emulator's paper, 1 pixel a dot.")
+            .arg(input.commands.size()));
+    m_view->SetReceipts(images, false);
+}

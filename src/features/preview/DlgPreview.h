@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "features/preview/ReceiptPreview.h"
+
+class GlyphSource;
+class PaperView;
+class QLabel;
+
+// "Preview": what a customization makes of a receipt, printed by the emulator in process and
+// shown one screen pixel per dot. The dialog is not modal and is refreshed by its owner when
+// what it shows changes (the command list, the selected NV bit image).
+class DlgPreview final : public QDialog {
+    Q_OBJECT
+public:
+    // `input` says what to print each time the preview is refreshed.
+    DlgPreview(std::function<preview::PreviewInput()> input, QWidget* parent = nullptr);
+
+    // Prints again and shows the receipts.
+    void Refresh();
+    [[nodiscard]] PaperView* View() const { return m_view; }
+
+    // The glyphs of the printer's fonts, loaded once for every preview of the program.
+    [[nodiscard]] static GlyphSource* Glyphs();
+    // The receipts of `input` as pictures.
+    [[nodiscard]] static QList<QImage> Print(const preview::PreviewInput& input);
+
+private:
+    std::function<preview::PreviewInput()> m_input;
+    PaperView* m_view = nullptr;
+    QLabel* m_note = nullptr;
+};

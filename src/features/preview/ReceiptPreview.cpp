@@ -1,0 +1,170 @@
+#include "features/preview/ReceiptPreview.h"
+
+#include "core/AppState.h"
+#include "core/HexString.h"
+#include "features/memsw/UserSettingCommands.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomGroups.h"
+#include "features/user_fonts/UserFontCommands.h"
+#include "formats/CustomizationFile.h"
+#include "sim/Vkm260Engine.h"
+
+namespace preview {
+
+namespace {
+
+// "Register and Initial set": store the current settings in area 1, start from it, ESC @.
+constexpr char kRegisterInitial[] = "1D284D020001011D284D020003011B40";
+
+// An engine in process on a clock that jumps over its restarts.
+class InProcessPrinter {
+public:
+    explicit InProcessPrinter(PaperPrinter& paper) {
+        m_engine.SetTimeSource([this] { return m_now; });
+        m_engine.SetPaper(&paper);
+    }
+    // One command string, as the tool sends it; a restart it causes is waited out.
+    void Send(const QByteArray& bytes) {
+        m_engine.Feed(bytes);
+        (void)m_engine.TakeOutput();
+        if (m_engine.RestartEndsAt() >= 0) {
+            m_now = m_engine.RestartEndsAt();
+            (void)m_engine.Restarting();
+        }
+    }
+    void SendHex(const QString& hexText) { Send(hex::ToBytes(hexText)); }
+
+private:
+    qint64 m_now = 0;
+    Vkm260Engine m_engine;
+};
+
+}  // namespace
+
+bool ReadCustomization(const QByteArray& content, PreviewInput& input) {
+    AppState state;
+    state.StartingUp = false;
+    RegisterBoxes boxes;
+    PrnCustomForm form;
+    const AppState initial;
+    bool any = false;
+    // Each group's line builds its entry as the list's ">" does when a file is loaded.
+    cvf::ReadCustomization(content, state, boxes, [&](int n) {
+        pc::ShowValues(state, form);
+        input.commands.push_back(pc::BuildGroup(n, form, state).command);
+        any = true;
+    });
+    const std::array<QString, 4> switches{state.MemSW1, state.MemSW2, state.MemSW3, state.MemSW4};
+    if (switches !=
+        std::array<QString, 4>{initial.MemSW1, initial.MemSW2, initial.MemSW3, initial.MemSW4}) {
+        input.memorySwitches = switches;
+        any = true;
+    }
+    return any || !cvf::SettingLines(content).empty();
+}
+
+QByteArray SampleText(int userFont) {
+    QByteArray text;
+    text += "SAMPLE RECEIPT\n";
+    text += "MERIDOSA preview\n";
+    text += "--------------------------------\n";
+    text += "Item\tQty\tPrice\n";
+    text += "Coffee\t2\t7.00\n";
+    text += "Bagel\t1\t6.20\n";
+    text += "Water\t3\t3.60\n";
+    text += "--------------------------------\n";
+    text += "TOTAL\t\t16.80\n";
+    text += "\n";
+    text += "Code page, 80h-FFh:\n";
+    for (int row = 0x80; row <= 0xF0; row += 0x10) {
+        text += QByteArray::number(row, 16).toUpper() + "h: ";
+        for (int code = row; code < row + 16; ++code) {
+            text += static_cast<char>(code);
+        }
+        text += "\n";
+    }
+    if (userFont >= 0) {
+        // The user-defined characters in their font; ESC @ then returns to the power-on setting.
+        text += "\nUser-defined characters, Font-" + QByteArray(1, char('A' + userFont)) + ":\n";
+        text += QByteArray("\x1B\x4D") + char(userFont) + QByteArray("\x1B\x25\x01");
+        for (int row = 0x80; row <= 0xF0; row += 0x10) {
+            for (int code = row; code < row + 16; ++code) {
+                text += static_cast<char>(code);
+            }
+            text += "\n";
+        }
+        text += "\x1B\x40";
+    }
+    return text;
+}
+
+PreviewInput NvImagePrint(const NvbContent& image, int k) {
+    PreviewInput input;
+    // Images 1 ... k, so that image k is the one printed.
+    for (int i = 0; i < std::clamp(k, 1, 100); ++i) {
+        input.images.append(image);
+    }
+    input.text = QByteArray("NVBit Image No.") + QByteArray::number(k) + "\n\x1C\x70" +
+                 char(std::clamp(k, 1, 100)) + QByteArray(1, '\0') + QByteArray(5, '\n');
+    input.finish = false;
+    return input;
+}
+
+QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
+    PaperPrinter paper(glyphs);
+    QList<PaperRoll> receipts;
+    paper.OnReceiptEnded([&receipts](int, const PaperRoll& roll) { receipts.append(roll); });
+    InProcessPrinter printer(paper);
+
+    if (input.memorySwitches) {
+        printer.SendHex(
+            usersetting::InUserSetting(usersetting::SetMemorySwitches(*input.memorySwitches)));
+    }
+    if (input.userFont >= 0 && input.userFont <= 2) {
+        AppState state;
+        for (int i = 0; i < 128; ++i) {
+            const QString glyph = i < input.userGlyphs.size() ? input.userGlyphs[i] : QString();
+            if (!glyph.isEmpty()) {
+                state.UserFontData[std::size_t(input.userFont * 128 + i)] = glyph;
+            }
+        }
+        printer.SendHex(BuildFontRegistration(state, input.userFont).command);
+    }
+    if (!input.images.isEmpty()) {
+        QByteArray definition("\x1C\x71");
+        definition += static_cast<char>(std::min<qsizetype>(input.images.size(), 100));
+        for (const NvbContent& image :
+             input.images.first(std::min<qsizetype>(input.images.size(), 100))) {
+            definition += static_cast<char>(image.widthBytes);
+            definition += '\0';
+            definition += static_cast<char>(image.heightBytes);
+            definition += '\0';
+            definition += image.columns.leftJustified(image.DataSize(), '\0', true);
+        }
+        printer.Send(definition);
+    }
+    // The command list as sent, then registered as the power-on setting.
+    QString list;
+    for (const QString& command : input.commands) {
+        list += command;
+    }
+    if (!list.isEmpty()) {
+        printer.SendHex(list);
+    }
+    printer.SendHex(QString::fromLatin1(kRegisterInitial));
+
+    printer.Send(input.text.value_or(SampleText(input.userFont)));
+    if (input.finish) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(input.images.size(), 100); ++i) {
+            printer.Send(QByteArray("\x1C\x70") + char(i + 1) + QByteArray(1, '\0') + "\n");
+        }
+        // "5 lines and Partial Cut".
+        printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
+    }
+    if (paper.Current().Rows() > 0) {
+        receipts.append(paper.Current());
+    }
+    return receipts;
+}
+
+}  // namespace preview

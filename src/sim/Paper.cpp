@@ -1,0 +1,483 @@
+#include "sim/Paper.h"
+
+#include <QString>
+#include <algorithm>
+#include <bit>
+
+#include "sim/PrintSettings.h"
+#include "sim/PrinterMemory.h"
+
+namespace {
+
+// The print area of a line: from the left margin, the print area's width, never beyond the
+// paper; an area narrower than `least` dots (one character) is widened to hold it.
+struct Area {
+    int start = 0;
+    int width = PaperRoll::kDots;
+};
+Area AreaOf(const PrintSettings& settings, int least) {
+    Area area;
+    area.start = std::clamp(settings.leftMargin, 0, PaperRoll::kDots);
+    const int end = std::min(PaperRoll::kDots, area.start + std::max(0, settings.printAreaWidth));
+    area.width = end - area.start;
+    least = std::min(least, PaperRoll::kDots);
+    if (area.width < least) {
+        area.start = std::min(area.start, PaperRoll::kDots - least);
+        area.width = least;
+    }
+    return area;
+}
+
+int FontOf(const PrintSettings& settings) {
+    return settings.font >= 0 && settings.font <= 2 ? settings.font : 0;
+}
+
+// GS !: width multiple in bits 4-6, height in bits 0-2.
+int WidthMultiple(const PrintSettings& settings) {
+    return ((settings.characterSize >> 4) & 7) + 1;
+}
+int HeightMultiple(const PrintSettings& settings) {
+    return (settings.characterSize & 7) + 1;
+}
+
+int LineSpacing(const PrintSettings& settings) {
+    return settings.lineSpacing < 0 ? PaperPrinter::kDefaultLineSpacing : settings.lineSpacing;
+}
+
+CellBitmap Blank(int width, int height) {
+    CellBitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.dots.assign(std::size_t(width * height), 0);
+    return bitmap;
+}
+
+// Turned 90 degrees clockwise.
+CellBitmap Rotated(const CellBitmap& in) {
+    CellBitmap out = Blank(in.height, in.width);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            out.dots[std::size_t(x * out.width + (in.height - 1 - y))] =
+                in.dots[std::size_t(y * in.width + x)];
+        }
+    }
+    return out;
+}
+
+CellBitmap Scaled(const CellBitmap& in, int w, int h) {
+    if (w == 1 && h == 1) {
+        return in;
+    }
+    CellBitmap out = Blank(in.width * w, in.height * h);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.dots[std::size_t(y * out.width + x)] =
+                in.dots[std::size_t(y / h * in.width + x / w)];
+        }
+    }
+    return out;
+}
+
+// Blank columns on both sides.
+CellBitmap Spaced(const CellBitmap& in, int left, int right) {
+    if (left == 0 && right == 0) {
+        return in;
+    }
+    CellBitmap out = Blank(std::min(PaperRoll::kDots, in.width + left + right), in.height);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width && left + x < out.width; ++x) {
+            out.dots[std::size_t(y * out.width + left + x)] =
+                in.dots[std::size_t(y * in.width + x)];
+        }
+    }
+    return out;
+}
+
+// Shift JIS to the JIS X 0208 row and cell (2121h ...).
+std::uint16_t ShiftJisToJis(int lead, int trail) {
+    int s1 = lead >= 0xE0 ? lead - 0x40 : lead;
+    int j1 = (s1 - 0x81) * 2 + 0x21;
+    int j2 = 0;
+    if (trail >= 0x9F) {
+        ++j1;
+        j2 = trail - 0x9F + 0x21;
+    } else {
+        j2 = trail - 0x40 + 0x21 - (trail >= 0x80 ? 1 : 0);
+    }
+    return static_cast<std::uint16_t>((j1 & 0xFF) << 8 | (j2 & 0xFF));
+}
+
+bool IsShiftJisLead(int byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+const char* FontLetter(int font) {
+    static const char* const kLetters[] = {"A", "B", "C"};
+    return kLetters[font];
+}
+
+}  // namespace
+
+int PaperRoll::Ink(int y) const {
+    int ink = 0;
+    for (int i = 0; i < kRowBytes; ++i) {
+        ink += std::popcount(Row(y)[i]);
+    }
+    return ink;
+}
+
+long long PaperRoll::Ink() const {
+    long long ink = 0;
+    for (const std::uint8_t byte : m_bits) {
+        ink += std::popcount(byte);
+    }
+    return ink;
+}
+
+void PaperRoll::Grow(int rows) {
+    if (rows > Rows()) {
+        m_bits.resize(std::size_t(rows) * kRowBytes, 0);
+    }
+}
+
+void PaperRoll::Set(int x, int y) {
+    if (x >= 0 && x < kDots && y >= 0 && y < Rows()) {
+        m_bits[std::size_t(y) * kRowBytes + std::size_t(x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+}
+
+void PaperPrinter::Byte(std::uint8_t byte, const PrintSettings& settings,
+                        const PrinterMemory& memory) {
+    Event event{Kind::Byte, byte, settings, {}, {}};
+    if (settings.userCharacters != 0 && byte >= 0x20) {
+        // The user-defined character as registered now, whatever is registered later.
+        const auto page =
+            memory.userCharacters.find(QString::fromLatin1(FontLetter(FontOf(settings))));
+        if (page != memory.userCharacters.end()) {
+            if (const auto it = page->second.find(byte); it != page->second.end()) {
+                event.userCharacter = it->second;
+            }
+        }
+    }
+    Note(std::move(event));
+}
+
+void PaperPrinter::FeedDots(int dots, const PrintSettings& settings) {
+    Note({Kind::FeedDots, dots, settings, {}, {}});
+}
+
+void PaperPrinter::FeedLines(int lines, const PrintSettings& settings) {
+    Note({Kind::FeedLines, lines, settings, {}, {}});
+}
+
+void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
+    Note({Kind::NvImage, mode, settings, {}, image});
+}
+
+void PaperPrinter::Cut(const PrintSettings& settings) {
+    Note({Kind::Cut, 0, settings, {}, {}});
+}
+
+void PaperPrinter::Flush(const PrintSettings& settings) {
+    Note({Kind::Flush, 0, settings, {}, {}});
+}
+
+void PaperPrinter::Initialise() {
+    Note({Kind::Initialise, 0, {}, {}, {}});
+}
+
+void PaperPrinter::Note(Event event) {
+    m_waiting.push_back(std::move(event));
+    if (m_waiting.size() >= kMostWaiting) {
+        Settle();
+    }
+}
+
+void PaperPrinter::Settle() {
+    while (!m_waiting.empty()) {
+        const Event event = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        switch (event.kind) {
+            case Kind::Byte:
+                LayByte(event.value, event.settings, event.userCharacter);
+                break;
+            case Kind::FeedDots:
+                LayFeedDots(event.value, event.settings);
+                break;
+            case Kind::FeedLines:
+                LayFeedLines(event.value, event.settings);
+                break;
+            case Kind::NvImage:
+                LayNvImage(event.image, event.value, event.settings);
+                break;
+            case Kind::Cut:
+                LayCut(event.settings);
+                break;
+            case Kind::Flush:
+                LayFlush(event.settings);
+                break;
+            case Kind::Initialise:
+                m_line.clear();
+                m_cursor = 0;
+                m_leadByte = -1;
+                break;
+        }
+    }
+}
+
+void PaperPrinter::LayByte(int byte, const PrintSettings& settings,
+                           const QByteArray& userCharacter) {
+    if (byte == '\n') {
+        m_leadByte = -1;
+        PrintLine(settings, true);
+        return;
+    }
+    if (byte == '\t') {
+        m_leadByte = -1;
+        Tab(settings);
+        return;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+        return;  // CR and the other control codes print nothing
+    }
+    if (settings.kanjiMode != 0) {
+        const bool shiftJis = settings.kanjiCode == 1;
+        if (m_leadByte >= 0) {
+            const std::uint16_t jis =
+                shiftJis ? ShiftJisToJis(m_leadByte, byte) : std::uint16_t(m_leadByte << 8 | byte);
+            m_leadByte = -1;
+            const int kanjiFont = settings.kanjiFont == 2 ? 2 : 0;
+            Character(m_glyphs != nullptr ? m_glyphs->Kanji(kanjiFont, jis) : nullptr,
+                      KanjiCell(kanjiFont), true, settings);
+            return;
+        }
+        if (shiftJis ? IsShiftJisLead(byte) : (byte >= 0x21 && byte <= 0x7E)) {
+            m_leadByte = byte;
+            return;
+        }
+    }
+    const int font = FontOf(settings);
+    const CellSize cell = FontCell(font);
+    if (!userCharacter.isEmpty()) {
+        // The user-defined character of this font and code, as registered: y bytes a column.
+        const int perColumn = (cell.height - 1) / 8 + 1;
+        const int width = std::min<int>(cell.width, int(userCharacter.size() / perColumn));
+        CellBitmap glyph = Blank(width, cell.height);
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < cell.height; ++y) {
+                const auto bits = static_cast<std::uint8_t>(userCharacter[x * perColumn + y / 8]);
+                glyph.dots[std::size_t(y * width + x)] = (bits >> (7 - y % 8)) & 1;
+            }
+        }
+        Character(&glyph, {width, cell.height}, false, settings);
+        return;
+    }
+    const char32_t unicode = PaperCharacter(settings.codePage, settings.internationalSet, byte);
+    const CellBitmap* glyph =
+        m_glyphs != nullptr && unicode != 0 ? m_glyphs->Character(font, unicode) : nullptr;
+    Character(glyph, cell, false, settings);
+}
+
+void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
+                             const PrintSettings& settings) {
+    CellBitmap dots = glyph != nullptr && glyph->width == cell.width && glyph->height == cell.height
+                          ? *glyph
+                          : Blank(cell.width, cell.height);
+    if (settings.bold != 0) {  // emphasis: every dot doubled to its right
+        for (int y = 0; y < dots.height; ++y) {
+            for (int x = dots.width - 1; x > 0; --x) {
+                dots.dots[std::size_t(y * dots.width + x)] |=
+                    dots.dots[std::size_t(y * dots.width + x - 1)];
+            }
+        }
+    }
+    const bool rotated = settings.rotation != 0;
+    if (rotated) {
+        dots = Rotated(dots);
+    }
+    int w = WidthMultiple(settings);
+    int h = HeightMultiple(settings);
+    int underline = settings.underline;
+    int left = 0;
+    int right = settings.rightSpacing;
+    if (kanji) {
+        if (w == 1 && h == 1) {  // FS ! doubles kanji where GS ! leaves the size alone
+            w = (settings.kanjiPrintMode & 0x04) != 0 ? 2 : 1;
+            h = (settings.kanjiPrintMode & 0x08) != 0 ? 2 : 1;
+        }
+        underline =
+            std::max(settings.kanjiUnderline, (settings.kanjiPrintMode & 0x80) != 0 ? 1 : 0);
+        left = settings.kanjiLeftSpace;
+        right = settings.kanjiRightSpace;
+    }
+    dots = Spaced(Scaled(dots, w, h), left * w, right * w);
+    // An underline runs under the spacing too; reverse and turned characters have none.
+    underline = std::clamp(underline, 0, 2);
+    if (underline > 0 && settings.reverse == 0 && !rotated) {
+        for (int y = dots.height - underline; y < dots.height; ++y) {
+            std::fill_n(dots.dots.begin() + std::ptrdiff_t(y * dots.width), dots.width, 1);
+        }
+    }
+    if (settings.reverse != 0) {
+        for (std::uint8_t& dot : dots.dots) {
+            dot ^= 1;
+        }
+    }
+    Place(std::move(dots), settings);
+}
+
+void PaperPrinter::Place(CellBitmap dots, const PrintSettings& settings) {
+    const Area area = AreaOf(settings, dots.width);
+    if (m_cursor + dots.width > area.width && !m_line.empty()) {
+        PrintLine(settings, true);  // the line is full: what does not fit goes on the next
+    }
+    m_line.push_back({m_cursor, std::move(dots)});
+    m_cursor += m_line.back().dots.width;
+}
+
+void PaperPrinter::Tab(const PrintSettings& settings) {
+    // Tab stops count characters of the current font, size and right spacing.
+    const int unit =
+        (FontCell(FontOf(settings)).width + settings.rightSpacing) * WidthMultiple(settings);
+    const Area area = AreaOf(settings, unit);
+    for (const char stop : settings.tabs) {
+        const int x = static_cast<unsigned char>(stop) * unit;
+        if (x > m_cursor) {
+            if (x <= area.width) {
+                m_cursor = x;
+            }
+            return;
+        }
+    }
+}
+
+void PaperPrinter::LayFlush(const PrintSettings& settings) {
+    if (!m_line.empty()) {
+        PrintLine(settings, true);
+    }
+}
+
+void PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
+    int height = 0;
+    int used = 0;
+    for (const Piece& piece : m_line) {
+        height = std::max(height, piece.dots.height);
+        used = std::max(used, piece.x + piece.dots.width);
+    }
+    const int least = FontCell(FontOf(settings)).width * WidthMultiple(settings);
+    const Area area = AreaOf(settings, least);
+    int offset = 0;
+    if (used < area.width) {
+        const int alignment = settings.alignment;
+        offset = alignment == 1 ? (area.width - used) / 2 : alignment == 2 ? area.width - used : 0;
+    }
+    m_roll.Grow(m_y + height);
+    const bool upsideDown = settings.upsideDown != 0;
+    for (const Piece& piece : m_line) {
+        const int top = height - piece.dots.height;  // characters stand on one baseline
+        for (int y = 0; y < piece.dots.height; ++y) {
+            for (int x = 0; x < piece.dots.width; ++x) {
+                const int lx = offset + piece.x + x;
+                if (lx >= area.width) {
+                    break;
+                }
+                if (piece.dots.dots[std::size_t(y * piece.dots.width + x)] == 0) {
+                    continue;
+                }
+                const int ly = top + y;
+                if (upsideDown) {
+                    m_roll.Set(area.start + area.width - 1 - lx, m_y + height - 1 - ly);
+                } else {
+                    m_roll.Set(area.start + lx, m_y + ly);
+                }
+            }
+        }
+    }
+    m_line.clear();
+    m_cursor = 0;
+    Changed();
+    if (feed) {
+        Advance(std::max(height, LineSpacing(settings)));
+    }
+}
+
+void PaperPrinter::Advance(int rows) {
+    m_y += std::max(0, rows);
+    m_roll.Grow(m_y);
+    Changed();
+    if (m_y >= kMaxReceiptRows) {
+        EndReceipt();  // a roll this long goes on in a receipt of its own
+    }
+}
+
+void PaperPrinter::LayFeedDots(int dots, const PrintSettings& settings) {
+    if (!m_line.empty()) {
+        PrintLine(settings, false);
+    }
+    Advance(dots);
+}
+
+void PaperPrinter::LayFeedLines(int lines, const PrintSettings& settings) {
+    LayFlush(settings);
+    Advance(lines * LineSpacing(settings));
+}
+
+void PaperPrinter::LayNvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
+    LayFlush(settings);
+    if (mode >= '0' && mode <= '3') {
+        mode -= '0';
+    }
+    const int w = (mode & 1) != 0 ? 2 : 1;
+    const int h = (mode & 2) != 0 ? 2 : 1;
+    const int columns = 8 * image.widthBytes;
+    const int rows = 8 * image.heightBytes;
+    const qsizetype size = qsizetype(columns) * image.heightBytes;
+    if (columns <= 0 || rows <= 0 || image.columns.size() < size) {
+        return;
+    }
+    const Area area = AreaOf(settings, 1);
+    const int width = columns * w;
+    int offset = 0;
+    if (width < area.width) {
+        offset = settings.alignment == 1   ? (area.width - width) / 2
+                 : settings.alignment == 2 ? area.width - width
+                                           : 0;
+    }
+    m_roll.Grow(m_y + rows * h);
+    // Dots beyond the paper's edge are not printed.
+    const int visible = std::min(columns, (PaperRoll::kDots - area.start - offset + w - 1) / w);
+    for (int c = 0; c < visible; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const auto bits =
+                static_cast<std::uint8_t>(image.columns[qsizetype(c) * image.heightBytes + r / 8]);
+            if (((bits >> (7 - r % 8)) & 1) == 0) {
+                continue;
+            }
+            for (int dx = 0; dx < w; ++dx) {
+                for (int dy = 0; dy < h; ++dy) {
+                    m_roll.Set(area.start + offset + c * w + dx, m_y + r * h + dy);
+                }
+            }
+        }
+    }
+    Changed();
+    Advance(rows * h);
+}
+
+void PaperPrinter::LayCut(const PrintSettings& settings) {
+    LayFlush(settings);
+    if (m_roll.Rows() > 0) {  // else nothing was printed since the last cut
+        EndReceipt();
+    }
+}
+
+void PaperPrinter::EndReceipt() {
+    for (const auto& ended : m_ended) {
+        ended(m_receipt, m_roll);
+    }
+    ++m_receipt;
+    m_roll.Clear();
+    m_y = 0;
+    Changed();
+}

@@ -1,0 +1,267 @@
+#include "sim/PaperGlyphs.h"
+
+#include <iconv.h>
+#include <QDir>
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "sim/PcfFont.h"
+
+namespace {
+
+// The fonts, by file name, and which characters each serves.
+enum class Charset { Latin1, Unicode, Jisx0201, Jisx0208 };
+struct FontFile {
+    const char* name;
+    Charset charset;
+};
+constexpr FontFile kFontFiles[] = {
+    {"12x24.pcf.gz", Charset::Latin1},       // 0
+    {"12x24rk.pcf.gz", Charset::Jisx0201},   // 1
+    {"9x18.pcf.gz", Charset::Unicode},       // 2
+    {"9x15.pcf.gz", Charset::Unicode},       // 3
+    {"8x16rk.pcf.gz", Charset::Jisx0201},    // 4
+    {"8x16.pcf.gz", Charset::Latin1},        // 5
+    {"jiskan24.pcf.gz", Charset::Jisx0208},  // 6
+    {"jiskan16.pcf.gz", Charset::Jisx0208},  // 7
+};
+
+// Per printer font, the font files tried in order.
+constexpr std::array<std::array<int, 3>, 3> kFontChain = {{
+    {0, 1, 2},   // Font A
+    {3, 4, -1},  // Font B
+    {5, 4, 3},   // Font C
+}};
+
+// The encoding of `unicode` in a font of `charset`; false when it has none there.
+bool EncodingIn(Charset charset, char32_t unicode, std::uint32_t* encoding) {
+    switch (charset) {
+        case Charset::Latin1:
+            *encoding = unicode;
+            return unicode <= 0xFF;
+        case Charset::Unicode:
+            *encoding = unicode;
+            return unicode <= 0xFFFF;
+        case Charset::Jisx0201:
+            if (unicode >= 0xFF61 && unicode <= 0xFF9F) {
+                *encoding = unicode - 0xFF61 + 0xA1;
+                return true;
+            }
+            *encoding = unicode;
+            return unicode < 0x7F && unicode != 0x5C && unicode != 0x7E;
+        case Charset::Jisx0208:
+            return false;
+    }
+    return false;
+}
+
+// Lays a font glyph in a cell: the font's box centred, its baseline kept.
+std::unique_ptr<CellBitmap> InCell(const PcfFont& font, const PcfGlyph& glyph, CellSize cell) {
+    auto bitmap = std::make_unique<CellBitmap>();
+    bitmap->width = cell.width;
+    bitmap->height = cell.height;
+    bitmap->dots.assign(std::size_t(cell.width * cell.height), 0);
+    const int boxHeight = font.Ascent() + font.Descent();
+    const int top = std::max(0, (cell.height - boxHeight) / 2);
+    const int baseline = top + font.Ascent();
+    const int originX = std::max(0, (cell.width - glyph.advance) / 2);
+    for (int y = 0; y < glyph.height; ++y) {
+        const int cy = baseline - glyph.ascent + y;
+        if (cy < 0 || cy >= cell.height) {
+            continue;
+        }
+        for (int x = 0; x < glyph.width; ++x) {
+            const int cx = originX + glyph.left + x;
+            if (cx >= 0 && cx < cell.width && glyph.Dot(x, y)) {
+                bitmap->dots[std::size_t(cy * cell.width + cx)] = 1;
+            }
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+CellSize FontCell(int font) {
+    switch (font) {
+        case 1:
+            return {9, 17};
+        case 2:
+            return {8, 16};
+        default:
+            return {12, 24};
+    }
+}
+
+CellSize KanjiCell(int kanjiFont) {
+    return kanjiFont == 2 ? CellSize{16, 16} : CellSize{24, 24};
+}
+
+SystemFontGlyphs::SystemFontGlyphs() = default;
+SystemFontGlyphs::~SystemFontGlyphs() = default;
+
+QString SystemFontGlyphs::DefaultFolder() {
+    const QString folder = qEnvironmentVariable("MERIDOSA_PAPER_FONTS");
+    return folder.isEmpty() ? QStringLiteral("/usr/share/fonts/X11/misc") : folder;
+}
+
+QStringList SystemFontGlyphs::Load(const QString& folder) {
+    QStringList missing;
+    m_fonts.clear();
+    m_cache.clear();
+    for (const FontFile& file : kFontFiles) {
+        auto font = std::make_unique<PcfFont>();
+        const QString path = QDir(folder).filePath(QString::fromLatin1(file.name));
+        if (!font->Load(path)) {
+            missing.append(path);
+        }
+        m_fonts.push_back(std::move(font));
+    }
+    return missing;
+}
+
+const CellBitmap* SystemFontGlyphs::Character(int font, char32_t unicode) {
+    if (font < 0 || font > 2 || m_fonts.empty() || unicode < 0x20) {
+        return nullptr;
+    }
+    const std::uint64_t key = std::uint64_t(font) << 32 | unicode;
+    if (const auto it = m_cache.find(key); it != m_cache.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<CellBitmap> bitmap;
+    for (const int index : kFontChain[std::size_t(font)]) {
+        if (index < 0) {
+            continue;
+        }
+        std::uint32_t encoding = 0;
+        const PcfFont& pcf = *m_fonts[std::size_t(index)];
+        if (!EncodingIn(kFontFiles[index].charset, unicode, &encoding)) {
+            continue;
+        }
+        if (const PcfGlyph* glyph = pcf.Glyph(encoding); glyph != nullptr) {
+            bitmap = InCell(pcf, *glyph, FontCell(font));
+            break;
+        }
+    }
+    return (m_cache[key] = std::move(bitmap)).get();
+}
+
+const CellBitmap* SystemFontGlyphs::Kanji(int kanjiFont, std::uint16_t jis) {
+    if (m_fonts.empty()) {
+        return nullptr;
+    }
+    const int index = kanjiFont == 2 ? 7 : 6;
+    const std::uint64_t key = std::uint64_t(8 + index) << 32 | jis;
+    if (const auto it = m_cache.find(key); it != m_cache.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<CellBitmap> bitmap;
+    const PcfFont& pcf = *m_fonts[std::size_t(index)];
+    if (const PcfGlyph* glyph = pcf.Glyph(jis); glyph != nullptr) {
+        bitmap = InCell(pcf, *glyph, KanjiCell(kanjiFont));
+    }
+    return (m_cache[key] = std::move(bitmap)).get();
+}
+
+namespace {
+
+// The code pages of ESC t and the iconv names of their upper halves. Katakana, Thai 18 and the
+// user-font page are laid out below.
+struct CodePageName {
+    int n;
+    const char* iconv;
+};
+constexpr CodePageName kCodePages[] = {
+    {0, "IBM437"}, {2, "IBM858"}, {3, "IBM860"}, {4, "IBM863"},   {5, "IBM865"},  {6, "IBM852"},
+    {7, "IBM866"}, {8, "IBM857"}, {9, "CP1252"}, {26, "TIS-620"}, {40, "IBM864"},
+};
+
+using UpperHalf = std::array<char32_t, 128>;
+
+UpperHalf Decode(const char* name) {
+    UpperHalf table{};
+    iconv_t cd = iconv_open("UTF-32LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return table;
+    }
+    for (int i = 0; i < 128; ++i) {
+        char in = static_cast<char>(0x80 + i);
+        unsigned char out[8] = {};
+        char* inPtr = &in;
+        size_t inLeft = 1;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+            outLeft == 4) {
+            table[std::size_t(i)] = char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+        }
+    }
+    iconv_close(cd);
+    return table;
+}
+
+const UpperHalf* UpperHalfOf(int codePage) {
+    static std::once_flag once;
+    static std::array<UpperHalf, std::size(kCodePages) + 1> tables;
+    std::call_once(once, [] {
+        for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
+            tables[i] = Decode(kCodePages[i].iconv);
+        }
+        // Katakana: the half-width katakana of JIS X 0201 at A1h-DFh.
+        UpperHalf& katakana = tables[std::size(kCodePages)];
+        for (int b = 0xA1; b <= 0xDF; ++b) {
+            katakana[std::size_t(b - 0x80)] = char32_t(0xFF61 + b - 0xA1);
+        }
+    });
+    if (codePage == 1) {
+        return &tables[std::size(kCodePages)];
+    }
+    for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
+        if (kCodePages[i].n == codePage) {
+            return &tables[i];
+        }
+    }
+    return nullptr;  // the user-font page (FFh) and pages the printer lacks: blank
+}
+
+// The characters that ESC R n puts at 23h 24h 40h 5Bh 5Ch 5Dh 5Eh 60h 7Bh 7Ch 7Dh 7Eh.
+constexpr std::uint8_t kNationalPlaces[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
+                                              0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
+constexpr char16_t kNational[14][12] = {
+    {u'#', u'$', u'@', u'[', u'\\', u']', u'^', u'`', u'{', u'|', u'}', u'~'},  // U.S.A.
+    {u'#', u'$', u'à', u'°', u'ç', u'§', u'^', u'`', u'é', u'ù', u'è', u'¨'},   // France
+    {u'#', u'$', u'§', u'Ä', u'Ö', u'Ü', u'^', u'`', u'ä', u'ö', u'ü', u'ß'},   // Germany
+    {u'£', u'$', u'@', u'[', u'\\', u']', u'^', u'`', u'{', u'|', u'}', u'~'},  // U.K.
+    {u'#', u'$', u'@', u'Æ', u'Ø', u'Å', u'^', u'`', u'æ', u'ø', u'å', u'~'},   // Denmark-1
+    {u'#', u'¤', u'É', u'Ä', u'Ö', u'Å', u'Ü', u'é', u'ä', u'ö', u'å', u'ü'},   // Sweden
+    {u'#', u'$', u'@', u'°', u'\\', u'é', u'^', u'ù', u'à', u'ò', u'è', u'ì'},  // Italy
+    {u'₧', u'$', u'@', u'¡', u'Ñ', u'¿', u'^', u'`', u'¨', u'ñ', u'}', u'~'},   // Spain-1
+    {u'#', u'$', u'@', u'[', u'¥', u']', u'^', u'`', u'{', u'|', u'}', u'~'},   // Japan
+    {u'#', u'¤', u'É', u'Æ', u'Ø', u'Å', u'Ü', u'é', u'æ', u'ø', u'å', u'ü'},   // Norway
+    {u'#', u'$', u'É', u'Æ', u'Ø', u'Å', u'Ü', u'é', u'æ', u'ø', u'å', u'ü'},   // Denmark-2
+    {u'#', u'$', u'á', u'¡', u'Ñ', u'¿', u'é', u'`', u'í', u'ñ', u'ó', u'ú'},   // Spain-2
+    {u'#', u'$', u'á', u'¡', u'Ñ', u'¿', u'é', u'ü', u'í', u'ñ', u'ó', u'ú'},   // Latin America
+    {u'#', u'$', u'@', u'[', u'₩', u']', u'^', u'`', u'{', u'|', u'}', u'~'},   // Korea
+};
+
+}  // namespace
+
+char32_t PaperCharacter(int codePage, int international, std::uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F) {
+        return 0;
+    }
+    if (byte < 0x80) {
+        if (international > 0 && international < 14) {
+            for (std::size_t i = 0; i < 12; ++i) {
+                if (kNationalPlaces[i] == byte) {
+                    return kNational[international][i];
+                }
+            }
+        }
+        return byte;
+    }
+    const UpperHalf* table = UpperHalfOf(codePage);
+    return table == nullptr ? 0 : (*table)[std::size_t(byte - 0x80)];
+}

@@ -1,0 +1,29 @@
+#include "sim/PaperImage.h"
+
+#include <QSaveFile>
+#include <cstring>
+
+#include "sim/Paper.h"
+
+QImage PaperImage(const PaperRoll& roll) {
+    const int rows = std::max(1, roll.Rows());
+    QImage image(PaperRoll::kDots, rows, QImage::Format_Mono);
+    // Bit 1 is a printed dot; the roll packs its rows the way this format does.
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    for (int y = 0; y < roll.Rows(); ++y) {
+        std::memcpy(image.scanLine(y), roll.Row(y), PaperRoll::kRowBytes);
+    }
+    return image;
+}
+
+bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG") && file.commit()) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = file.errorString();
+    }
+    return false;
+}

@@ -1,0 +1,47 @@
+#include "sim/PaperWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "sim/Paper.h"
+#include "sim/PaperImage.h"
+#include "sim/PaperView.h"
+
+PaperWindow::PaperWindow(PaperPrinter& paper, QWidget* parent) : QWidget(parent), m_paper(paper) {
+    setObjectName(QStringLiteral("PaperWindow"));
+    setWindowTitle(QStringLiteral("VK-M260 emulator: paper"));
+    m_view = new PaperView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    // At the right of the screen, so that it stands beside the program's window.
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 1024);
+    resize(640, std::min(900, screen.height() - 40));
+    move(screen.right() - width(), screen.top());
+    // The window keeps the receipts that ended as pictures; it lives as long as the paper.
+    m_paper.OnReceiptEnded([this](int, const PaperRoll& roll) {
+        m_ended.append(PaperImage(roll));
+        if (m_ended.size() > kKeptReceipts) {
+            m_ended.removeFirst();
+        }
+    });
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &PaperWindow::Refresh);
+    m_timer.start();
+    Refresh();
+}
+
+void PaperWindow::Refresh() {
+    if (m_paper.Changes() == m_shown) {
+        return;
+    }
+    m_shown = m_paper.Changes();
+    QList<QImage> receipts = m_ended;
+    if (m_paper.Current().Rows() > 0) {
+        receipts.append(PaperImage(m_paper.Current()));
+    }
+    m_view->SetReceipts(receipts, true);
+}

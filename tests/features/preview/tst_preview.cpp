@@ -1,0 +1,231 @@
+// The preview: a customization replayed into the emulator in process and a sample printed;
+// meridosa-cli preview writing it as a picture.
+#include <QtTest>
+
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <map>
+
+#include "core/AppState.h"
+#include "features/preview/DlgPreview.h"
+#include "features/preview/ReceiptPreview.h"
+#include "features/printer_custom/PrinterCustomTab.h"
+#include "features/printer_custom/PrnCustomForm.h"
+#include "features/printer_custom/PrnCustomList.h"
+#include "sim/PaperGlyphs.h"
+#include "sim/PaperView.h"
+
+namespace {
+
+// Every character a wholly inked cell.
+class InkedGlyphs final : public GlyphSource {
+public:
+    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
+    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
+        return Inked(KanjiCell(kanjiFont));
+    }
+
+private:
+    const CellBitmap* Inked(CellSize cell) {
+        CellBitmap& bitmap = m_cells[cell.width];
+        bitmap = {cell.width, cell.height,
+                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
+        return &bitmap;
+    }
+    std::map<int, CellBitmap> m_cells;
+};
+
+constexpr char kCustomization[] =
+    "MERIDOSA    Oct/29/2003  14:05\r\n"
+    "\r\n"
+    "[Memory Switches]\r\n"
+    "MemSW1=10000001\r\n"
+    "\r\n"
+    "[Printer Customize]\r\n"
+    "PCAlignment= Center\r\n"
+    "PCTabPosition= 4,8\r\n"
+    "PCSize= 12\r\n";
+
+int Run(const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess cli;
+    cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
+    if (!cli.waitForFinished(60000)) {
+        cli.kill();
+        return -1;
+    }
+    if (output != nullptr) {
+        *output = cli.readAllStandardOutput() + cli.readAllStandardError();
+    }
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void customizationBecomesTheCommandList();
+    void powerOnSettingShapesTheReceipt();
+    void userCharactersAndLogosDotForDot();
+    void commandLine();
+    void nvImagePrintAsTheEtcTabSendsIt();
+    void previewDialogFollowsTheList();
+};
+
+void TestPreview::nvImagePrintAsTheEtcTabSendsIt() {
+    NvbContent logo;
+    logo.widthBytes = 1;
+    logo.heightBytes = 1;
+    logo.columns = QByteArray(8, '\xFF');
+    const QList<PaperRoll> receipts =
+        preview::PrintPreview(preview::NvImagePrint(logo, 3), nullptr);
+    QCOMPARE(receipts.size(), 1);
+    // The caption line (blank cells without glyphs), then image 3, then five line feeds.
+    const PaperRoll& roll = receipts[0];
+    QCOMPARE(roll.Rows(), 34 + 8 + 5 * 34);
+    QCOMPARE(roll.Ink(), 64LL);
+    QVERIFY(roll.Dot(0, 34) && roll.Dot(7, 41) && !roll.Dot(8, 34));
+}
+
+void TestPreview::previewDialogFollowsTheList() {
+    AppState state;
+    PrnCustomForm form;
+    PrnCustomList list(state);
+    PrinterCustomTab tab(form, list);
+    tab.resize(1000, 600);
+    tab.show();
+    list.Append(QStringLiteral(" Alignment >>  Center"), QStringLiteral("1B6101"),
+                QStringLiteral("PCAlignment= Center"));
+    list.Publish();
+    auto* button = tab.findChild<QPushButton*>(QStringLiteral("CmdPCPreview"));
+    QVERIFY(button != nullptr);
+    button->click();
+    auto* dialog = tab.findChild<DlgPreview*>(QStringLiteral("DlgPreview"));
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->View()->Receipts().size(), 1);
+    const QImage before = dialog->View()->Receipts().first();
+    QCOMPARE(before.width(), 576);
+    // A further entry (double size) shows at once: the heading grows.
+    list.Append(QStringLiteral(" Font Size >> H=2, W=2"), QStringLiteral("1D2111"),
+                QStringLiteral("PCSize= 22"));
+    list.Publish();
+    const QImage after = dialog->View()->Receipts().first();
+    QVERIFY(after.height() > before.height());
+    if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
+        tab.grab().save(shots + QStringLiteral("/printer-custom-preview-tab.png"));
+        dialog->grab().save(shots + QStringLiteral("/printer-custom-preview.png"));
+    }
+}
+
+void TestPreview::customizationBecomesTheCommandList() {
+    preview::PreviewInput input;
+    QVERIFY(preview::ReadCustomization(kCustomization, input));
+    QCOMPARE(input.commands,
+             (std::vector<QString>{QStringLiteral("1B6101"), QStringLiteral("1B44040800"),
+                                   QStringLiteral("1D2101")}));
+    QVERIFY(input.memorySwitches);
+    QCOMPARE((*input.memorySwitches)[0], QStringLiteral("10000001"));
+}
+
+void TestPreview::powerOnSettingShapesTheReceipt() {
+    preview::PreviewInput input;
+    QVERIFY(preview::ReadCustomization(kCustomization, input));
+    input.text = QByteArray("ABC\nA\tB\n");
+    InkedGlyphs glyphs;
+    const QList<PaperRoll> receipts = preview::PrintPreview(input, &glyphs);
+    QCOMPARE(receipts.size(), 1);
+    const PaperRoll& roll = receipts[0];
+    // Double height (PCSize= 12), centred: 36 dots in the middle of 576, 48 rows high.
+    QVERIFY(roll.Dot(270, 0) && roll.Dot(305, 47) && !roll.Dot(269, 0) && !roll.Dot(306, 0));
+    QVERIFY(!roll.Dot(270, 48));
+    // The tab stop at 4 characters: A, blank to 48, B; 60 dots centred start at 258.
+    QVERIFY(roll.Dot(258, 48) && !roll.Dot(270, 48) && roll.Dot(306, 48) && roll.Dot(317, 95));
+    // Five line feeds of empty lines (1/6 inch each, whatever the size) and the cut.
+    QCOMPARE(roll.Rows(), 96 + 5 * 34);
+}
+
+void TestPreview::userCharactersAndLogosDotForDot() {
+    preview::PreviewInput input;
+    input.userFont = 2;  // Font-C
+    QString glyph(32, QLatin1Char('0'));
+    glyph.replace(0, 2, QStringLiteral("80"));   // column 0, the top dot
+    glyph.replace(30, 2, QStringLiteral("01"));  // column 7, the bottom dot
+    input.userGlyphs = {glyph};
+    input.text = QByteArray("\x1B\x4D\x02\x1B\x25\x01\x80\x81\n");
+    NvbContent logo;
+    logo.widthBytes = 1;
+    logo.heightBytes = 1;
+    logo.columns = QByteArray::fromHex("8040201008040201");  // a diagonal
+    input.images = {logo};
+    const QList<PaperRoll> receipts = preview::PrintPreview(input, nullptr);
+    QCOMPARE(receipts.size(), 1);
+    const PaperRoll& roll = receipts[0];
+    QCOMPARE(roll.Ink(0), 1);
+    QVERIFY(roll.Dot(0, 0) && roll.Dot(7, 15));
+    QCOMPARE(roll.Ink(15), 1);
+    // Code 81h is blank; the logo follows the line, its diagonal dot for dot.
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(roll.Ink(34 + i), 1);
+        QVERIFY(roll.Dot(i, 34 + i));
+    }
+}
+
+void TestPreview::commandLine() {
+    QTemporaryDir dir;
+    const QString cvf = dir.filePath(QStringLiteral("shop.cvf"));
+    QVERIFY(WriteFile(cvf, kCustomization));
+    const QString nvb = dir.filePath(QStringLiteral("logo.nvb"));
+    QVERIFY(WriteFile(nvb,
+                      "MERIDOSA    Oct.29.2003  14:05\r\n0101\r\nFF\r\n00\r\n00\r\n00\r\n"
+                      "00\r\n00\r\n00\r\n00\r\n"));
+    const QString out = dir.filePath(QStringLiteral("receipt.png"));
+    QByteArray output;
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                  QStringLiteral("--nvb"), nvb},
+                 &output),
+             0);
+    QVERIFY2(output.contains("receipt.png (576 x "), output.constData());
+    const QImage image(out);
+    QCOMPARE(image.width(), 576);
+    QVERIFY(image.height() > 400);
+
+    // A text with a cut of its own gives two pictures.
+    const QString text = dir.filePath(QStringLiteral("text.bin"));
+    QVERIFY(WriteFile(text, "one\n\x1D\x56\x01two\n"));
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                  QStringLiteral("--text"), text}),
+             0);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("receipt-2.png"))));
+
+    struct Case {
+        QStringList arguments;
+        int status;
+    };
+    const QString missing = dir.filePath(QStringLiteral("missing.cvf"));
+    for (const Case& c : {
+             Case{{QStringLiteral("preview"), cvf}, 2},
+             Case{{QStringLiteral("preview"), missing, QStringLiteral("--out"), out}, 2},
+             Case{{QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                   QStringLiteral("--font"), QStringLiteral("A")},
+                  2},
+             Case{{QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                   QStringLiteral("--nvb"), cvf},
+                  2},
+             Case{{QStringLiteral("preview"), cvf, QStringLiteral("--out"),
+                   dir.filePath(QStringLiteral("no/such/folder.png"))},
+                  1},
+         }) {
+        QCOMPARE(Run(c.arguments), c.status);
+    }
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
