@@ -116,11 +116,15 @@ QByteArray WriteFontData(const QStringList& glyphs, int font, const QDateTime& s
     return cp932::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QStringList ReadFontData(QByteArrayView content, int font) {
+QStringList ReadFontData(QByteArrayView content, int font,
+                         const std::function<void(int)>& lineRead) {
     const qsizetype length = LineLength(font);
     QStringList glyphs;
     qsizetype pos = 0;
     while (glyphs.size() < kGlyphCount && pos < content.size()) {
+        if (lineRead) {
+            lineRead(static_cast<int>(glyphs.size()));
+        }
         qsizetype end = content.indexOf('\n', pos);
         if (end < 0) {
             end = content.size();
@@ -145,7 +149,8 @@ QStringList ReadFontData(QByteArrayView content, int font) {
     return glyphs;
 }
 
-std::optional<QStringList> LoadFontData(const QString& path, int font) {
+std::optional<QStringList> LoadFontData(const QString& path, int font,
+                                        const std::function<void(int)>& lineRead) {
     QFile file(path);
     // Only a regular file: opening a pipe or a device would wait for a writer without end.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
@@ -156,7 +161,7 @@ std::optional<QStringList> LoadFontData(const QString& path, int font) {
     if (file.error() != QFileDevice::NoError || content.size() > kLargestFile) {
         return std::nullopt;
     }
-    return ReadFontData(content, font);
+    return ReadFontData(content, font, lineRead);
 }
 
 bool SaveFile(const QString& path, const QByteArray& content) {
