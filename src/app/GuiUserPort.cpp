@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -127,18 +128,33 @@ QString GuiUserPort::FileDialog(const FileDialogRequest& request) {
 
 std::optional<FontChoice> GuiUserPort::FontDialog(const FontChoice& current) {
     bool ok = false;
+    // A stored name is often drawn by a substitute ("Times New Roman" by a serif font of the
+    // system): the dialog starts on the family actually drawn, and when that family comes back
+    // unchanged the stored name stays, so a change of the size alone changes nothing else.
+    const QString drawn = QFontInfo(QFont(current.name)).family();
+    QFont start(drawn);
+    if (current.size > 0) {
+        start.setPointSize(current.size);
+    }
     // Scalable fonts only: the display font is drawn at whatever size the user chose.
-    const QFont font = QFontDialog::getFont(&ok, QFont(current.name, current.size), Parent(),
-                                            QString(), QFontDialog::ScalableFonts);
+    const QFont font =
+        QFontDialog::getFont(&ok, start, Parent(), QString(), QFontDialog::ScalableFonts);
     if (!ok) {
         return std::nullopt;
     }
-    return FontChoice{font.family(), font.pointSize()};
+    const QString family = font.family() == drawn ? current.name : font.family();
+    return FontChoice{family, font.pointSize()};
 }
 
 void GuiUserPort::SetMainEnabled(bool enabled) {
     if (m_window != nullptr) {
         m_window->setEnabled(enabled);
+    }
+}
+
+void GuiUserPort::ShowStatus(const QString& text) {
+    if (m_window != nullptr) {
+        m_window->ShowStatus(text);
     }
 }
 

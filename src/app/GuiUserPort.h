@@ -25,6 +25,7 @@ public:
     void SetProgressWidth(int width) override;
     void SetBusyPointer(bool busy) override;
     void FocusMainWindow() override;
+    void ShowStatus(const QString& text) override;
     void ShowProgressWindow(const QString& caption) override;
     void SetProgressWindowCaption(const QString& caption) override;
     void FocusProgressWindow() override;

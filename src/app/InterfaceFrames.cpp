@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 #include "link/LinkPanel.h"
 #include "widgets/Shape.h"
@@ -81,6 +82,14 @@ InterfaceFrames::InterfaceFrames(LinkPanel& panel, QWidget* parent)
 
     connect(&m_panel, &LinkPanel::Changed, this, &InterfaceFrames::ShowPanel);
     ShowPanel();
+}
+
+void InterfaceFrames::ReserveRoom() {
+    int height = 0;
+    for (const QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        height = std::max(height, frame->sizeHint().height());
+    }
+    setMinimumHeight(height);
 }
 
 QGroupBox* InterfaceFrames::BuildUsbFrame() {

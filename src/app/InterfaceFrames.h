@@ -15,6 +15,10 @@ class InterfaceFrames final : public QWidget {
 public:
     explicit InterfaceFrames(LinkPanel& panel, QWidget* parent = nullptr);
 
+    // Keeps the height of the tallest frame, so that the tab page above does not grow into the
+    // row while no frame is shown (a closed link). Run again after the frames' fonts changed.
+    void ReserveRoom();
+
 Q_SIGNALS:
     // The user ticked or cleared "DSR ON".
     void DsrOnClicked(bool on);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -191,7 +194,11 @@ MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
     ApplyCaptions(this, MainEnglishCaptions());
     ConnectHandlers();
     ShowLinkOpenState(m_session.links.IsLinkOpen());
-    setFixedSize(820, 620);
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StbStatus"));
+    status->setSizeGripEnabled(false);
+    setStatusBar(status);
+    FitToTabs();
 }
 
 MainWindow::~MainWindow() = default;
@@ -405,6 +412,7 @@ void MainWindow::BuildCentral() {
 
     auto* bottom = new QHBoxLayout;
     auto* frames = new InterfaceFrames(m_session.links.Panel(), central);
+    m_frames = frames;
     connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
     // The LAN frame with its link, and the computer's own addresses, looked up once.
     LookupHostMac(m_state.HostMacAddress);
@@ -445,12 +453,22 @@ void MainWindow::ConnectHandlers() {
         {"MnuFileOpen", &CustomizationFiles::Open},
     };
     for (const auto& [name, handler] : fileItems) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { RunOperation([this, handler] { (m_files.*handler)(); }); });
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
+            RunOperation([this, handler] {
+                (m_files.*handler)();
+                if (handler == &CustomizationFiles::Open) {
+                    ShowAutoRegistrationStatus();
+                }
+            });
+        });
     }
     for (int i = 0; i < kHistoryCapacity; ++i) {
-        connect(Action(Indexed("MnuFileHistory", i)), &QAction::triggered, this,
-                [this, i] { RunOperation([this, i] { m_files.OpenHistory(i); }); });
+        connect(Action(Indexed("MnuFileHistory", i)), &QAction::triggered, this, [this, i] {
+            RunOperation([this, i] {
+                m_files.OpenHistory(i);
+                ShowAutoRegistrationStatus();
+            });
+        });
     }
     ConnectPrintAssistMenu(this, m_assist,
                            [this](const std::function<void()>& run) { RunOperation(run); });
@@ -527,8 +545,13 @@ void MainWindow::ConnectHandlers() {
             [this] { RunOperation([this] { m_interfaces.OpenSignal(); }); });
     connect(Action(QStringLiteral("MnuSetInterface")), &QAction::triggered, this, [this] {
         RunOperation([this] {
+            const LinkPanel& panel = m_session.links.Panel();
+            const std::array<bool, 4> shown{panel.serial.visible, panel.parallel.visible,
+                                            panel.usb.visible, panel.lan.visible};
             m_interfaces.SetInterface(
-                [this](const InterfaceSettings& current) { return ShowInterfaceDialog(current); },
+                [this, shown](const InterfaceSettings& current) {
+                    return ShowInterfaceDialog(current, shown);
+                },
                 [this] { m_info.ClearModelInfo(255); });
         });
     });
@@ -771,7 +794,27 @@ void MainWindow::ShowParallelItems() {
     Action(QStringLiteral("MnuFileSendDeviceName"))->setEnabled(enabled);
 }
 
-std::optional<InterfaceSettings> MainWindow::ShowInterfaceDialog(const InterfaceSettings& current) {
+std::optional<InterfaceSettings> MainWindow::ShowInterfaceDialog(const InterfaceSettings& current,
+                                                                 const std::array<bool, 4>& shown) {
+    // The link is closed while the user chooses; its frame stays where it was, disabled like
+    // the window behind the dialog, instead of leaving a gap the tab page would fill.
+    LinkPanel& panel = m_session.links.Panel();
+    const auto showFrames = [&panel](const std::array<bool, 4>& frames) {
+        panel.serial.visible = frames[0];
+        panel.parallel.visible = frames[1];
+        panel.usb.visible = frames[2];
+        panel.lan.visible = frames[3];
+        panel.Publish();
+    };
+    showFrames(shown);
+    m_frames->setEnabled(false);
+    std::optional<InterfaceSettings> chosen = RunInterfaceDialog(current);
+    m_frames->setEnabled(true);
+    showFrames({});
+    return chosen;
+}
+
+std::optional<InterfaceSettings> MainWindow::RunInterfaceDialog(const InterfaceSettings& current) {
     DlgIFSet::Context context;
     context.managementMode = m_state.ManagementMode;
     context.japanese = m_state.Language;
@@ -781,6 +824,7 @@ std::optional<InterfaceSettings> MainWindow::ShowInterfaceDialog(const Interface
     }
     context.noSystemPrinter = m_state.NoSystemPrinter;
     context.comDevices = m_state.COMDevice;
+    context.lptDevices = m_state.LPTDevice;
     DlgIFSet dialog(current, std::move(context), this);
     RunModal(dialog, m_session.clock);
     m_state.NoSystemPrinter = dialog.NoSystemPrinter();
@@ -789,6 +833,9 @@ std::optional<InterfaceSettings> MainWindow::ShowInterfaceDialog(const Interface
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && m_ssTabMain != nullptr) {
+        SSTabMainClick();
+    }
     if (event->type() == QEvent::WindowStateChange) {
         FollowWindowState();
     }
@@ -821,9 +868,11 @@ void MainWindow::MnuViewChangeTabClick(int index) {
 }
 
 void MainWindow::SSTabMainClick() {
-    // Disabled on the menu itself, not on its entry in the menu bar: re-enabling the window at
-    // the end of a long operation then leaves it as the tab allows.
-    Menu(QStringLiteral("MnuEdit"))->setEnabled(m_ssTabMain->currentIndex() == kUserFontsTab);
+    // Disabled on the menu itself, not on its entry in the menu bar. The menu is a window of
+    // its own, which the main window's busy state does not reach: it follows that state here,
+    // as the other menus do (the window's enabling runs this again).
+    Menu(QStringLiteral("MnuEdit"))
+        ->setEnabled(isEnabled() && m_ssTabMain->currentIndex() == kUserFontsTab);
 }
 
 void MainWindow::SSTabMainMouseMove() {
@@ -878,6 +927,8 @@ void MainWindow::MnuViewEnglishClick() {
 
 void MainWindow::SwitchLanguage(bool japanese) {
     m_state.Language = japanese;
+    // A line in the other language would stand out as stale.
+    ShowStatus(QString());
     m_session.SetBusyPointer(true);
     m_ssTabMain->hide();
     m_session.DoEvents();
@@ -900,6 +951,7 @@ void MainWindow::SwitchLanguage(bool japanese) {
     } else {
         ApplyEnglishCaptions(this);
     }
+    FitToTabs();
     // The frame shared by the USB and the print-queue link keeps the caption of the link that
     // opened it ("Windows Driver" is no caption of the tables).
     m_session.links.Panel().Publish();
@@ -934,8 +986,65 @@ void MainWindow::MnuViewDSPFontClick() {
     m_session.SetBusyPointer(true);
     m_ssTabMain->hide();
     ApplyDisplayFont(this, m_state);
+    FitToTabs();
     m_ssTabMain->show();
     m_session.SetBusyPointer(false);
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+    if (text.isEmpty()) {
+        statusBar()->clearMessage();
+    } else {
+        statusBar()->showMessage(text);
+    }
+}
+
+void MainWindow::ShowAutoRegistrationStatus() {
+    const AutoRegistrationReport& run = m_files.LastRun();
+    if (run.declined || run.steps.empty()) {
+        return;
+    }
+    const QString file = QFileInfo(m_state.CurrentFile).fileName();
+    m_session.ui.ShowStatus(
+        (run.completed ? m_session.Text("自動登録が完了しました: ", "Auto registration completed: ")
+                       : m_session.Text("自動登録は完了していません: ",
+                                        "Auto registration not completed: ")) +
+        file);
+}
+
+void MainWindow::FitToTabs() {
+    // The window has the size of its design, plus the status bar; a larger display font grows
+    // it so that every caption of the tab strip shows whole beside the others, as far as the
+    // screen allows. Beyond that the strip's captions take the largest size that fits.
+    constexpr int kDesignWidth = 820;
+    constexpr int kDesignHeight = 620;
+    constexpr int kSmallestTabFont = 8;
+    // Room the window takes beside the strip: layout margins and the tab widget's frame.
+    constexpr int kBeside = 40;
+    QTabBar* bar = m_ssTabMain->tabBar();
+    if (m_designTabHeight == 0) {
+        m_designTabHeight = bar->sizeHint().height();
+    }
+    int widest = kDesignWidth;
+    int tallest = kDesignHeight;
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        widest = std::max(kDesignWidth, room.width());
+        tallest = std::max(kDesignHeight, room.height());
+    }
+    // The strip's own wish is every tab at its full width.
+    while (bar->sizeHint().width() + kBeside > widest &&
+           bar->font().pointSize() > kSmallestTabFont) {
+        QFont smaller = bar->font();
+        smaller.setPointSize(smaller.pointSize() - 1);
+        bar->setFont(smaller);
+    }
+    const int width = std::min(widest, std::max(kDesignWidth, bar->sizeHint().width() + kBeside));
+    const int height =
+        std::min(tallest, kDesignHeight + statusBar()->sizeHint().height() +
+                              std::max(0, bar->sizeHint().height() - m_designTabHeight));
+    setFixedSize(width, height);
+    m_frames->ReserveRoom();
 }
 
 void MainWindow::MnuSetSpecialModeClick() {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "link/InterfaceSelection.h"
 
 class DlgNVBI;
+class InterfaceFrames;
 class CustomizedValueTab;
 class QAction;
 class QLineEdit;
@@ -67,6 +69,8 @@ public:
 
     // The progress bar of long operations.
     void SetProgressVisible(bool visible);
+    // The status bar's line (StbStatus): what the last write did.
+    void ShowStatus(const QString& text);
     void SetProgressWidth(int width);
 
     // Handlers of the shell's menus and of the tab strip.
@@ -126,7 +130,15 @@ private:
     void FollowWindowState();
     // "Reset Signal" and "Get Device name" only while the parallel port is open.
     void ShowParallelItems();
+    // The window's fixed size: the design's, grown where the tab strip's captions need it.
+    void FitToTabs();
+    // After a file was opened: the status line of the auto registration it ran, if any.
+    void ShowAutoRegistrationStatus();
+    // The interface dialog over the frames `shown` (serial, parallel, USB, LAN) of the link
+    // just closed for it.
     [[nodiscard]] std::optional<InterfaceSettings> ShowInterfaceDialog(
+        const InterfaceSettings& current, const std::array<bool, 4>& shown);
+    [[nodiscard]] std::optional<InterfaceSettings> RunInterfaceDialog(
         const InterfaceSettings& current);
 
     Session& m_session;
@@ -151,6 +163,8 @@ private:
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
     QTabWidget* m_ssTabMain = nullptr;
+    InterfaceFrames* m_frames = nullptr;
+    int m_designTabHeight = 0;  // the tab strip's height in the design font
     QLabel* m_lblAutoRegist = nullptr;
     QListWidget* m_lstRecData = nullptr;
     QLineEdit* m_txtSerialNo = nullptr;

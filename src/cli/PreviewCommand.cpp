@@ -1,11 +1,11 @@
 #include "cli/PreviewCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 #include "cli/CliCommands.h"
+#include "core/RegularFile.h"
+#include "features/files/CustomizationFiles.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/preview/ReceiptPreview.h"
 #include "features/user_fonts/FontDataFile.h"
@@ -26,15 +26,8 @@ int Complain(int status, const QString& message) {
 
 // Reads a whole file of at most `limit` bytes; nothing when it cannot.
 std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > limit || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return bytes;
+    RegularFileRead file = ReadRegularFile(path, limit);
+    return file.Ok() ? std::optional<QByteArray>(std::move(file.content)) : std::nullopt;
 }
 
 // The n-th receipt's file: OUT itself for the first, OUT-2.png ... for more.
@@ -106,11 +99,12 @@ int RunPreview(const QStringList& arguments) {
 
     preview::PreviewInput input;
     const QString cvfPath = positional[1];
-    const std::optional<QByteArray> content = ReadWhole(cvfPath, 4 * 1024 * 1024);
-    if (!content) {
-        return Complain(kUsageError, cvfPath + QStringLiteral(": cannot be read"));
+    // Read as apply reads it: a file of another kind is refused with the reason.
+    const CustomizationFileBytes content = ReadCustomizationBytes(cvfPath, false);
+    if (!content.Ok()) {
+        return Complain(kUsageError, cvfPath + QStringLiteral(": ") + content.reason);
     }
-    (void)preview::ReadCustomization(*content, input);
+    (void)preview::ReadCustomization(content.content, input);
     if (parser.isSet(text)) {
         input.text = ReadWhole(parser.value(text), 16 * 1024 * 1024);
         if (!input.text) {

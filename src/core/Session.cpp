@@ -15,6 +15,8 @@ Session::Session(AppState& appState, Clock& sessionClock, UserPort& port)
 Session::~Session() = default;
 
 void Session::BeginBusy() {
+    // The line of an earlier write says nothing about the operation starting now.
+    ui.ShowStatus(QString());
     ui.SetMainEnabled(false);
     ui.SetProgressWidth(0);
     ui.SetProgressVisible(true);

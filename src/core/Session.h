@@ -45,6 +45,15 @@ public:
     void SetProgress(int width) { ui.SetProgressWidth(width); }
     void SetProgressFull() { ui.SetProgressWidth(kProgressBaseWidth); }
     void SetBusyPointer(bool busy) { ui.SetBusyPointer(busy); }
+    // The completion line of a write: `done` when its command string reached the printer
+    // (LinkError clear), else `failed`, each as Japanese and English.
+    void ReportStatus(const char* doneJapanese, const char* doneEnglish, const char* failedJapanese,
+                      const char* failedEnglish) {
+        ReportStatus(Text(doneJapanese, doneEnglish), Text(failedJapanese, failedEnglish));
+    }
+    void ReportStatus(const QString& done, const QString& failed) {
+        ui.ShowStatus(state.LinkError ? failed : done);
+    }
 
     // The printer conversation.
     void SendCommand(const QString& hex);

@@ -62,6 +62,8 @@ public:
     virtual void SetProgressWidth(int /*width*/) {}
     virtual void SetBusyPointer(bool /*busy*/) {}
     virtual void FocusMainWindow() {}
+    // The one-line report of the last write at the foot of the main window; empty clears it.
+    virtual void ShowStatus(const QString& /*text*/) {}
 
     // The registration progress window, shown without a modal loop while a registering
     // operation works; its caption names the step.

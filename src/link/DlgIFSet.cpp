@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "link/PpdevPortAccess.h"
+
 namespace {
 
 QComboBox* Combo(const char* name, const QStringList& items, QWidget* parent) {
@@ -98,7 +100,12 @@ DlgIFSet::DlgIFSet(const InterfaceSettings& current, Context context, QWidget* p
 
     auto* parallelBox = new QGroupBox(QStringLiteral("Parallel"), this);
     auto* parallelForm = new QFormLayout(parallelBox);
-    m_lptPort = Combo("CboLPTPort", interface_lists::LptPorts(), parallelBox);
+    QStringList lptEntries = interface_lists::LptPorts();
+    const PpdevPortAccess lptDevices(m_context.lptDevices);
+    for (int i = 0; i < lptEntries.size(); ++i) {
+        lptEntries[i] += QStringLiteral("  ") + lptDevices.DeviceFor(i + 1);
+    }
+    m_lptPort = Combo("CboLPTPort", lptEntries, parallelBox);
     m_lptDelay = Combo("CboLPTDelay", interface_lists::LptDelays(), parallelBox);
     parallelForm->addRow(QStringLiteral("Port:"), m_lptPort);
     parallelForm->addRow(QStringLiteral("Bidirection delay:"), m_lptDelay);
@@ -209,6 +216,14 @@ void DlgIFSet::Load() {
     m_comCont->setCurrentIndex(std::clamp(int(m_current.COMCont), 0, 1));
     m_timeOut->setCurrentIndex(interface_lists::TimeOutIndex(m_current.IFTimeOut));
     m_lptDelay->setCurrentIndex(m_current.LPTDelay);
+}
+
+void DlgIFSet::reject() {
+    // A stored print-queue choice without a queue must be replaced by another interface.
+    if (!m_cancel->isEnabled()) {
+        return;
+    }
+    QDialog::reject();
 }
 
 const SystemPrinter* DlgIFSet::SelectedPrinter() const {

@@ -24,6 +24,7 @@ public:
         std::vector<SystemPrinter> printers;  // the system's print queues
         bool noSystemPrinter = true;
         std::array<QString, 8> comDevices;  // the device behind each COM entry
+        std::array<QString, 3> lptDevices;  // the device behind each LPT entry
     };
 
     DlgIFSet(const InterfaceSettings& current, Context context, QWidget* parent = nullptr);
@@ -32,6 +33,9 @@ public:
     [[nodiscard]] const std::optional<InterfaceSettings>& Chosen() const { return m_chosen; }
     // Whether the dialog found no system printer to offer.
     [[nodiscard]] bool NoSystemPrinter() const { return m_context.noSystemPrinter; }
+
+    // Esc and the window's close button leave as "Cancel" does, and not while it is disabled.
+    void reject() override;
 
 private:
     void Load();

@@ -33,8 +33,7 @@ void InterfaceSettings::ApplyTo(AppState& state) const {
 namespace interface_lists {
 
 QStringList LptPorts() {
-    return {QStringLiteral(" LPT1: (&h378)"), QStringLiteral(" LPT2: (&h278)"),
-            QStringLiteral(" LPT3: (&h3BC)")};
+    return {QStringLiteral(" LPT1:"), QStringLiteral(" LPT2:"), QStringLiteral(" LPT3:")};
 }
 
 QStringList ComPorts() {

@@ -31,6 +31,7 @@ namespace interface_lists {
 inline constexpr std::array<quint16, 5> kBaud{24, 48, 96, 192, 384};
 inline constexpr std::array<int, 11> kTimeOut{1, 2, 3, 5, 7, 10, 15, 20, 30, 45, 60};
 
+// " LPT1:" to " LPT3:"; the dialog adds the device each one is reached through.
 [[nodiscard]] QStringList LptPorts();
 [[nodiscard]] QStringList ComPorts();
 [[nodiscard]] QStringList BaudRates();

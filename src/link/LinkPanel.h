@@ -22,7 +22,7 @@ public:
 
     struct ParallelFrame {
         bool visible = false;
-        QString port;  // LblParallelPort, " LPT1:  (&h378)"
+        QString port;  // LblParallelPort, " LPT1:  /dev/parport0"
         Lamp busy = Lamp::Red;
         Lamp paperEnd = Lamp::Red;
         Lamp fault = Lamp::Red;

@@ -41,10 +41,10 @@ quint16 ParallelLink::PortBase(int lptPort) {
     }
 }
 
-QString ParallelLink::PortText(int lptPort) {
+QString ParallelLink::PortText(int lptPort) const {
     const int port = std::clamp(lptPort, 1, 3);
-    return QStringLiteral(" LPT") + QString::number(port) + QStringLiteral(":  (&h") +
-           QString::number(PortBase(port), 16).toUpper() + QLatin1Char(')');
+    return QStringLiteral(" LPT") + QString::number(port) + QStringLiteral(":  ") +
+           m_port->DeviceFor(port);
 }
 
 void ParallelLink::OpenParallel() {
@@ -380,7 +380,7 @@ void ParallelLink::ReceiveParallel() {
         if (code == 1 && state.ReplyTag >= 1 && state.ReplyTag <= 254) {
             m_session.Information(QStringLiteral("Receive Data"),
                                   m_session.Text("受信データはありません。", "No receive Data") +
-                                      QStringLiteral("   n=") + QString::number(state.ReplyTag));
+                                      QStringLiteral("   n= ") + QString::number(state.ReplyTag));
         } else if (code != 1) {
             ShowNegotiationFailure(code, true);
             state.LinkError = true;

@@ -50,8 +50,8 @@ public:
     void TerminateNibble();
     void ReceiveParallel();
 
-    // " LPT1:  (&h378)" for port 1..3.
-    [[nodiscard]] static QString PortText(int lptPort);
+    // " LPT1:  /dev/parport0" for port 1..3: the device the port is reached through.
+    [[nodiscard]] QString PortText(int lptPort) const;
     [[nodiscard]] static quint16 PortBase(int lptPort);
 
     [[nodiscard]] ParallelPortAccess& Port() { return *m_port; }

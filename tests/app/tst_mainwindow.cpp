@@ -116,6 +116,7 @@ private Q_SLOTS:
     void nvImagesDialogAndPrint();
     void nvImagesFolderMissing();
     void nvImagesDialogInJapanese();
+    void nvImagesDialogWithKeys();
     void menus_data();
     void menus();
     void titleWindowReadsTheSettingsAndCloses();
@@ -157,6 +158,11 @@ private Q_SLOTS:
     void everyCaptionInBothLanguages();
     void englishHidesTheJapaneseParts();
     void displayFont();
+    void displayFontSizeOnlyKeepsTheName();
+    void tabsReachableAtLargerFonts_data();
+    void tabsReachableAtLargerFonts();
+    void interfaceFrameStaysInPlace();
+    void statusLineAfterWrites();
     void managementModeByCode_data();
     void managementModeByCode();
     void managementCodeRefused();
@@ -1099,6 +1105,8 @@ void TestMainWindow::fileMenuSavesAndReplays() {
     QCOMPARE(s.Action("MnuFileHistory(0)")->text(), QStringLiteral("&0) replay.cvf"));
     QCOMPARE(s.Action("MnuFileHistory(1)")->text(), QStringLiteral("&1) shop.cvf"));
     QVERIFY(!s.Action("MnuFileHistory(2)")->isVisible());
+    QCOMPARE(s.window->statusBar()->currentMessage(),
+             QStringLiteral("Auto registration completed: replay.cvf"));
 }
 
 void TestMainWindow::nvImagesDialogAndPrint_data() {
@@ -1221,6 +1229,60 @@ void TestMainWindow::nvImagesDialogInJapanese() {
                                     QStringLiteral("閉じる(&Z)"), QStringLiteral("追加")}));
 }
 
+// The file list and the selection followed with the arrow keys: the entry under the highlight is
+// the one read, added, moved and dropped.
+void TestMainWindow::nvImagesDialogWithKeys() {
+    Shell s(QStringLiteral("-M"));
+    QVERIFY(QDir(s.home.path()).mkdir(QStringLiteral("NVBI")));
+    for (const auto& [name, size] :
+         {std::pair{"alpha", QSize(16, 8)}, std::pair{"beta", QSize(24, 16)}}) {
+        QVERIFY(SaveNvbFile(
+            NvbPath(s.home.path(), QString::fromLatin1(name)),
+            WriteNvb(NvImageSurface(size.width(), size.height()), QDateTime::currentDateTime())));
+    }
+    s.Start();
+    QStringList seen;
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 1000, [&] {
+        QWidget* dialog = TopLevel("DlgNVBI");
+        QVERIFY(dialog != nullptr);
+        const auto find = [dialog](const char* name) {
+            return dialog->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        auto* files = static_cast<QListWidget*>(find("LstNVBIFile"));
+        auto* chosen = static_cast<QListWidget*>(find("LstSelNVBI"));
+        const auto press = [&](const char* name) {
+            static_cast<QPushButton*>(find(name))->click();
+        };
+        const auto note = [&] {
+            QStringList entries;
+            for (int i = 0; i < chosen->count(); ++i) {
+                entries << chosen->item(i)->text();
+            }
+            seen << static_cast<QComboBox*>(find("CboNVBISizeX"))->currentText() +
+                        static_cast<QComboBox*>(find("CboNVBISizeY"))->currentText() + " |" +
+                        entries.join(u',') + " |" + static_cast<QLabel*>(find("LblNVSize"))->text();
+        };
+        QTest::keyClick(files, Qt::Key_Down);
+        QTest::keyClick(files, Qt::Key_Down);
+        press("CmdAddNVBI");
+        note();
+        QTest::keyClick(files, Qt::Key_Up);
+        press("CmdAddNVBI");
+        note();
+        QTest::keyClick(chosen, Qt::Key_Up);
+        press("CmdUpDown(1)");
+        note();
+        QTest::keyClick(chosen, Qt::Key_Up);
+        press("CmdSelNVBIDel");
+        note();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    s.Action("MnuSetNVBI")->trigger();
+    QCOMPARE(seen,
+             QStringList({"  24  16 | BETA | 48 ( 48 )", "  16   8 | BETA, ALPHA | 16 ( 64 )",
+                          "  16   8 | ALPHA, BETA | 48 ( 64 )", "  16   8 | BETA | 48 ( 48 )"}));
+}
+
 // Minimized while "Get Information" runs, the window lets the port go only once it is done:
 // closing it in the middle would cut a command off.
 void TestMainWindow::minimizeWaitsForTheOperation() {
@@ -1251,7 +1313,7 @@ void TestMainWindow::viewMenuOpensAndClosesTheLink() {
     s.Start();
     QVERIFY(parallel.IsOpen());
     QVERIFY(s.Find("FraParallelIF")->isVisible());
-    QCOMPARE(s.Find<QLabel>("LblParallelPort")->text(), QStringLiteral(" LPT1:  (&h378)"));
+    QCOMPARE(s.Find<QLabel>("LblParallelPort")->text(), QStringLiteral(" LPT1:  /dev/parport0"));
     QVERIFY(!s.Find("FraDIPSwitch")->isVisible());
     QVERIFY(s.Action("MnuFileSendReset")->isEnabled());
 
@@ -1542,7 +1604,9 @@ void TestMainWindow::displayFont() {
     s.Action("MnuViewDSPFontName")->trigger();  // the management entry runs the same handler
     QCOMPARE(s.t.state.DisplayFontJPN, QStringLiteral("IPAGothic"));
     QCOMPARE(s.Find<QLabel>("LblCVComment(18)")->font().family(), QStringLiteral("IPAGothic"));
-    QCOMPARE(s.Find<QTabWidget>("SSTabMain")->tabBar()->font().pointSize(), 14);
+    // The strip takes the size, unless even a window as wide as the screen could not hold it.
+    QVERIFY(s.Find<QTabWidget>("SSTabMain")->tabBar()->font().pointSize() == 14 ||
+            s.window->width() >= s.window->screen()->availableGeometry().width());
     QVERIFY(s.t.state.DisplayFontEng.isEmpty());
 
     // A font that is not installed: the layout keeps its size.
@@ -1550,6 +1614,142 @@ void TestMainWindow::displayFont() {
     s.t.ui.AnswerFont({QStringLiteral("No Such Font Installed"), 14});
     s.Action("MnuViewDSPFont")->trigger();
     QCOMPARE(s.window->size(), before);
+}
+
+// The real font dialog, on a stored name the system draws with a substitute: it starts on the
+// family drawn, and a new size alone keeps the stored name.
+void TestMainWindow::displayFontSizeOnlyKeepsTheName() {
+    Shell s;
+    s.Start();
+    const QString stored = QStringLiteral("Times New Roman");
+    const QString drawn = QFontInfo(QFont(stored)).family();
+    QString started;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFontDialog*>(widget);
+            if (dialog != nullptr && dialog->isVisible()) {
+                QFont font = dialog->currentFont();
+                started = font.family();
+                font.setPointSize(14);
+                dialog->setCurrentFont(font);
+                dialog->accept();
+            }
+        }
+    });
+    answer.start();
+    const std::optional<FontChoice> chosen = s.gui.FontDialog({stored, 9});
+    answer.stop();
+    QCOMPARE(started, drawn);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(chosen->name, stored);
+    QCOMPARE(chosen->size, 14);
+}
+
+void TestMainWindow::tabsReachableAtLargerFonts_data() {
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<int>("size");
+    for (const int size : {14, 20, 72}) {
+        QTest::addRow("English %d pt", size) << false << size;
+        QTest::addRow("Japanese %d pt", size) << true << size;
+    }
+}
+
+// Every caption of the tab strip whole and within the strip, whatever size the font dialog
+// gave, as far as the screen allows without the strip's scroll buttons.
+void TestMainWindow::tabsReachableAtLargerFonts() {
+    QFETCH(bool, japanese);
+    QFETCH(int, size);
+    Shell s;
+    s.Start();
+    if (japanese) {
+        s.Action("MnuViewJapanese")->trigger();
+    }
+    s.t.ui.AnswerFont({s.t.state.DisplayFontName, size});
+    s.Action("MnuViewDSPFont")->trigger();
+    QCOMPARE(s.t.state.DisplayFontSize, qint16(size));
+    s.t.clock.WaitMs(100);
+    QTabBar* bar = s.Find<QTabWidget>("SSTabMain")->tabBar();
+    QVERIFY(bar->font().pointSize() >= 8);
+    QVERIFY(s.window->width() <= std::max(820, s.window->screen()->availableGeometry().width()));
+    for (int i = 0; i < bar->count(); ++i) {
+        QVERIFY2(bar->tabRect(i).left() >= 0 && bar->tabRect(i).right() < bar->width(),
+                 qPrintable(bar->tabText(i)));
+    }
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>()) {
+        QVERIFY(!scroll->isVisible());
+    }
+}
+
+// The interface frame keeps its place while the interface dialog is open (disabled, as the
+// window behind the dialog) and during an operation; the Edit menu goes grey with the others.
+void TestMainWindow::interfaceFrameStaysInPlace() {
+    Shell s;
+    InstallFakeSerialPort(s.t.session, &s.t.engine);
+    s.Start();
+    QWidget* frame = s.Find("FraSerialIF");
+    auto* tabs = s.Find<QTabWidget>("SSTabMain");
+    const QRect tabsAt = tabs->geometry();
+    QVERIFY(frame->isVisible());
+
+    QStringList seen;
+    const auto note = [&](const char* when) {
+        seen << QString::fromLatin1(when) + (frame->isVisible() ? " shown" : " hidden") +
+                    (frame->isEnabled() ? " enabled" : " disabled") +
+                    (tabs->geometry() == tabsAt ? "" : " tabs moved");
+    };
+    auto probe = At(s.t.clock, s.t.clock.NowMs() + 500, [&] {
+        note("dialog");
+        if (auto* dialog = qobject_cast<QDialog*>(TopLevel("DlgIFSet"))) {
+            dialog->reject();
+        }
+    });
+    s.Action("MnuSetInterface")->trigger();
+    note("after");
+    s.Action("MnuViewCloseSignal")->trigger();
+    s.t.clock.WaitMs(100);
+    note("closed");
+    s.Action("MnuViewOpenSignal")->trigger();
+
+    tabs->setCurrentIndex(4);
+    QAction* edit = s.Find<QMenu>("MnuEdit")->menuAction();
+    QVERIFY(edit->isEnabled());
+    bool editWhileBusy = true;
+    auto busy = At(s.t.clock, s.t.clock.NowMs() + 50, [&] {
+        note("busy");
+        editWhileBusy = edit->isEnabled();
+    });
+    s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+    QCOMPARE(seen, QStringList({"dialog shown disabled", "after shown enabled",
+                                "closed hidden enabled", "busy shown disabled"}));
+    QVERIFY(!editWhileBusy);
+    QVERIFY(edit->isEnabled());
+}
+
+// A line at the foot of the window says what the last write did, in the current language.
+void TestMainWindow::statusLineAfterWrites() {
+    Shell s;
+    s.Start();
+    QStatusBar* status = s.window->statusBar();
+    QCOMPARE(status->objectName(), QStringLiteral("StbStatus"));
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdCV(2)")->click();
+    QCOMPARE(status->currentMessage(), QStringLiteral("Customized values registered."));
+    // The next operation starts without it.
+    s.Find<QPushButton>("CmdGetPrinterInfo")->click();
+    QVERIFY(status->currentMessage().isEmpty());
+
+    s.Action("MnuViewJapanese")->trigger();
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdPCRegistSet")->click();
+    QCOMPARE(status->currentMessage(),
+             QStringLiteral("プリンターカスタマイズを初期値として登録しました。"));
+    s.Action("MnuSetModelCheck")->trigger();
+    s.t.link->SetPortOpen(false);
+    s.t.ui.Answer(MsgAnswer::Ok);
+    s.Find<QPushButton>("CmdEditFontRegist")->click();
+    QCOMPARE(status->currentMessage(), QStringLiteral("ユーザーフォントAは登録されていません。"));
 }
 
 void TestMainWindow::managementModeByCode_data() {
@@ -1713,6 +1913,15 @@ void TestMainWindow::etcTabRules() {
     s.t.engine.ClearReceivedLog();
     send->click();
     QCOMPARE(s.t.engine.ReceivedLog(), QByteArray("\x1b@\n\x1b@\n\x1b@\n"));
+    // Enter in the text presses "Send", while the text can be sent.
+    s.t.engine.ClearReceivedLog();
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(s.t.engine.ReceivedLog(), QByteArray("\x1b@\n\x1b@\n\x1b@\n"));
+    text->setText(QStringLiteral("1B4"));
+    s.t.engine.ClearReceivedLog();
+    QTest::keyClick(text, Qt::Key_Return);
+    QVERIFY(s.t.engine.ReceivedLog().isEmpty());
+    text->setText(QStringLiteral("1B40"));
 
     auto* serial = s.Find<QLineEdit>("TxtSerialNo");
     auto* reg = s.Find<QPushButton>("CmdSerialNoReg");

@@ -142,10 +142,12 @@ void TestWriteFailures::notReportedAsDone_data() {
     QTest::addColumn<int>("confirm");  // the answer to the operation's own question, if any
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    // The status line after the write and after the failed one (none for the other writes).
+    QTest::addColumn<QStringList>("status");
     const auto row = [](const char* name, Op op, std::optional<MsgAnswer> confirm,
-                        const char* title, const char* text) {
+                        const char* title, const char* text, QStringList status = {"", ""}) {
         QTest::newRow(name) << int(op) << (confirm ? int(*confirm) : -1) << QString::fromUtf8(title)
-                            << QString::fromUtf8(text);
+                            << QString::fromUtf8(text) << status;
     };
     row("Set Switches", Op::SetSwitches, MsgAnswer::Ok, "MemSW Data",
         "Sending of the MemSW data failed. The memory switches were not set.");
@@ -154,7 +156,8 @@ void TestWriteFailures::notReportedAsDone_data() {
     row("Standard Defaults (memory switches)", Op::SwitchDefaults, MsgAnswer::Yes, "MemSW Init",
         "Sending failed. MemSW was not restored to shipment value.");
     row("Register (customized values)", Op::RegisterValues, MsgAnswer::Ok, "CV Register",
-        "Sending failed. The customization value was not registered to the printer.");
+        "Sending failed. The customization value was not registered to the printer.",
+        {"Customized values registered.", "Customized values were not registered."});
     row("Standard Defaults (customized values)", Op::ValueDefaults, MsgAnswer::Yes, "MemSW Init",
         "Sending failed. Customization value was not restored to shipment value.");
     row("Standard Defaults (serial)", Op::SerialDefaults, MsgAnswer::Yes, "MemSW Init",
@@ -164,13 +167,16 @@ void TestWriteFailures::notReportedAsDone_data() {
     row("Send", Op::SendList, MsgAnswer::Ok, "Printer Customization",
         "Sending failed. The printer customization set did not reach the printer.");
     row("Register and Initial set", Op::RegisterInitial, MsgAnswer::Ok, "Printer Customization",
-        "Sending failed. The printer customization was not registered.");
+        "Sending failed. The printer customization was not registered.",
+        {"Printer customization registered as the initial setting.",
+         "Printer customization was not registered."});
     row("Return to Initial set", Op::ReturnInitial, MsgAnswer::Ok, "Printer Customization",
         "Sending failed. The printer customization was not restored to the initial setting.");
     row("Clear Printer", Op::ClearPrinter, MsgAnswer::Ok, "Initial Command",
         "Sending failed. The Initial command did not reach the printer.");
     row("Register to Printer (user fonts)", Op::RegisterFonts, MsgAnswer::Ok, "User Font Data",
-        "Sending failed. The user fonts were not registered.");
+        "Sending failed. The user fonts were not registered.",
+        {"User font A registered.", "User font A was not registered."});
 }
 
 void TestWriteFailures::notReportedAsDone() {
@@ -178,6 +184,7 @@ void TestWriteFailures::notReportedAsDone() {
     QFETCH(int, confirm);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QStringList, status);
     const QString report = title + QStringLiteral(": ") + text;
 
     // Working link: no report, the full bar.
@@ -195,6 +202,7 @@ void TestWriteFailures::notReportedAsDone() {
         if (Op(op) == Op::SetSwitches) {
             QCOMPARE(r.editor.comment, QStringLiteral("Sent MemSW Data"));
         }
+        QCOMPARE(r.ui.Status(), status[0]);
     }
 
     // The first byte never leaves; "Continue the communication?" answered No.
@@ -214,6 +222,7 @@ void TestWriteFailures::notReportedAsDone() {
     QCOMPARE(last.icon, MsgIcon::Exclamation);
     QCOMPARE(last.buttons, MsgButtons::Ok);
     QVERIFY(!r.ShowedFull());
+    QCOMPARE(r.ui.Status(), status[1]);
     if (Op(op) == Op::SetSwitches || Op(op) == Op::SetSwitchesReplayed) {
         QCOMPARE(r.editor.comment, text);
     }
@@ -245,6 +254,7 @@ void TestWriteFailures::inJapanese() {
     QCOMPARE(v.ui.Texts().constLast(),
              QStringLiteral("CV Register: データ送信に失敗しました。カスタマイズバリューは"
                             "登録されていません。"));
+    QCOMPARE(v.ui.Status(), QStringLiteral("カスタマイズバリューは登録されていません。"));
 }
 
 void TestWriteFailures::declinedModelCheck_data() {

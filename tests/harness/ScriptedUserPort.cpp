@@ -91,6 +91,13 @@ void ScriptedUserPort::FocusMainWindow() {
     }
 }
 
+void ScriptedUserPort::ShowStatus(const QString& text) {
+    m_status = text;
+    if (m_shell != nullptr) {
+        m_shell->ShowStatus(text);
+    }
+}
+
 void ScriptedUserPort::ShowProgressWindow(const QString& caption) {
     m_progressWindowShown = true;
     m_progressCaption = caption;

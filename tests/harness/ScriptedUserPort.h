@@ -45,6 +45,8 @@ public:
     [[nodiscard]] int ProgressWidth() const { return m_progressWidth; }
     [[nodiscard]] bool BusyPointer() const { return m_busyPointer; }
     [[nodiscard]] const QStringList& ShellEvents() const { return m_shellEvents; }
+    // The status line as it stands (empty when cleared).
+    [[nodiscard]] const QString& Status() const { return m_status; }
     void ClearShellEvents() { m_shellEvents.clear(); }
 
     MsgAnswer ShowMessage(const MessageRequest& request) override;
@@ -58,6 +60,7 @@ public:
     void SetProgressWidth(int width) override;
     void SetBusyPointer(bool busy) override;
     void FocusMainWindow() override;
+    void ShowStatus(const QString& text) override;
     void ShowProgressWindow(const QString& caption) override;
     void SetProgressWindowCaption(const QString& caption) override;
     void FocusProgressWindow() override;
@@ -83,4 +86,5 @@ private:
     bool m_progressWindowShown = false;
     QString m_progressCaption;
     QStringList m_shellEvents;
+    QString m_status;
 };

@@ -113,6 +113,7 @@ void TestInterface::dialogShowsTheSettings() {
     current.DriverPrinter = kPrinters[1];
     DlgIFSet::Context context = WithPrinters();
     context.comDevices[2] = QStringLiteral("/dev/ttyUSB0");
+    context.lptDevices[0] = QStringLiteral("/dev/parport-pci");
     DlgIFSet dialog(current, context);
     QVERIFY(Find<QRadioButton>(dialog, "OptParallelIF")->isChecked());
     const auto text = [&dialog](const char* name) {
@@ -121,11 +122,14 @@ void TestInterface::dialogShowsTheSettings() {
     QCOMPARE(text("CboCOMPort"), QStringLiteral(" COM3:  /dev/ttyUSB0"));
     QCOMPARE(Find<QComboBox>(dialog, "CboCOMPort")->itemText(0),
              QStringLiteral(" COM1:  /dev/ttyS0"));
+    QCOMPARE(Find<QComboBox>(dialog, "CboLPTPort")->itemText(0),
+             QStringLiteral(" LPT1:  /dev/parport-pci"));
     QCOMPARE(text("CboCOMBaud"), QStringLiteral("  9,600bps"));
     QCOMPARE(text("CboCOMParity"), QStringLiteral(" Even"));
     QCOMPARE(text("CboCOMBitLen"), QStringLiteral(" 7bits"));
     QCOMPARE(text("CboCOMCont"), QStringLiteral(" Xon/Xoff"));
-    QCOMPARE(text("CboLPTPort"), QStringLiteral(" LPT2: (&h278)"));
+    // The parallel ports by the ppdev device each one is reached through.
+    QCOMPARE(text("CboLPTPort"), QStringLiteral(" LPT2:  /dev/parport1"));
     QCOMPARE(text("CboLPTDelay"), QStringLiteral(" 255"));
     QCOMPARE(Find<QComboBox>(dialog, "CboLPTDelay")->count(), 256);
     QCOMPARE(text("CboTimeOut"), QStringLiteral(" 45 sec."));
@@ -172,6 +176,17 @@ void TestInterface::dialogCancelKeepsTheDriverPrinter() {
     QCOMPARE(Find<QLabel>(dialog, "LblDriverName")->text(), QStringLiteral("(Generic PostScript)"));
     Find<QPushButton>(dialog, "CmdCancel")->click();
     QVERIFY(!dialog.Chosen().has_value());
+
+    // With Cancel enabled, Esc and the close button leave as Cancel does.
+    DlgIFSet byKey(current, WithPrinters());
+    byKey.show();
+    QTest::keyClick(&byKey, Qt::Key_Escape);
+    QVERIFY(!byKey.isVisible());
+    QVERIFY(!byKey.Chosen().has_value());
+    DlgIFSet byClose(current, WithPrinters());
+    byClose.show();
+    QVERIFY(byClose.close());
+    QVERIFY(!byClose.Chosen().has_value());
 }
 
 void TestInterface::dialogOptionsByMode_data() {
@@ -201,9 +216,15 @@ void TestInterface::dialogWithoutPrinters() {
     QVERIFY(!Find<QRadioButton>(dialog, "OptDriverIF")->isEnabled());
     QCOMPARE(Find<QComboBox>(dialog, "CboPrinters")->count(), 0);
     QVERIFY(Find<QLabel>(dialog, "LblDriverName")->text().isEmpty());
-    // A stored driver choice falls back to serial, and only "Set" closes the dialog.
+    // A stored driver choice falls back to serial, and only "Set" closes the dialog: Esc and
+    // the window's close button do not.
     QVERIFY(Find<QRadioButton>(dialog, "OptSerialIF")->isChecked());
     QVERIFY(!Find<QPushButton>(dialog, "CmdCancel")->isEnabled());
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
     Find<QPushButton>(dialog, "CmdSet")->click();
     QCOMPARE(dialog.Chosen()->Interface, InterfaceKind::Serial);
 

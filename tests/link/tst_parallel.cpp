@@ -167,7 +167,7 @@ void TestParallel::noReverseData_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("user mode") << false << QStringList{};
     QTest::newRow("management mode")
-        << true << QStringList{QStringLiteral("Receive Data: No receive Data   n=7")};
+        << true << QStringList{QStringLiteral("Receive Data: No receive Data   n= 7")};
 }
 
 void TestParallel::noReverseData() {
@@ -337,7 +337,7 @@ void TestParallel::lampsFollowTheLines() {
     Rig rig;
     const LinkPanel::ParallelFrame& frame = rig.session.links.Panel().parallel;
     QVERIFY(frame.visible);
-    QCOMPARE(frame.port, QStringLiteral(" LPT1:  (&h378)"));
+    QCOMPARE(frame.port, QStringLiteral(" LPT1:  /dev/parport0"));
     QCOMPARE(frame.busy, Lamp::Red);
     QVERIFY(!rig.session.links.Panel().dipFrameVisible);
     rig.clock.Advance(rig.state.SignalTimer);

@@ -264,6 +264,9 @@ void CustomizedValueOperations::RegisterCustomizedValues() {
     s.WaitMs(300);
     s.EndBusy();
     s.DoEvents();
+    s.ReportStatus("カスタマイズバリューを登録しました。", "Customized values registered.",
+                   "カスタマイズバリューは登録されていません。",
+                   "Customized values were not registered.");
     ReportWritten(s, QStringLiteral("CV Register"), kNotRegisteredJapanese, kNotRegisteredEnglish);
     EndRegistrationWindow(s, interactive);
 }

@@ -34,9 +34,9 @@ void ShowRegistrationWindow(Session& session) {
     session.ui.ShowProgressWindow(RegistrationCaption(session.state.ReplyTag));
 }
 
-bool BeginRegistration(Session& session, bool checkModel) {
+bool BeginRegistration(Session& session, bool checkModel, int firstProgress) {
     session.BeginBusy();
-    session.SetProgress(20);
+    session.SetProgress(firstProgress);
     session.state.Cancelled = false;
     if (checkModel && session.state.ModelCheck) {
         CheckModelId(session);

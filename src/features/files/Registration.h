@@ -12,10 +12,11 @@ class Session;
 // operation does after setting the tag.
 void ShowRegistrationWindow(Session& session);
 
-// What every registering operation does before it writes: the busy state, progress 20,
+// What every registering operation does before it writes: the busy state, progress
+// `firstProgress`,
 // Cancelled cleared and, when the Set menu's model check is ticked (and `checkModel`), the
 // model check. False when the user declined to go on with the printer found.
-bool BeginRegistration(Session& session, bool checkModel = true);
+bool BeginRegistration(Session& session, bool checkModel = true, int firstProgress = 20);
 
 // What every registering operation does at its end with the progress window: closed and the
 // main window focused, or, while a file is replayed, kept and focused for the next step.

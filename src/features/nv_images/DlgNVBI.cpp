@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/Session.h"
 #include "features/nv_images/NvbFile.h"
@@ -53,6 +55,12 @@ QStringList SizeItems(int maxDots) {
     return items;
 }
 
+// The highlighted row of a single-selection list; -1 when none is.
+int SelectedRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
 QAction* MenuAction(QMenu* menu, const char* name, const char* text, const char* keys) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
     action->setObjectName(QString::fromLatin1(name));
@@ -78,10 +86,16 @@ DlgNVBI::DlgNVBI(Session& session, Runner run, QWidget* parent)
 }
 
 void DlgNVBI::Run(const std::function<void()>& flow) {
+    // The busy state disables the dialog, which takes the focus away: the list walked with the
+    // arrow keys gets it back, so the next key goes on from the entry just read.
+    const QPointer<QWidget> focus = focusWidget();
     if (m_run) {
         m_run(flow);
     } else {
         flow();
+    }
+    if (focus != nullptr && focus->isEnabled() && focus->isVisible()) {
+        focus->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -191,12 +205,31 @@ void DlgNVBI::Build() {
     connect(m_mnuFileRegist, &QAction::triggered, this,
             [this] { Run([this] { m_operations.Register(); }); });
     connect(close, &QAction::triggered, this, &QDialog::reject);
-    connect(m_lstNVBIFile, &QListWidget::itemClicked, this, [this] {
-        const int row = m_lstNVBIFile->currentRow();
+    // The stored file highlighted is the one read, and the one "Add" takes, whether the mouse
+    // or the arrow keys moved the highlight. (Focus alone marks a row without highlighting it;
+    // nothing is read for that.) A click on the entry already highlighted reads it again, after
+    // a picture was opened or to retry a broken file.
+    // A stored file read is also shown as it prints on its own (as image 1).
+    const auto readStored = [this](int row) {
         Run([this, row] { m_operations.ReadStoredFile(row); });
         if (row >= 0 && row < m_operations.files.size()) {
             ShowPrint(m_operations.files[row].path, 1);
         }
+    };
+    connect(m_lstNVBIFile, &QListWidget::itemSelectionChanged, this, [this, readStored] {
+        const int row = SelectedRow(m_lstNVBIFile);
+        if (m_showing || row < 0) {
+            return;
+        }
+        m_fileReadOnChange = row;
+        readStored(row);
+    });
+    connect(m_lstNVBIFile, &QListWidget::itemClicked, this, [this, readStored] {
+        const int row = m_lstNVBIFile->currentRow();
+        if (std::exchange(m_fileReadOnChange, -1) == row) {
+            return;
+        }
+        readStored(row);
     });
     const auto sizeChosen = [this] {
         if (!m_showing) {
@@ -207,11 +240,12 @@ void DlgNVBI::Build() {
     connect(m_cboSizeX, &QComboBox::currentIndexChanged, this, sizeChosen);
     connect(m_cboSizeY, &QComboBox::currentIndexChanged, this, sizeChosen);
     connect(m_cmdAdd, &QPushButton::clicked, this, [this] { Run([this] { m_operations.Add(); }); });
-    connect(m_lstSelNVBI, &QListWidget::itemClicked, this, [this] {
-        const int row = m_lstSelNVBI->currentRow();
-        m_selection.Select(row);
-        if (row >= 0) {
-            // Registered in list order: the entry prints as image row + 1.
+    // "U", "D" and "Del" act on the highlighted entry, also when the arrow keys moved it; the
+    // entry is shown as it prints, registered in list order as image row + 1.
+    connect(m_lstSelNVBI, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = SelectedRow(m_lstSelNVBI);
+        if (!m_showing && row >= 0) {
+            m_selection.Select(row);
             ShowPrint(NvbPath(m_session.state.AppPath, m_lstSelNVBI->item(row)->text().trimmed()),
                       row + 1);
         }
@@ -265,8 +299,12 @@ void DlgNVBI::Show() {
     for (const NvImageSelection::Entry& entry : m_selection.Entries()) {
         selected.append(entry.text);
     }
-    m_lstSelNVBI->clear();
-    m_lstSelNVBI->addItems(selected);
+    // Rebuilt only when the entries changed: a selection made with the keys keeps its row.
+    if (selected != m_shownSelection) {
+        m_lstSelNVBI->clear();
+        m_lstSelNVBI->addItems(selected);
+        m_shownSelection = selected;
+    }
     m_lstSelNVBI->setCurrentRow(m_selection.Selected());
     m_cmdUp->setEnabled(m_selection.UpEnabled());
     m_cmdDown->setEnabled(m_selection.DownEnabled());

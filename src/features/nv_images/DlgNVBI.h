@@ -43,6 +43,8 @@ private:
     NvImageOperations m_operations{m_session, m_selection, m_busy};
     bool m_showing = false;
     QStringList m_shownFiles;
+    QStringList m_shownSelection;
+    int m_fileReadOnChange = -1;  // the row the last highlight move read
 
     QAction* m_mnuFileOpen = nullptr;
     QAction* m_mnuFileSave = nullptr;

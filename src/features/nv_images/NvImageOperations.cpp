@@ -75,6 +75,26 @@ void NvImageOperations::SetProgress(int width) {
     m_busy.Publish();
 }
 
+void NvImageOperations::StepProgress(int width, const QString& count) {
+    // Shown and events let run when something visible changed: the bar moves every few
+    // columns, the counter (management mode only) every column.
+    const bool counted = m_busy.countShown && count != m_busy.countText;
+    if (width == m_busy.progress && !counted) {
+        return;
+    }
+    m_busy.progress = width;
+    if (counted) {
+        m_busy.countText = count;
+    }
+    m_busy.Publish();
+    m_session.DoEvents();
+}
+
+void NvImageOperations::ShowNotRegistered() {
+    m_session.ui.ShowStatus(m_session.Text("ＮＶビットイメージは登録されていません。",
+                                           "NV bit images were not registered."));
+}
+
 void NvImageOperations::SetCount(const QString& text) {
     m_busy.countText = text;
     m_busy.Publish();
@@ -123,7 +143,8 @@ void NvImageOperations::OpenPicture() {
                               m_session.Text("イメージデータの読み込みに失敗しました。",
                                              "Failed to load the bit image file."));
     } else {
-        surface = ConvertPicture(picture, conversion);
+        surface = ConvertPicture(picture, conversion,
+                                 [this](int x) { StepProgress(10 + x / 6, QString()); });
         SetProgress(kProgressBaseWidth);
     }
     EndNvbBusy();
@@ -139,7 +160,8 @@ void NvImageOperations::ReadStoredFile(int index) {
     m_session.DoEvents();
     BeginNvbBusy();
     SetProgress(10);
-    const std::optional<NvbContent> content = ReadNvbFile(files[index].path);
+    const std::optional<NvbContent> content =
+        ReadNvbFile(files[index].path, [this](int x) { StepProgress(15 + x / 8, QString()); });
     fileRead = content.has_value();
     if (content) {
         surface = NvImageSurface(8 * content->widthBytes, 8 * content->heightBytes);
@@ -183,10 +205,11 @@ void NvImageOperations::Save() {
     m_busy.countText.clear();
     m_busy.countShown = m_session.state.ManagementMode;
     SetProgress(10);
-    const QByteArray content = WriteNvb(surface, QDateTime::currentDateTime());
+    const QString columns = QLatin1Char('/') + QString::number(surface.Width());
+    const QByteArray content = WriteNvb(surface, QDateTime::currentDateTime(), [&](int x) {
+        StepProgress(10 + x / 6, QLatin1Char(' ') + QString::number(x) + columns);
+    });
     const bool saved = SaveNvbFile(NvbPath(appPath, name), content);
-    m_busy.countText = QLatin1Char(' ') + QString::number(surface.Width()) + QLatin1Char('/') +
-                       QString::number(surface.Width());
     m_busy.countShown = false;
     if (saved) {
         RefreshNvbFileList();
@@ -228,6 +251,7 @@ NvRegistration NvImageOperations::Register() {
         return NvRegistration::Declined;
     }
     BeginNvbBusy();
+    m_session.ui.ShowStatus(QString());
     SetProgress(5);
     state.LinkError = false;
     state.Cancelled = false;
@@ -250,6 +274,7 @@ NvRegistration NvImageOperations::Register() {
             m_selection.Select(i);
             m_session.Information(QStringLiteral("Data Error"),
                                   m_session.Text(kDataErrorJa, kDataErrorEn));
+            ShowNotRegistered();
             EndNvbBusy();
             return NvRegistration::DataError;
         }
@@ -258,6 +283,7 @@ NvRegistration NvImageOperations::Register() {
             m_session.Information(
                 QStringLiteral("Data Full"),
                 m_session.Text("データ量が大きい為これ以上設定できません。", "Data is full."));
+            ShowNotRegistered();
             EndNvbBusy();
             return NvRegistration::DataError;
         }
@@ -309,6 +335,14 @@ NvRegistration NvImageOperations::Register() {
     }
     m_busy.countShown = false;
     m_busy.Publish();
+    if (sent) {
+        m_session.ui.ShowStatus(
+            m_session
+                .Text("ＮＶビットイメージを%1件登録しました。", "NV bit images registered: %1.")
+                .arg(count));
+    } else {
+        ShowNotRegistered();
+    }
     if (!sent) {
         m_session.Warning(
             QStringLiteral("Send Error"),

@@ -85,6 +85,11 @@ public:
 private:
     void Publish() { m_busy.Publish(); }
     void SetProgress(int width);
+    // One column's step of a conversion, a read or a save: the bar's width and, while the
+    // counter is shown, its text.
+    void StepProgress(int width, const QString& count);
+    // The main window's status line after a registration that wrote nothing or failed.
+    void ShowNotRegistered();
     void SetCount(const QString& text);
 
     Session& m_session;

@@ -81,21 +81,26 @@ Rgb OnWhite(QRgb pixel) {
             (qBlue(pixel) * alpha + white) / 255};
 }
 
-void Threshold(const QImage& area, NvImageSurface& surface) {
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(area.constScanLine(y));
-        quint8* out = surface.Line(y);
-        for (int x = 0; x < area.width(); ++x) {
-            const Rgb c = OnWhite(in[x]);
-            out[x] = PackedColour(c.red, c.green, c.blue) < kDarkBelow ? NvImageSurface::kBlack
-                                                                       : NvImageSurface::kWhite;
+// Column by column from the left, so that the progress follows the columns done.
+void Threshold(const QImage& area, NvImageSurface& surface, const NvColumnProgress& progress) {
+    for (int x = 0; x < area.width(); ++x) {
+        for (int y = 0; y < area.height(); ++y) {
+            const Rgb c = OnWhite(reinterpret_cast<const QRgb*>(area.constScanLine(y))[x]);
+            surface.Line(y)[x] = PackedColour(c.red, c.green, c.blue) < kDarkBelow
+                                     ? NvImageSurface::kBlack
+                                     : NvImageSurface::kWhite;
+        }
+        if (progress) {
+            progress(x);
         }
     }
 }
 
 // Floyd–Steinberg over the brightness: the error of each dot goes 7/16 to the right, 3/16 down
 // left, 5/16 down and 1/16 down right, so that the share of black dots follows the shade.
-void Dither(const QImage& area, NvImageSurface& surface) {
+// The error runs along the lines, so the lines are done from the top; the progress hears of the
+// share of the lines done as the same share of the columns.
+void Dither(const QImage& area, NvImageSurface& surface, const NvColumnProgress& progress) {
     const int width = area.width();
     std::vector<int> current(width + 2, 0);
     std::vector<int> next(width + 2, 0);
@@ -117,12 +122,16 @@ void Dither(const QImage& area, NvImageSurface& surface) {
         }
         std::swap(current, next);
         std::fill(next.begin(), next.end(), 0);
+        if (progress) {
+            progress(static_cast<int>(qint64(y + 1) * width / area.height()) - 1);
+        }
     }
 }
 
 }  // namespace
 
-NvImageSurface ConvertPicture(const QImage& picture, NvConversion conversion) {
+NvImageSurface ConvertPicture(const QImage& picture, NvConversion conversion,
+                              const NvColumnProgress& progress) {
     NvImageSurface surface(NvRoundedSide(picture.width(), NvImageSurface::kMaxWidth),
                            NvRoundedSide(picture.height(), NvImageSurface::kMaxHeight));
     if (picture.isNull()) {
@@ -134,9 +143,9 @@ NvImageSurface ConvertPicture(const QImage& picture, NvConversion conversion) {
                                   std::min(picture.height(), surface.Height()))
                             .convertToFormat(QImage::Format_ARGB32);
     if (conversion == NvConversion::Dither) {
-        Dither(area, surface);
+        Dither(area, surface, progress);
     } else {
-        Threshold(area, surface);
+        Threshold(area, surface, progress);
     }
     return surface;
 }

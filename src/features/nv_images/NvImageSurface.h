@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 
 // The NV bit image as the printer takes it: a two-colour dot image whose width and height are
 // multiples of 8 dots (at most 576 × 400), one pixel per printer dot. Black dots are printed.
@@ -47,6 +48,9 @@ private:
     QImage m_image;
 };
 
+// Told the column (0 ... width - 1) a conversion, a read or a write of an image has reached.
+using NvColumnProgress = std::function<void(int column)>;
+
 // A picture's side as the size lists take it: at least 8, at most `maxDots`, rounded up to a
 // multiple of 8.
 [[nodiscard]] int NvRoundedSide(int pixels, int maxDots);
@@ -69,5 +73,7 @@ inline constexpr quint32 kDarkBelow = 5592405;  // 555555h
 // The picture at its natural size turned into dots: the surface takes the picture's rounded
 // sizes, keeps its top-left part and pads it with white. Transparent parts count as the white
 // background they show on.
+// `progress` hears of each column x (0 ... width - 1) as the dots up to it are done.
 [[nodiscard]] NvImageSurface ConvertPicture(const QImage& picture,
-                                            NvConversion conversion = NvConversion::Threshold);
+                                            NvConversion conversion = NvConversion::Threshold,
+                                            const NvColumnProgress& progress = {});

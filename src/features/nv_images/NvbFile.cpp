@@ -69,7 +69,7 @@ bool NvbHeaderAccepted(const QByteArray& line) {
     return start == "MERIDOSA  " || start == "SOFT CHECK";
 }
 
-std::optional<NvbContent> ReadNvb(QIODevice& file) {
+std::optional<NvbContent> ReadNvb(QIODevice& file, const NvColumnProgress& progress) {
     QByteArray line;
     if (!ReadLine(file, line) || !NvbHeaderAccepted(line)) {
         return std::nullopt;
@@ -100,19 +100,23 @@ std::optional<NvbContent> ReadNvb(QIODevice& file) {
             *out++ = static_cast<char>(byte);
         }
         content.columnsInFile = x + 1;
+        if (progress) {
+            progress(x);
+        }
     }
     return content;
 }
 
-std::optional<NvbContent> ReadNvbFile(const QString& path) {
+std::optional<NvbContent> ReadNvbFile(const QString& path, const NvColumnProgress& progress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return ReadNvb(file);
+    return ReadNvb(file, progress);
 }
 
-QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved) {
+QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved,
+                    const NvColumnProgress& progress) {
     // The month's abbreviation follows the system's locale, as the date pattern mmm.dd.yyyy did.
     const QLocale locale = QLocale::system();
     const QString date = locale.monthName(saved.date().month(), QLocale::ShortFormat) +
@@ -127,6 +131,9 @@ QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved) {
     for (int x = 0; x < surface.Width(); ++x) {
         out += columns.mid(x * heightBytes, heightBytes).toHex().toUpper();
         out += "\r\n";
+        if (progress) {
+            progress(x);
+        }
     }
     return out;
 }

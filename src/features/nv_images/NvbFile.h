@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "features/nv_images/NvImageSurface.h"
+
 class QIODevice;
-class NvImageSurface;
 
 // The NV bit image file (".nvb"): a header line, a size line of four hex digits (width bytes,
 // height bytes) and one line of hex digits per dot column, left to right, in the printer's
@@ -30,11 +31,16 @@ struct NvbContent {
 // lines after the last column are ignored. Empty when the file is broken: a header not
 // accepted, a size line that is not four hex digits, or hex digits missing in a column.
 // Memory and time stay bounded by what the image needs, however long the file's lines are.
-[[nodiscard]] std::optional<NvbContent> ReadNvb(QIODevice& file);
-[[nodiscard]] std::optional<NvbContent> ReadNvbFile(const QString& path);
+// `progress` hears of each column line read.
+[[nodiscard]] std::optional<NvbContent> ReadNvb(QIODevice& file,
+                                                const NvColumnProgress& progress = {});
+[[nodiscard]] std::optional<NvbContent> ReadNvbFile(const QString& path,
+                                                    const NvColumnProgress& progress = {});
 
-// The whole file for an image, with the date and time of saving in its header.
-[[nodiscard]] QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved);
+// The whole file for an image, with the date and time of saving in its header; `progress`
+// hears of each column line written.
+[[nodiscard]] QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved,
+                                  const NvColumnProgress& progress = {});
 
 // The "NVBI" folder below the program folder, with its trailing "/".
 [[nodiscard]] QString NvbFolder(const QString& appPath);

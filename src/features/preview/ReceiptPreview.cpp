@@ -49,7 +49,7 @@ bool ReadCustomization(const QByteArray& content, PreviewInput& input) {
     const AppState initial;
     bool any = false;
     // Each group's line builds its entry as the list's ">" does when a file is loaded.
-    cvf::ReadCustomization(content, state, boxes, [&](int n) {
+    cvf::ReadCustomization(content, state, boxes, [&](int n, const cvf::SettingLine&) {
         pc::ShowValues(state, form);
         input.commands.push_back(pc::BuildGroup(n, form, state).command);
         any = true;
@@ -60,7 +60,8 @@ bool ReadCustomization(const QByteArray& content, PreviewInput& input) {
         input.memorySwitches = switches;
         any = true;
     }
-    return any || !cvf::SettingLines(content).empty();
+    // Read as the window's Open and apply read it: a file of another kind is refused.
+    return any || cvf::IsCustomization(content);
 }
 
 QByteArray SampleText(int userFont) {

@@ -88,6 +88,13 @@ PrintAssistEtcPanel::PrintAssistEtcPanel(QWidget* parent) : QWidget(parent) {
                                m_chkAddLF->isChecked(),
                                std::max(m_cboRepeat->currentIndex(), 0) + 1);
     });
+    // "Send" is the default button of the test text: Enter there presses it, as a dialog's
+    // default button would (a tab page of the main window has no default button of its own).
+    connect(m_txtSendData, &QLineEdit::returnPressed, this, [this] {
+        if (m_cmdSendData->isEnabled()) {
+            m_cmdSendData->click();
+        }
+    });
     connect(print20FF, &QPushButton::clicked, this, &PrintAssistEtcPanel::PrintCharacterSetClicked);
     connect(clear, &QPushButton::clicked, this, &PrintAssistEtcPanel::RecDataClearClicked);
     connect(m_cmdSerialNoReg, &QPushButton::clicked, this,

@@ -192,6 +192,10 @@ void PrnCustomOperations::RegisterInitial() {
     s.EndBusy();
     s.DoEvents();
     if (confirmed) {
+        s.ReportStatus("プリンターカスタマイズを初期値として登録しました。",
+                       "Printer customization registered as the initial setting.",
+                       "プリンターカスタマイズは登録されていません。",
+                       "Printer customization was not registered.");
         ReportWritten(s, kTitle,
                       "データ送信に失敗しました。プリンターカスタマイズは登録されていません。",
                       "Sending failed. The printer customization was not registered.");

@@ -115,11 +115,15 @@ QByteArray WriteFontData(const QStringList& glyphs, int font, const QDateTime& s
     return cp932::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QStringList ReadFontData(QByteArrayView content, int font) {
+QStringList ReadFontData(QByteArrayView content, int font,
+                         const std::function<void(int)>& lineRead) {
     const qsizetype length = LineLength(font);
     QStringList glyphs;
     qsizetype pos = 0;
     while (glyphs.size() < kGlyphCount && pos < content.size()) {
+        if (lineRead) {
+            lineRead(static_cast<int>(glyphs.size()));
+        }
         qsizetype end = content.indexOf('\n', pos);
         if (end < 0) {
             end = content.size();
@@ -144,14 +148,15 @@ QStringList ReadFontData(QByteArrayView content, int font) {
     return glyphs;
 }
 
-std::optional<QStringList> LoadFontData(const QString& path, int font) {
+std::optional<QStringList> LoadFontData(const QString& path, int font,
+                                        const std::function<void(int)>& lineRead) {
     const RegularFileRead file = ReadRegularFile(path, kLargestFile);
     if (!file.Ok()) {
         return std::nullopt;
     }
     // A file without a single glyph line of the font is not font data: taking it would
     // blank all 128 characters.
-    QStringList glyphs = ReadFontData(file.content, font);
+    QStringList glyphs = ReadFontData(file.content, font, lineRead);
     if (glyphs.isEmpty()) {
         return std::nullopt;
     }

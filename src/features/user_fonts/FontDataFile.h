@@ -27,12 +27,16 @@ namespace cgh {
 // line when all it has beyond the font's line is "0". A longer data line of a font with other
 // bytes per column (Font-A or Font-B read into Font-C) is repacked column by column when the
 // bytes it drops are zero, and skipped otherwise, so no dot lands in another row.
-[[nodiscard]] QStringList ReadFontData(QByteArrayView content, int font);
+// `lineRead` is told, before each line, how many glyphs were taken so far.
+[[nodiscard]] QStringList ReadFontData(QByteArrayView content, int font,
+                                       const std::function<void(int)>& lineRead = {});
 
 // The file at `path` read for `font` as ReadFontData reads it; nothing when it is not a regular
 // file, cannot be opened or read to its end, is far larger than a font data file, or holds no
-// glyph line of the font (an empty file, or one of another kind).
-[[nodiscard]] std::optional<QStringList> LoadFontData(const QString& path, int font);
+// glyph line of the font (an empty file, or one of another kind). `lineRead` as for
+// ReadFontData.
+[[nodiscard]] std::optional<QStringList> LoadFontData(
+    const QString& path, int font, const std::function<void(int)>& lineRead = {});
 
 // Writes `content` to `path` in place of the file there only once all of it is written; false
 // when anything failed (the old file then stays as it was).

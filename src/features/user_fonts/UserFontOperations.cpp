@@ -14,6 +14,8 @@ const QString kFilter = QStringLiteral("Font Data (*.cgh)|*.cgh");
 const QString kRegisterTitle = QStringLiteral("User Font Data");
 // The registration progress window's request.
 constexpr quint8 kUserFontsTag = 20;
+// A font's registration shows its first step shorter than the other registrations do.
+constexpr int kFontRegistrationStart = 10;
 
 }  // namespace
 
@@ -42,7 +44,7 @@ void UserFontOperations::RegisterFont() {
                                           "Registering the Edited User Data to Printer."))) {
         return;
     }
-    if (!BeginRegistration(s)) {
+    if (!BeginRegistration(s, true, kFontRegistrationStart)) {
         s.EndBusy();
         return;
     }
@@ -77,6 +79,11 @@ void UserFontOperations::RegisterFont() {
     state.IFTimeOut = timeOut;
     s.EndBusy();
     s.DoEvents();
+    const QChar letter(QLatin1Char('A').unicode() + m_editor.Font());
+    s.ReportStatus(
+        s.Text("ユーザーフォント%1を登録しました。", "User font %1 registered.").arg(letter),
+        s.Text("ユーザーフォント%1は登録されていません。", "User font %1 was not registered.")
+            .arg(letter));
     ReportWritten(s, kRegisterTitle,
                   "データ送信に失敗しました。ユーザーフォントは登録されていません。",
                   "Sending failed. The user fonts were not registered.");
@@ -110,7 +117,8 @@ bool UserFontOperations::ReadFontDataFile(const QString& path) {
     const int font = m_editor.Font();
     s.BeginBusy();
     s.SetProgress(10);
-    const std::optional<QStringList> glyphs = cgh::LoadFontData(path, font);
+    const std::optional<QStringList> glyphs =
+        cgh::LoadFontData(path, font, [&s](int taken) { s.SetProgress(20 + taken / 2); });
     s.SetProgressFull();
     s.WaitMs(1000);
     if (glyphs) {

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void printsOneImage_data();
     void printsOneImage();
     void dialogFlows();
+    void progressFollowsColumns();
 };
 
 void TestNvImages::roundedSizes_data() {
@@ -628,6 +629,11 @@ void TestNvImages::registersTwoImagesExactly() {
     QCOMPARE(
         rig.t.ui.Texts(),
         QStringList({QStringLiteral("NVBI Registration: Register the NV Bit image to Printer.")}));
+    QCOMPARE(rig.t.ui.Status(), QStringLiteral("NV bit images registered: 2."));
+    rig.t.state.Language = true;
+    rig.t.ui.Answer(MsgAnswer::Ok);
+    QCOMPARE(rig.operations.Register(), NvRegistration::Sent);
+    QCOMPARE(rig.t.ui.Status(), QStringLiteral("ＮＶビットイメージを2件登録しました。"));
 }
 
 void TestNvImages::sameFileTwiceAndShortFiles() {
@@ -730,6 +736,7 @@ void TestNvImages::linkFailureStopsWithSendError() {
     QCOMPARE(rig.t.ui.Messages().back().request.icon, MsgIcon::Exclamation);
     QVERIFY(!rig.t.engine.ReceivedLog().contains("NV Bit Image"));
     QCOMPARE(rig.t.state.IFTimeOut, 7);
+    QCOMPARE(rig.t.ui.Status(), QStringLiteral("NV bit images were not registered."));
 }
 
 void TestNvImages::printsOneImage_data() {
@@ -808,6 +815,55 @@ void TestNvImages::dialogFlows() {
              QStringList({QStringLiteral("Data Error: This NVBI file is broken.")}));
     op.Add();
     QCOMPARE(rig.selection.Count(), 1);
+}
+
+// The dialog's bar follows the columns: 10 + x div 6 while a picture is converted and while the
+// image is saved (with the counter " x/columns" in management mode), 15 + x div 8 while a stored
+// file is read.
+void TestNvImages::progressFollowsColumns() {
+    Rig rig;
+    rig.t.state.ManagementMode = true;
+    NvImageOperations& op = rig.operations;
+    op.Load();
+    QList<int> widths;
+    QStringList counts;
+    QObject::connect(&rig.busy, &NvbiBusyState::Changed, [&] {
+        if (!rig.busy.busy) {
+            return;
+        }
+        if (widths.isEmpty() || widths.last() != rig.busy.progress) {
+            widths << rig.busy.progress;
+        }
+        if (rig.busy.countShown && !rig.busy.countText.isEmpty() &&
+            (counts.isEmpty() || counts.last() != rig.busy.countText)) {
+            counts << rig.busy.countText;
+        }
+    });
+    const auto steps = [](QList<int> start, int first, int last) {
+        for (int width = first; width <= last; ++width) {
+            start << width;
+        }
+        return start << kProgressBaseWidth;
+    };
+
+    const QString picture = rig.home.filePath(QStringLiteral("wide.bmp"));
+    QVERIFY(SaveNvbFile(picture, Encoded(Filled(200, 100, qRgb(0, 0, 0)), "BMP")));
+    rig.t.ui.AnswerFile(picture);
+    op.OpenPicture();
+    QCOMPARE(widths, steps({0}, 10, 43));
+
+    widths.clear();
+    rig.t.ui.AnswerInput(QStringLiteral("wide"));
+    op.Save();
+    QCOMPARE(widths, steps({0}, 10, 43));
+    QCOMPARE(counts.size(), 200);
+    QCOMPARE(counts.first(), QStringLiteral(" 0/200"));
+    QCOMPARE(counts.last(), QStringLiteral(" 199/200"));
+    QVERIFY(!rig.busy.countShown);
+
+    widths.clear();
+    op.ReadStoredFile(0);
+    QCOMPARE(widths, steps({0, 10}, 15, 39));
 }
 
 QTEST_GUILESS_MAIN(TestNvImages)

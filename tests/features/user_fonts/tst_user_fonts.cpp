@@ -594,6 +594,10 @@ void TestUserFonts::registersIntoThePrinter() {
     QCOMPARE(shown[1].request.icon, MsgIcon::Information);
     QVERIFY(t.ui.ShellEvents().contains(QStringLiteral("window User Fonts")));
     QVERIFY(t.ui.ShellEvents().contains(QStringLiteral("progress %1").arg(kProgressBaseWidth)));
+    // The bar's first step is 10, before the model check.
+    const QStringList& events = t.ui.ShellEvents();
+    QCOMPARE(events.at(events.indexOf(QStringLiteral("progress shown 1")) + 1),
+             QStringLiteral("progress 10"));
     QVERIFY(!t.ui.ProgressWindowShown());
     QVERIFY(!t.ui.ProgressVisible());
     QCOMPARE(t.state.IFTimeOut, 7);
@@ -690,7 +694,18 @@ void TestUserFonts::savesAndReadsFiles() {
     }
     editor.PressCodeGrid(GridPixel(5).x(), GridPixel(5).y(), false);
     t.ui.AnswerFile(path);
+    t.ui.ClearShellEvents();
     ops.ReadFontData();
+    // The bar: 10, then 20 + n div 2 per line with n glyphs taken, then full.
+    QList<int> widths;
+    for (const QString& event : t.ui.ShellEvents()) {
+        if (event.startsWith(QLatin1String("progress ")) && event.at(9).isDigit()) {
+            widths << event.mid(9).toInt();
+        }
+    }
+    QCOMPARE(widths.mid(0, 3), QList<int>({0, 10, 20}));
+    QVERIFY(std::is_sorted(widths.cbegin(), widths.cend()));
+    QCOMPARE(widths.mid(widths.size() - 2), QList<int>({20 + 127 / 2, kProgressBaseWidth}));
     const FileDialogRequest& open = t.ui.FileDialogs().at(1);
     QVERIFY(!open.save);
     QCOMPARE(open.title, QStringLiteral("Read the User Fonts"));
