@@ -365,12 +365,42 @@ void TestInterface::vanishedSerialDeviceClosesTheLink() {
     rig.session.links.SendCommand(QStringLiteral("1B40"));
     QVERIFY(!rig.state.LinkError);
 
-    // Gone in the middle of a send: no "Continue?" question, the link closes.
+    // A long string asks the system for a hang-up once, at its end, not per byte.
+    rig.serial->written.clear();
+    rig.serial->goneChecks = 0;
+    rig.session.links.SendCommand(QStringLiteral("1B40").repeated(500));
+    QVERIFY(!rig.state.LinkError);
+    QCOMPARE(rig.serial->written.size(), qsizetype(1000));
+    QCOMPARE(rig.serial->goneChecks, 1);
+
+    // Pulled in the middle of a send: the failed write ends it at once with the gone message,
+    // no "Continue?" question and no time-out wait; the link closes.
     rig.ui.ClearMessages();
-    rig.serial->gone = true;
+    rig.serial->written.clear();
+    rig.serial->goneAfter = 2;
+    const qint64 sendStart = rig.clock.NowMs();
     rig.session.links.SendCommand(QStringLiteral("1B401B40"));
     QVERIFY(rig.state.LinkError);
+    QCOMPARE(rig.serial->written, QByteArray("\x1B\x40"));
+    QCOMPARE(rig.clock.NowMs(), sendStart);
     QCOMPARE(rig.ui.Texts().size(), qsizetype(1));
+    QVERIFY(rig.ui.Texts().first().startsWith(
+        QStringLiteral("Port ERROR!: The serial port is gone: /dev/ttyS0\r\n")));
+    QVERIFY(!rig.session.links.IsLinkOpen());
+
+    // Gone without a write meeting it (a hang-up): seen by the end of the string.
+    rig.serial->gone = false;
+    rig.selection.OpenSignal();
+    QVERIFY(rig.session.links.IsLinkOpen());
+    rig.ui.ClearMessages();
+    rig.serial->written.clear();
+    rig.state.LinkError = false;
+    rig.serial->goneAfter = 4;
+    rig.session.links.SendCommand(QStringLiteral("1B401B40"));
+    QVERIFY(rig.state.LinkError);
+    QCOMPARE(rig.serial->written.size(), qsizetype(4));
+    QCOMPARE(rig.ui.Texts().size(), qsizetype(1));
+    QVERIFY(rig.ui.Texts().first().contains(QStringLiteral("The serial port is gone")));
     QVERIFY(!rig.session.links.IsLinkOpen());
 }
 
