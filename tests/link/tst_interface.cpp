@@ -4,6 +4,7 @@
 #include <QtWidgets>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -446,9 +447,18 @@ void TestInterface::vanishedPseudoTerminal() {
     QVERIFY(session.links.IsLinkOpen());
     session.links.SendCommand(QStringLiteral("1B40"));
     QVERIFY(!state.LinkError);
-    char got[2] = {};
-    QCOMPARE(::read(again, got, 2), ssize_t(2));
-    QCOMPARE(QByteArray(got, 2), QByteArray("\x1B\x40"));
+    // The pseudo-terminal hands the bytes on by itself, so they may take more than one read.
+    QByteArray got;
+    pollfd readable{again, POLLIN, 0};
+    while (got.size() < 2 && ::poll(&readable, 1, 5000) == 1) {
+        char buffer[2];
+        const ssize_t read = ::read(again, buffer, sizeof(buffer) - std::size_t(got.size()));
+        if (read <= 0) {
+            break;
+        }
+        got.append(buffer, read);
+    }
+    QCOMPARE(got, QByteArray("\x1B\x40"));
     session.links.CloseLink();
     ::close(again);
 }
