@@ -1,9 +1,13 @@
-# Writes the manual page of meridosa-cli from its --help text:
-#   cmake -DCLI=path/to/meridosa-cli -DVERSION=x.y.z -DOUT=meridosa-cli.1 -P ManPage.cmake
-execute_process(COMMAND "${CLI}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+# Writes the manual page of a command-line program from its --help text (usage line,
+# description, "Options:"), with the roff sections of EXTRA after them:
+#   cmake -DPROGRAM=path/to/meridosa-cli -DNAME=meridosa-cli -DSUMMARY="..." -DVERSION=x.y.z
+#         -DEXTRA=meridosa-cli.extra -DOUT=meridosa-cli.1 -P ManPage.cmake
+execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${CLI} --help ended with ${status}")
+    message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
 endif()
+file(READ "${EXTRA}" extra)
+string(TOUPPER "${NAME}" title)
 
 # roff: backslashes doubled, a line starting with "." or "'" protected.
 string(REPLACE "\\" "\\e" help "${help}")
@@ -13,7 +17,7 @@ string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
 # The usage line names the program by the path it ran from: the manual names it by its name.
 string(FIND "${help}" "\n" usage_end)
 string(SUBSTRING "${help}" 0 ${usage_end} usage)
-string(REGEX REPLACE "^Usage: [^ ]*meridosa-cli" "meridosa-cli" usage "${usage}")
+string(REGEX REPLACE "^Usage: [^ ]*${NAME}" "${NAME}" usage "${usage}")
 string(FIND "${help}" "\nOptions:\n" options_at)
 math(EXPR description_at "${usage_end} + 1")
 math(EXPR description_length "${options_at} - ${description_at}")
@@ -21,9 +25,9 @@ string(SUBSTRING "${help}" ${description_at} ${description_length} description)
 math(EXPR options_text_at "${options_at} + 10")
 string(SUBSTRING "${help}" ${options_text_at} -1 options)
 
-file(WRITE "${OUT}" ".TH MERIDOSA-CLI 1 \"\" \"MERIDOSA ${VERSION}\" \"User Commands\"
+file(WRITE "${OUT}" ".TH ${title} 1 \"\" \"MERIDOSA ${VERSION}\" \"User Commands\"
 .SH NAME
-meridosa-cli \\- set up VK-M260 receipt printers from the command line
+${NAME} \\- ${SUMMARY}
 .SH SYNOPSIS
 .nf
 ${usage}
@@ -36,14 +40,4 @@ ${description}
 .nf
 ${options}
 .fi
-.SH FILES
-.TP
-.I MERIDOSA.ini
-settings of the program folder (MERIDOSA_HOME when set), read for the serial link
-.TP
-.I meridosa-site.ini
-the installation's management start option and the hashes of its access codes
-.SH SEE ALSO
-.BR vkm260-sim (1)
-is not documented here; run it with \\-\\-help.
-")
+${extra}")

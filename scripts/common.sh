@@ -12,6 +12,9 @@ libqt6test6 fonts-ipafont-mincho fonts-dejavu-core libcups2-dev zlib1g-dev xfont
 cups_packages="cups-daemon cups-client cups-core-drivers"
 # What the fuzz targets add: clang with libFuzzer and the sanitizers' runtimes.
 fuzz_packages="clang libclang-rt-14-dev"
+# What the package check adds: lintian, and file and binutils for cpack's stripping and
+# dependencies.
+package_check_packages="lintian file binutils dpkg-dev"
 
 # Installs the Debian packages of "$@" that are missing. apt-get needs root: as another user
 # it goes through sudo.

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Version.h"
 #include "core/Session.h"
+#include "core/Version.h"
 
 namespace {
 

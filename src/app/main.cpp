@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
+#include <cstring>
 
 #include "app/GuiUserPort.h"
 #include "app/MainWindow.h"
@@ -9,6 +11,7 @@
 #include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/TerminationSignals.h"
+#include "core/Version.h"
 #include "formats/SettingsFile.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
@@ -36,6 +39,22 @@ QString ProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered without a window (and without a display).
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("meridosa %s\n", kVersionText);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf(
+            "Usage: meridosa [START-OPTION]\n"
+            "Sets up VK-M260 thermal receipt printers in a window. The installation's management\n"
+            "start option (meridosa-site.ini) starts in management mode. A second start ends at\n"
+            "once and leaves the running window as it is.\n\n"
+            "  --help     shows this text\n"
+            "  --version  shows the version\n\n"
+            "MERIDOSA_HOME chooses the program folder (settings file, NV bit images).\n");
+        return 0;
+    }
     const QString commandLine = CommandLine(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERIDOSA"));

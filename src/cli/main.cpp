@@ -25,6 +25,7 @@
 #include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
+#include "core/Version.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
 #include "lan/HostAddress.h"
@@ -639,6 +640,9 @@ int main(int argc, char** argv) {
         "error, or a customization, font data, picture or NV bit image file that cannot be\n"
         "read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Displays version information."));
+    parser.addOption(versionOption);
     const Options o;
     for (const QCommandLineOption& option :
          {o.device, o.com,         o.lpt,      o.parport,      o.queue,        o.lan,
@@ -654,6 +658,10 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(QStringLiteral("help"))) {
         parser.showHelp(cli::kDone);
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("meridosa-cli %s\n", kVersionText);
+        return cli::kDone;
     }
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {

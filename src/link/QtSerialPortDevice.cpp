@@ -27,11 +27,15 @@ void QtSerialPortDevice::NoteError(int error) {
     }
 }
 
+bool QtSerialPortDevice::FailedAsGone() const {
+    return m_port.isOpen() && (m_gone || m_port.error() == QSerialPort::ResourceError);
+}
+
 bool QtSerialPortDevice::Gone() {
     if (!m_port.isOpen()) {
         return false;
     }
-    if (m_gone || m_port.error() == QSerialPort::ResourceError) {
+    if (FailedAsGone()) {
         return true;
     }
     // A hang-up shows without reading anything: the other end of a pseudo-terminal closed, or

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] qint64 BytesToWrite() override;
     [[nodiscard]] QByteArray ReadAvailable() override;
     [[nodiscard]] bool Gone() override;
+    [[nodiscard]] bool FailedAsGone() const override;
 
 private:
     void FlushPending();

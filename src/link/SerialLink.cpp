@@ -167,8 +167,9 @@ quint8 SerialLink::SendSerialByte(quint8 byte) {
     const auto remaining = [&clock, deadline] {
         return std::max<qint64>(0, deadline - clock.NowMs());
     };
-    const auto dsrOn = [this] { return m_port->Dsr() || m_port->Gone(); };
-    const auto sent = [this] { return m_port->BytesToWrite() == 0 || m_port->Gone(); };
+    // A device that failed as gone ends the waits at once; the caller then reports it.
+    const auto dsrOn = [this] { return m_port->Dsr() || m_port->FailedAsGone(); };
+    const auto sent = [this] { return m_port->BytesToWrite() == 0 || m_port->FailedAsGone(); };
     // The conditions usually hold within microseconds, so they are looked at as often as
     // the clock allows.
     constexpr int kPollAsap = 0;
@@ -201,7 +202,14 @@ void SerialLink::SendSerial(const QString& hex) {
         const auto byte = static_cast<quint8>(c);
         for (;;) {
             const quint8 code = SendSerialByte(byte);
-            if (CheckGone()) {
+            // A device that went away shows in a failed write or request, or in a byte not
+            // delivered; the hang-up check asks the system, so it is not made per byte. The
+            // signal monitor, ticking during the waits, may have closed the link already.
+            if (!m_port->IsOpen()) {
+                m_session.state.LinkError = true;
+                return;
+            }
+            if ((code != 0 || m_port->FailedAsGone()) && CheckGone()) {
                 return;
             }
             if (code == 0) {
@@ -229,6 +237,8 @@ void SerialLink::SendSerial(const QString& hex) {
             }
         }
     }
+    // A hang-up that no write has met yet shows by the end of the string.
+    CheckGone();
 }
 
 void SerialLink::ReceiveSerial() {

@@ -44,6 +44,12 @@ public:
     [[nodiscard]] virtual QByteArray ReadAvailable() = 0;
 
     // The open device went away (a USB adapter pulled out, the other end of a
-    // pseudo-terminal ended): reads and writes fail and will not recover on this handle.
+    // pseudo-terminal ended): reads and writes fail and will not recover on this handle. Asks
+    // the system for a hang-up, so it is looked at where a loss shows (a failed write, the
+    // signal monitor's tick, the end of a string), not per byte.
     [[nodiscard]] virtual bool Gone() = 0;
+
+    // A read, write or request on the open device already failed in a way that means it went
+    // away; asks the system nothing, so it may be looked at per byte.
+    [[nodiscard]] virtual bool FailedAsGone() const = 0;
 };

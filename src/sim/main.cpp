@@ -14,6 +14,7 @@
 
 #include "core/CodePage.h"
 #include "core/TerminationSignals.h"
+#include "core/Version.h"
 #include "sim/DiscoveryResponder.h"
 #include "sim/LanPrinter.h"
 #include "sim/Paper.h"
@@ -261,7 +262,12 @@ int main(int argc, char** argv) {
                                    "The further address in search answers (default 0.0.0.0); "
                                    "another printer's address makes an address conflict.",
                                    "ADDRESS");
+    const auto versionOption = option("version", "Displays version information.");
     parser.process(app);
+    if (parser.isSet(versionOption)) {
+        std::printf("vkm260-sim %s\n", kVersionText);
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()),
              kUsageError);

@@ -11,7 +11,13 @@ bool FakeSerialPort::Open(const SerialLineSettings& settings) {
     opens.append(settings);
     m_error = failWith;
     m_open = failWith == SerialOpenError::None;
+    m_failed = false;
     return m_open;
+}
+
+bool FakeSerialPort::Gone() {
+    ++goneChecks;
+    return m_open && gone;
 }
 
 void FakeSerialPort::DiscardBuffers() {
@@ -26,14 +32,20 @@ bool FakeSerialPort::Dsr() {
 }
 
 void FakeSerialPort::Write(quint8 byte) {
+    if (gone) {
+        m_failed = true;
+        return;
+    }
     written.append(static_cast<char>(byte));
     if (stuck) {
         ++m_queued;
-        return;
-    }
-    if (m_printer != nullptr) {
+    } else if (m_printer != nullptr) {
         m_printer->Feed(QByteArray(1, static_cast<char>(byte)));
         incoming += m_printer->TakeOutput();
+    }
+    if (goneAfter > 0 && --goneAfter == 0) {
+        gone = true;
+        goneAfter = -1;
     }
 }
 

@@ -18,7 +18,8 @@ public:
     SerialOpenError failWith = SerialOpenError::None;
     bool dsr = true;
     bool stuck = false;  // written bytes never leave
-    bool gone = false;   // the device went away while open
+    bool gone = false;   // the device went away while open: writes fail
+    int goneAfter = -1;  // when not negative: the device goes away after this many more bytes
     QByteArray incoming;
 
     // What happened.
@@ -27,6 +28,7 @@ public:
     QList<bool> rts;
     int dsrReads = 0;
     int discards = 0;
+    int goneChecks = 0;  // hang-up checks asked of the system (Gone)
 
     bool Open(const SerialLineSettings& settings) override;
     [[nodiscard]] SerialOpenError OpenError() const override { return m_error; }
@@ -39,13 +41,15 @@ public:
     void Write(quint8 byte) override;
     [[nodiscard]] qint64 BytesToWrite() override { return m_queued; }
     [[nodiscard]] QByteArray ReadAvailable() override;
-    [[nodiscard]] bool Gone() override { return m_open && gone; }
+    [[nodiscard]] bool Gone() override;
+    [[nodiscard]] bool FailedAsGone() const override { return m_open && m_failed; }
 
 private:
     Vkm260Engine* m_printer;
     bool m_open = false;
     SerialOpenError m_error = SerialOpenError::None;
     qint64 m_queued = 0;
+    bool m_failed = false;  // a write failed because the device was gone
 };
 
 // Puts a serial link for `session` in place, on a fake port that leads to `printer`; the

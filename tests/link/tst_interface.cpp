@@ -4,6 +4,7 @@
 #include <QtWidgets>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -386,12 +387,42 @@ void TestInterface::vanishedSerialDeviceClosesTheLink() {
     rig.session.links.SendCommand(QStringLiteral("1B40"));
     QVERIFY(!rig.state.LinkError);
 
-    // Gone in the middle of a send: no "Continue?" question, the link closes.
+    // A long string asks the system for a hang-up once, at its end, not per byte.
+    rig.serial->written.clear();
+    rig.serial->goneChecks = 0;
+    rig.session.links.SendCommand(QStringLiteral("1B40").repeated(500));
+    QVERIFY(!rig.state.LinkError);
+    QCOMPARE(rig.serial->written.size(), qsizetype(1000));
+    QCOMPARE(rig.serial->goneChecks, 1);
+
+    // Pulled in the middle of a send: the failed write ends it at once with the gone message,
+    // no "Continue?" question and no time-out wait; the link closes.
     rig.ui.ClearMessages();
-    rig.serial->gone = true;
+    rig.serial->written.clear();
+    rig.serial->goneAfter = 2;
+    const qint64 sendStart = rig.clock.NowMs();
     rig.session.links.SendCommand(QStringLiteral("1B401B40"));
     QVERIFY(rig.state.LinkError);
+    QCOMPARE(rig.serial->written, QByteArray("\x1B\x40"));
+    QCOMPARE(rig.clock.NowMs(), sendStart);
     QCOMPARE(rig.ui.Texts().size(), qsizetype(1));
+    QVERIFY(rig.ui.Texts().first().startsWith(
+        QStringLiteral("Port ERROR!: The serial port is gone: /dev/ttyS0\r\n")));
+    QVERIFY(!rig.session.links.IsLinkOpen());
+
+    // Gone without a write meeting it (a hang-up): seen by the end of the string.
+    rig.serial->gone = false;
+    rig.selection.OpenSignal();
+    QVERIFY(rig.session.links.IsLinkOpen());
+    rig.ui.ClearMessages();
+    rig.serial->written.clear();
+    rig.state.LinkError = false;
+    rig.serial->goneAfter = 4;
+    rig.session.links.SendCommand(QStringLiteral("1B401B40"));
+    QVERIFY(rig.state.LinkError);
+    QCOMPARE(rig.serial->written.size(), qsizetype(4));
+    QCOMPARE(rig.ui.Texts().size(), qsizetype(1));
+    QVERIFY(rig.ui.Texts().first().contains(QStringLiteral("The serial port is gone")));
     QVERIFY(!rig.session.links.IsLinkOpen());
 }
 
@@ -437,9 +468,18 @@ void TestInterface::vanishedPseudoTerminal() {
     QVERIFY(session.links.IsLinkOpen());
     session.links.SendCommand(QStringLiteral("1B40"));
     QVERIFY(!state.LinkError);
-    char got[2] = {};
-    QCOMPARE(::read(again, got, 2), ssize_t(2));
-    QCOMPARE(QByteArray(got, 2), QByteArray("\x1B\x40"));
+    // The pseudo-terminal hands the bytes on by itself, so they may take more than one read.
+    QByteArray got;
+    pollfd readable{again, POLLIN, 0};
+    while (got.size() < 2 && ::poll(&readable, 1, 5000) == 1) {
+        char buffer[2];
+        const ssize_t read = ::read(again, buffer, sizeof(buffer) - std::size_t(got.size()));
+        if (read <= 0) {
+            break;
+        }
+        got.append(buffer, read);
+    }
+    QCOMPARE(got, QByteArray("\x1B\x40"));
     session.links.CloseLink();
     ::close(again);
 }
