@@ -15,6 +15,8 @@ Session::Session(AppState& appState, Clock& sessionClock, UserPort& port)
 Session::~Session() = default;
 
 void Session::BeginBusy() {
+    ++m_operation;
+    m_busy = true;
     ui.SetMainEnabled(false);
     ui.SetProgressWidth(0);
     ui.SetProgressVisible(true);
@@ -22,6 +24,7 @@ void Session::BeginBusy() {
 
 void Session::EndBusy() {
     WaitMs(200);
+    m_busy = false;
     ui.SetProgressVisible(false);
     // While a file is replayed the window stays disabled; the replay enables it at its end.
     if (state.Interactive) {
