@@ -414,9 +414,7 @@ void MainWindow::BuildCentral() {
     auto* frames = new InterfaceFrames(m_session.links.Panel(), central);
     m_frames = frames;
     connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
-    // The LAN frame with its link, and the computer's own addresses, looked up once.
-    LookupHostMac(m_state.HostMacAddress);
-    LookupHostIp(m_state.HostIpAddress);
+    // The LAN frame with its link.
     auto* lan =
         new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
     connect(lan, &LanFrameView::ListClicked, this,
@@ -653,8 +651,12 @@ void MainWindow::Initialise() {
     m_state.DensityPaperNames = InitialDensityPaperNames();
 
     m_pc.ResetPrnCustomValues();
-    // File dialogs start in AppPath. The host's addresses are looked up here once the LAN link
-    // exists.
+    // File dialogs start in AppPath.
+
+    // The computer's own addresses, once, into the state just reset: the LAN frame shows them
+    // and the LAN search's conflict test compares with them.
+    LookupHostMac(m_state.HostMacAddress);
+    LookupHostIp(m_state.HostIpAddress);
 
     // The first print queue is the driver link's printer; a print system that cannot be asked
     // leaves NoSystemPrinter on, as a system without printers does.

@@ -17,6 +17,8 @@ Session::~Session() = default;
 void Session::BeginBusy() {
     // The line of an earlier write says nothing about the operation starting now.
     ui.ShowStatus(QString());
+    ++m_operation;
+    m_busy = true;
     ui.SetMainEnabled(false);
     ui.SetProgressWidth(0);
     ui.SetProgressVisible(true);
@@ -24,6 +26,7 @@ void Session::BeginBusy() {
 
 void Session::EndBusy() {
     WaitMs(200);
+    m_busy = false;
     ui.SetProgressVisible(false);
     // While a file is replayed the window stays disabled; the replay enables it at its end.
     if (state.Interactive) {

@@ -29,6 +29,8 @@ public:
 private:
     std::unique_ptr<ReceivedDataList> m_received;
     std::unique_ptr<LinkDispatcher> m_links;
+    quint64 m_operation = 0;
+    bool m_busy = false;
 
 public:
     ReceivedDataList& received;  // the received-data list
@@ -42,6 +44,10 @@ public:
     // shown; at the end it is hidden and, unless a file is being replayed, the window enabled.
     void BeginBusy();
     void EndBusy();
+    // The long operation now running: a new number at every BeginBusy, 0 outside one. A link
+    // says what holds for a whole operation (no printer chosen, a printer that takes no
+    // connection) once in it.
+    [[nodiscard]] quint64 Operation() const { return m_busy ? m_operation : 0; }
     void SetProgress(int width) { ui.SetProgressWidth(width); }
     void SetProgressFull() { ui.SetProgressWidth(kProgressBaseWidth); }
     void SetBusyPointer(bool busy) { ui.SetBusyPointer(busy); }

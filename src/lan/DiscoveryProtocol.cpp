@@ -124,11 +124,14 @@ QString PortText(quint16 port) {
 }
 
 bool PortTextsValid(const QString& send, const QString& receive, const QString& server) {
-    if (send.size() != 4 || receive.size() != 4 || server.size() != 4) {
-        return false;
+    for (const QString* text : {&send, &receive, &server}) {
+        // A text without a number would be stored as port 0, which no connection can use.
+        if (text->size() != 4 || PortValue(*text) == 0) {
+            return false;
+        }
     }
     const auto same = [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
+        return a.compare(b, Qt::CaseInsensitive) == 0 || PortValue(a) == PortValue(b);
     };
     return !same(send, receive) && !same(send, server) && !same(receive, server);
 }

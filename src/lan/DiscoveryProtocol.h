@@ -35,7 +35,8 @@ inline constexpr qsizetype kAnswerSize = 146;
 [[nodiscard]] QString MacText(const std::array<quint8, 6>& mac);
 // A port as the dialog shows it: four digits with leading zeros (80 gives "0080").
 [[nodiscard]] QString PortText(quint16 port);
-// The three port texts are each exactly four characters and differ (case ignored).
+// The three port texts are each exactly four characters, begin with a port number (not 0) and
+// differ, as texts (case ignored) and as ports.
 [[nodiscard]] bool PortTextsValid(const QString& send, const QString& receive,
                                   const QString& server);
 // The leading number of a port text; 0 without one.

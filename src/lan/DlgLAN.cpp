@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Session.h"
 #include "lan/DiscoveryProtocol.h"
@@ -50,14 +52,11 @@ DlgLAN::DlgLAN(Session& session, DiscoveryChannel& channel, QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);
     const auto widths = LanSearch::ColumnWidths(state.ManagementMode);
-    int total = 0;
     for (int c = 0; c < LanSearch::kColumns; ++c) {
-        const int width = widths[std::size_t(c)] / kTwipsPerPixel;
-        m_grid->setColumnWidth(c, width);
-        m_grid->setColumnHidden(c, width == 0);
-        total += width;
+        m_designWidths[std::size_t(c)] = widths[std::size_t(c)] / kTwipsPerPixel;
+        m_grid->setColumnHidden(c, widths[std::size_t(c)] == 0);
     }
-    m_grid->setMinimumSize(total + 24, 220);
+    m_grid->setMinimumHeight(220);
     connect(m_grid, &QTableWidget::cellClicked, this,
             [this](int row, int) { m_search.Click(row); });
 
@@ -122,6 +121,7 @@ DlgLAN::DlgLAN(Session& session, DiscoveryChannel& channel, QWidget* parent)
     }
     m_search.changed = [this] { Redraw(); };
     m_search.Load();
+    FitColumns();
     if (!m_search.Problem().isEmpty()) {
         m_problem->setText(session.Text("ＬＡＮ検索用ライブラリを読み込めません: ",
                                         "The LAN search library could not be loaded: ") +
@@ -191,6 +191,24 @@ void DlgLAN::Redraw() {
                                     : palette.color(QPalette::Text));
         }
     }
+    FitColumns();
     m_select->setEnabled(m_search.SelectEnabled());
     m_progress->setVisible(m_search.Searching());
+}
+
+void DlgLAN::FitColumns() {
+    // The design's widths are the least; a column grows to its longest text (a Japanese or a
+    // larger display font, a long printer name) rather than cutting it.
+    int total = 0;
+    for (int c = 0; c < LanSearch::kColumns; ++c) {
+        if (m_grid->isColumnHidden(c)) {
+            continue;
+        }
+        m_grid->resizeColumnToContents(c);
+        const int width = std::max(m_designWidths[std::size_t(c)], m_grid->columnWidth(c));
+        m_grid->setColumnWidth(c, width);
+        total += width;
+    }
+    m_grid->setMinimumWidth(total + 2 * m_grid->frameWidth() +
+                            m_grid->verticalScrollBar()->sizeHint().width());
 }

@@ -29,6 +29,7 @@ protected:
 
 private:
     void Redraw();
+    void FitColumns();
     void SelectClicked();
 
     Session& m_session;
@@ -40,6 +41,7 @@ private:
     QLabel* m_progress;
     QLabel* m_problem;
     std::array<QLineEdit*, 3> m_ports{};  // TxtPort(0) receive, (1) send, (2) POS server
+    std::array<int, LanSearch::kColumns> m_designWidths{};  // pixels; 0 for a hidden column
     bool m_activated = false;
     bool m_unloaded = false;
 };

@@ -72,10 +72,14 @@ void LanSearch::Load() {
 void LanSearch::Search() {
     m_session.SetBusyPointer(true);
     m_searching = true;
+    // The table goes with the grid, before events run: a timer tick in between would draw the
+    // previous search's printers again, as rows that "Select" cannot take.
+    m_found.clear();
     ClearGrid();
+    m_remembered = 0;
+    m_selectEnabled = false;
     Changed();
     m_session.DoEvents();
-    m_found.clear();
     m_channel.Send(discovery::SearchRequest());
     m_session.WaitMs(kSearchWaitMs);
     m_searching = false;

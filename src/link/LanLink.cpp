@@ -7,6 +7,7 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
 
 #include "core/HexString.h"
 #include "core/Session.h"
@@ -19,6 +20,8 @@ constexpr int kPollMs = 10;
 constexpr int kConnectWaitMs = 7000;
 constexpr int kDataPendingWaitMs = 5000;
 constexpr qsizetype kScanSplitDigits = 50;
+// Numbers of the link's own operations, apart from the session's.
+constexpr quint64 kOwnOperation = quint64(1) << 63;
 
 QString Dotted(const std::array<quint8, 4>& address) {
     return QStringLiteral("%1.%2.%3.%4")
@@ -71,6 +74,29 @@ void CloseWithoutTimeWait(QTcpSocket& socket) {
 }
 
 }  // namespace
+
+// "List", "Sig." and a send outside a long operation of the session are operations of their
+// own.
+class LanLink::OwnOperation {
+public:
+    explicit OwnOperation(LanLink& link)
+        : m_link(link), m_started(link.m_ownOperation == 0 && link.m_session.Operation() == 0) {
+        if (m_started) {
+            m_link.m_ownOperation = kOwnOperation | ++m_link.m_ownOperations;
+        }
+    }
+    ~OwnOperation() {
+        if (m_started) {
+            m_link.m_ownOperation = 0;
+        }
+    }
+    OwnOperation(const OwnOperation&) = delete;
+    OwnOperation& operator=(const OwnOperation&) = delete;
+
+private:
+    LanLink& m_link;
+    bool m_started;
+};
 
 LanLink::LanLink(Session& session)
     : m_session(session),
@@ -136,6 +162,19 @@ QString LanLink::PrinterText(const AppState& state) {
                          : inUse == 2 ? QStringLiteral("Wireless")
                                       : QStringLiteral("No LAN");
     return QStringLiteral("Printer  (") + kind + QStringLiteral(")\r\nIP = ") + ip;
+}
+
+LanLink::OperationNotes& LanLink::Notes() {
+    const quint64 operation = m_ownOperation != 0 ? m_ownOperation : m_session.Operation();
+    if (operation == 0 || operation != m_notes.operation) {
+        m_notes = OperationNotes{operation};
+    }
+    return m_notes;
+}
+
+QString LanLink::PrinterPlace() const {
+    return m_printer.toString() + m_session.Text(" ポート ", " port ") +
+           QString::number(m_session.state.LANSendPortNumber);
 }
 
 void LanLink::Publish() {
@@ -216,6 +255,7 @@ void LanLink::CloseLan() {
 }
 
 void LanLink::List(const std::function<void()>& choosePrinter) {
+    const OwnOperation operation(*this);
     AppState& state = m_session.state;
     LinkPanel& panel = m_session.links.Panel();
     if (state.LanSendReady) {
@@ -223,8 +263,9 @@ void LanLink::List(const std::function<void()>& choosePrinter) {
     }
     CloseWithoutTimeWait(*m_send);
     m_receive->abort();
-    panel.lan.sendConnect = Lamp::Red;
-    panel.lan.receiveConnect = Lamp::Red;
+    // The link is as a closed connection leaves it, also when the user cancels the search:
+    // the next job connects again instead of waiting for a printer that cannot answer.
+    ResetAfterClose();
     HideLanMessage();
 
     choosePrinter();
@@ -274,6 +315,7 @@ void LanLink::List(const std::function<void()>& choosePrinter) {
 }
 
 void LanLink::QueryState() {
+    const OwnOperation operation(*this);
     m_session.state.LinkError = false;
     m_session.SetBusyPointer(true);
     m_session.ui.SetMainEnabled(false);
@@ -287,12 +329,17 @@ void LanLink::QueryState() {
 bool LanLink::ConnectLan() {
     AppState& state = m_session.state;
     ShowLanMessage(QStringLiteral("LAN Connecting"));
+    OperationNotes& notes = Notes();
     if (m_printer.isNull()) {
         state.LanSendReady = false;
     } else if (m_send->state() != QAbstractSocket::ConnectedState) {
         // "List" counts the printer as ready as soon as its address is known; here the send
         // connection itself decides.
         state.LanSendReady = false;
+        if (notes.connectFailed) {
+            // Said once in this operation already; the printer is not waited for again.
+            return false;
+        }
         m_sendFailed = false;
         m_send->abort();
         const QHostAddress local = RouteSource(m_printer);
@@ -303,6 +350,20 @@ bool LanLink::ConnectLan() {
         // An error ends the wait at once: it has been reported and nothing will connect.
         m_session.clock.WaitUntil([&] { return state.LanSendReady || m_sendFailed; },
                                   kConnectWaitMs, kPollMs);
+        if (!state.LanSendReady) {
+            notes.connectFailed = true;
+        }
+        if (!state.LanSendReady && !m_sendFailed) {
+            // A printer that drops the connection request neither refuses nor answers: the
+            // attempt is given up here, so that it cannot report anything minutes later.
+            m_send->abort();
+            FailSend(int(QAbstractSocket::SocketTimeoutError),
+                     m_session
+                         .Text("プリンター %1 から %2 秒以内に応答がありません",
+                               "No answer from the printer at %1 within %2 seconds")
+                         .arg(PrinterPlace())
+                         .arg(kConnectWaitMs / 1000));
+        }
     }
     m_session.WaitMs(500);
     return state.LanSendReady;
@@ -312,6 +373,7 @@ void LanLink::ConnectReceive() {
     if (m_printer.isNull() || m_receive->state() != QAbstractSocket::UnconnectedState) {
         return;
     }
+    m_receiveFailed = false;
     const QHostAddress local = RouteSource(m_printer);
     if (!local.isNull()) {
         m_receive->bind(local, m_session.state.LANReceivePortNumber,
@@ -330,6 +392,10 @@ void LanLink::WaitWhileSendBusy() {
 bool LanLink::SendLanFrame() {
     AppState& state = m_session.state;
     ShowLanMessage(QStringLiteral("Sending Data..."));
+    if (m_send->state() != QAbstractSocket::ConnectedState) {
+        // Nothing can leave, and no status will come to end a wait.
+        return false;
+    }
     WaitWhileSendBusy();
     if (state.LanSendBusy) {
         return false;  // the printer stayed busy: this frame never left
@@ -337,8 +403,7 @@ bool LanLink::SendLanFrame() {
     state.LanSendBusy = true;
     const QByteArray frame(reinterpret_cast<const char*>(state.LanFrame.data()),
                            qsizetype(state.LanFrame.size()));
-    if (m_send->state() != QAbstractSocket::ConnectedState ||
-        m_send->write(frame) != frame.size()) {
+    if (m_send->write(frame) != frame.size()) {
         return false;
     }
     m_session.DoEvents();
@@ -370,11 +435,18 @@ void LanLink::SendLanEnd() {
 }
 
 void LanLink::SendLan(const QString& hexText) {
+    const OwnOperation operation(*this);
     AppState& state = m_session.state;
+    OperationNotes& notes = Notes();
     if (hexText.isEmpty() || state.LanNoPrinter) {
-        m_session.Information(
-            QStringLiteral("No LAN Printer"),
-            m_session.Text("ＬＡＮプリンターが指定されていません", "LAN Printer is not selected."));
+        // Nothing was sent: the operation must not look done, and its further commands say
+        // nothing more.
+        state.LinkError = state.LinkError || state.LanNoPrinter;
+        if (!std::exchange(notes.noPrinterShown, true)) {
+            m_session.Information(QStringLiteral("No LAN Printer"),
+                                  m_session.Text("ＬＡＮプリンターが指定されていません",
+                                                 "LAN Printer is not selected."));
+        }
         HideLanMessage();
         return;
     }
@@ -390,11 +462,17 @@ void LanLink::SendLan(const QString& hexText) {
     if (!state.LanSendReady) {
         ConnectLan();
     }
-    ConnectReceive();
+    // The receive connection only to a printer that took the send connection: a request to
+    // one that does not answer would stay pending and fail long after the job.
+    if (state.LanSendReady) {
+        ConnectReceive();
+    }
     if (!state.LanSendReady) {
-        m_session.Information(
-            m_session.Text("LAN Port Close", "Print Data"),
-            m_session.Text("ＬＡＮポートが開いていません", "LAN Port is closing."));
+        if (!std::exchange(notes.closingShown, true)) {
+            m_session.Information(
+                m_session.Text("LAN Port Close", "Print Data"),
+                m_session.Text("ＬＡＮポートが開いていません", "LAN Port is closing."));
+        }
         // Nothing was sent: the operation must not look done.
         state.LinkError = true;
         finish();
@@ -441,6 +519,10 @@ void LanLink::SendLan(const QString& hexText) {
     state.LinkError = failed || state.LinkError;
     m_session.clock.WaitUntil([&] { return !state.LanDataPending; }, kDataPendingWaitMs, kPollMs);
     CloseWithoutTimeWait(*m_send);
+    if (m_receive->state() != QAbstractSocket::ConnectedState) {
+        // A receive connection the printer never took is given up with the job.
+        m_receive->abort();
+    }
     state.LanBusy = true;
     state.LanRsBusy = true;
     state.LanSendReady = false;
@@ -550,13 +632,18 @@ void LanLink::SendClosed() {
 
 void LanLink::SendFailed() {
     const QAbstractSocket::SocketError error = m_send->error();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        return;  // the close event handles it
+    // The close event handles the printer's close. A failed socket can report again while
+    // its error is being shown; one report per connection attempt.
+    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_sendFailed, true)) {
+        return;
     }
-    m_sendFailed = true;
-    const QString description = m_send->errorString();
+    FailSend(int(error),
+             m_send->errorString() + QStringLiteral(" (") + PrinterPlace() + QLatin1Char(')'));
+}
+
+void LanLink::FailSend(int number, const QString& description) {
     ShowLanMessage(QStringLiteral("LAN Port ERROR!"));
-    m_session.Warning(QStringLiteral("LAN Error!"), QLatin1Char(' ') + QString::number(int(error)) +
+    m_session.Warning(QStringLiteral("LAN Error!"), QLatin1Char(' ') + QString::number(number) +
                                                         QStringLiteral("  ") + description);
     m_send->abort();
     m_receive->abort();
@@ -584,7 +671,7 @@ void LanLink::ReceiveClosed() {
 
 void LanLink::ReceiveFailed() {
     const QAbstractSocket::SocketError error = m_receive->error();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
+    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_receiveFailed, true)) {
         return;
     }
     const QString description = m_receive->errorString();

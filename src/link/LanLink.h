@@ -58,6 +58,18 @@ public:
     [[nodiscard]] static QString PrinterText(const AppState& state);
 
 private:
+    // What the link has said and tried in the running operation (a long operation of the
+    // session, "List", "Sig.", or a send outside both): a printer that is not chosen or takes
+    // no connection is reported once, and not waited for again.
+    struct OperationNotes {
+        quint64 operation = 0;
+        bool noPrinterShown = false;
+        bool closingShown = false;
+        bool connectFailed = false;
+    };
+    class OwnOperation;
+    OperationNotes& Notes();
+
     bool ConnectLan();
     void ConnectReceive();
     bool SendLanFrame();
@@ -83,6 +95,8 @@ private:
     void DropOtherCode(const QString& title, const lanframe::ScanResult& scan);
     void ReportTooLong(const QString& port, const lanframe::ScanResult& scan);
     void WaitWhileSendBusy();
+    void FailSend(int number, const QString& description);
+    [[nodiscard]] QString PrinterPlace() const;
 
     Session& m_session;
     QTcpSocket* m_send;
@@ -95,7 +109,11 @@ private:
     lanframe::Scanner m_scannerFrames{lanframe::kScannerData};
     bool m_open = false;
     bool m_scannerPortUsed = true;
-    bool m_sendFailed = false;  // an error ended the current connect
+    bool m_sendFailed = false;     // an error ended the current connection attempt
+    bool m_receiveFailed = false;  // likewise for the receive connection
+    OperationNotes m_notes;
+    quint64 m_ownOperation = 0;
+    quint64 m_ownOperations = 0;
 };
 
 // Puts the LAN link into `session` for both LAN interfaces; the window keeps the pointer for

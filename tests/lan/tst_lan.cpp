@@ -1,6 +1,11 @@
 // The LAN link's frames and connections, and the search's datagrams. Connections are real TCP
 // on loopback addresses: the printer is played by this test on 127.0.0.2, on the same port
 // numbers the link binds on the address that reaches it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -107,6 +112,51 @@ struct LanSession {
     }
     [[nodiscard]] const LinkPanel::LanIfFrame& Panel() { return t.session.links.Panel().lan; }
 };
+
+// A printer whose address takes no connection: its queue of waiting connections is full, so
+// the system drops every further request without an answer, neither refusing nor accepting,
+// as a printer behind a broken link does.
+class DroppingPrinter {
+public:
+    explicit DroppingPrinter(const char* address) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(5051);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        const auto* to = reinterpret_cast<const sockaddr*>(&at);
+        const int on = 1;
+        ::setsockopt(m_listening, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ok = ::bind(m_listening, to, sizeof at) == 0 && ::listen(m_listening, 0) == 0 &&
+             ::connect(m_waiting, to, sizeof at) == 0;
+    }
+    ~DroppingPrinter() {
+        ::close(m_waiting);
+        ::close(m_listening);
+    }
+    DroppingPrinter(const DroppingPrinter&) = delete;
+    DroppingPrinter& operator=(const DroppingPrinter&) = delete;
+
+    bool ok = false;
+
+private:
+    int m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int m_waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+};
+
+// Whether a connection request to 127.0.0.5 port 5051 is still on its way (SYN_SENT).
+bool ConnectPending() {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[2] == "0500007F:13BB" && fields[3] == "02") {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The discovery group as the test plays it: datagrams queued for the search to take, and every
 // datagram it sent.
@@ -393,6 +443,59 @@ private Q_SLOTS:
         QVERIFY(lan.t.ui.Texts().contains(QStringLiteral("Print Data: LAN Port is closing.")));
     }
 
+    // A printer that cannot be reached: none chosen, one that refuses, one that drops the
+    // connection request. "List" waits for it once and names it; an operation says so once
+    // however often it sends (a model check, then the registration), fails, and leaves no
+    // request pending that could speak up minutes later.
+    void UnreachablePrinter_data() {
+        QTest::addColumn<QString>("address");  // empty: none chosen
+        QTest::addColumn<QString>("said");     // the error box of "List" and of an operation
+        QTest::addColumn<QStringList>("operation");
+        const QString closing = QStringLiteral("Print Data: LAN Port is closing.");
+        QTest::addRow("not chosen") << QString() << QString()
+                                    << QStringList{"No LAN Printer: LAN Printer is not selected."};
+        const QString refused =
+            QStringLiteral("LAN Error!:  0  Connection refused (127.0.0.4 port 5051)");
+        QTest::addRow("refuses") << "127.0.0.4" << refused << QStringList{refused, closing};
+        const QString dropped = QStringLiteral(
+            "LAN Error!:  5  No answer from the printer at 127.0.0.5 port 5051 within 7 seconds");
+        QTest::addRow("drops") << "127.0.0.5" << dropped << QStringList{dropped, closing};
+    }
+    void UnreachablePrinter() {
+        QFETCH(QString, address);
+        QFETCH(QString, said);
+        QFETCH(QStringList, operation);
+        const DroppingPrinter dropping("127.0.0.5");
+        QVERIFY(dropping.ok);
+        LanSession lan(false);
+        VirtualClock& clock = lan.t.clock;
+        if (!address.isEmpty()) {
+            const qint64 start = clock.NowMs();
+            const quint32 ip = QHostAddress(address).toIPv4Address();
+            lan.Choose({quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip)}, 4);
+            QVERIFY2(clock.NowMs() - start < 12000, "one connection wait of 7 s");
+            QCOMPARE(lan.t.ui.Texts(), QStringList{said});
+            QVERIFY(!ConnectPending());
+            lan.t.ui.ClearMessages();
+        }
+        const qint64 start = clock.NowMs();
+        lan.t.session.BeginBusy();
+        for (int i = 0; i < 3; ++i) {
+            lan.t.state.LinkError = false;
+            lan.t.session.SendCommand(QStringLiteral("1B40"));
+            QVERIFY(lan.t.state.LinkError);
+        }
+        lan.t.session.EndBusy();
+        QVERIFY(clock.NowMs() - start < 12000);
+        QCOMPARE(lan.t.ui.Texts(), operation);
+        QVERIFY(!ConnectPending());
+        // The next operation says it again.
+        lan.t.ui.ClearMessages();
+        lan.t.state.LinkError = false;
+        lan.t.session.SendCommand(QStringLiteral("1B40"));
+        QCOMPARE(lan.t.ui.Texts(), operation);
+    }
+
     void ScannerData() {
         FakePrinter printer;
         QVERIFY(printer.Listen());
@@ -490,11 +593,13 @@ private Q_SLOTS:
     }
 
     // The dialog's grid: the management columns hidden outside management mode, the stored
-    // ports shown with four digits, the answers with their colours.
+    // ports shown with four digits, the answers with their colours, every text whole; a port
+    // text without a number refused.
     void DialogShowsTheSearch() {
         for (const bool management : {false, true}) {
             TestSession t;
             t.state.ManagementMode = management;
+            t.state.Language = management;  // Japanese captions in the second round
             t.state.LANSendPortNumber = 80;
             FakeChannel channel;
             channel.waiting = {discovery::BuildAnswer(Printer("Counter", 1)),
@@ -511,16 +616,51 @@ private Q_SLOTS:
             QCOMPARE(grid->rowCount(), 3);
             QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Counter"));
             QCOMPARE(grid->item(1, 1)->background().color(), QColor(0xC0, 0xFF, 0xFF));
+            const auto* view = static_cast<const QAbstractItemView*>(grid);
+            for (int c = 0; c < 8; ++c) {
+                if (!grid->isColumnHidden(c)) {
+                    QVERIFY2(grid->columnWidth(c) >= view->sizeHintForColumn(c),
+                             qPrintable(grid->item(0, c)->text()));
+                }
+            }
             QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("TxtPort(1)"))->text(),
                      QStringLiteral("0080"));
             auto* select = dialog.findChild<QPushButton*>(QStringLiteral("CmdLANSet"));
             QVERIFY(!select->isEnabled());
             dialog.Search().Click(1);
             QVERIFY(select->isEnabled());
+            dialog.findChild<QLineEdit*>(QStringLiteral("TxtPort(2)"))
+                ->setText(QStringLiteral("abcd"));
+            select->click();
+            QCOMPARE(t.ui.Texts().size(), 1);
+            QVERIFY(t.ui.Texts()[0].startsWith(QStringLiteral("Port Number: ")));
+            QVERIFY(dialog.isVisible());
+            QVERIFY(t.state.Cancelled);
             dialog.findChild<QPushButton*>(QStringLiteral("CmdLANCancel"))->click();
             QVERIFY(t.state.Cancelled);
             QVERIFY(!channel.opened);
         }
+    }
+
+    // A new search starts from an empty grid and table, also when a tick of the answer timer
+    // falls into the events it lets run: no row of the previous search comes back, for
+    // "Select" to fail on.
+    void NewSearchStartsEmpty() {
+        TestSession t;
+        FakeChannel channel;
+        channel.waiting = {discovery::BuildAnswer(Printer("Counter", 1))};
+        DlgLAN dialog(t.session, channel);
+        dialog.show();
+        t.clock.WaitMs(300);
+        auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid"));
+        QCOMPARE(grid->rowCount(), 2);
+        QMetaObject::invokeMethod(
+            &dialog, [&t] { t.clock.WaitMs(100); }, Qt::QueuedConnection);
+        dialog.findChild<QPushButton*>(QStringLiteral("CmdLANSearch"))->click();
+        QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(dialog.Search().Found().empty());
+        dialog.Search().Click(1);
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("CmdLANSet"))->isEnabled());
     }
 
     // Without the library the dialog says so instead of failing.
@@ -608,6 +748,10 @@ private Q_SLOTS:
         QTest::addRow("three characters") << QStringList{"505", "5052", "5054"} << false;
         QTest::addRow("alike but for case") << QStringList{"50ab", "50AB", "5054"} << false;
         QTest::addRow("five characters") << QStringList{"50510", "5052", "5054"} << false;
+        QTest::addRow("no number") << QStringList{"5051", "5052", "abcd"} << false;
+        QTest::addRow("port 0") << QStringList{"0000", "5052", "5054"} << false;
+        QTest::addRow("one port twice") << QStringList{"0080", "80ab", "5054"} << false;
+        QTest::addRow("leading number") << QStringList{"12ab", "5052", "5054"} << true;
     }
     void PortTexts() {
         QFETCH(QStringList, ports);
