@@ -85,6 +85,7 @@ int RunInfo(Context& c, const QStringList&) {
     const bool management = session.state.ManagementMode;
     if (c.flags.json) {
         QJsonObject object{
+            {QStringLiteral("schema"), kJsonSchema},
             {QStringLiteral("model_id"), JsonText(label(0))},
             {QStringLiteral("type_id"), JsonText(label(1))},
             {QStringLiteral("firmware_id"), JsonText(label(2))},
@@ -330,7 +331,8 @@ void CheckSave(const QStringList& args) {
 int RunSave(Context& c, const QStringList& args) {
     const SaveOutcome outcome = SaveFromPrinter(c.session, args.first());
     if (c.flags.json) {
-        PrintJson(c, QJsonObject{{QStringLiteral("file"), args.first()},
+        PrintJson(c, QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                 {QStringLiteral("file"), args.first()},
                                  {QStringLiteral("written"), outcome.written},
                                  {QStringLiteral("not_read"),
                                   QJsonArray::fromStringList(outcome.notRead)}});

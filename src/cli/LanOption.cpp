@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <array>
 
+#include "cli/ApplyRun.h"
 #include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
@@ -80,7 +81,8 @@ int Discover(Session& session, bool json, int waitMs, QStringList& output, QStri
             });
         }
         output.append(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("printers"), printers}})
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                                        {QStringLiteral("printers"), printers}})
                                   .toJson(QJsonDocument::Compact)));
         return 0;
     }
