@@ -189,6 +189,7 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
         }
         output.append(QString::fromUtf8(
             QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                      {QStringLiteral("command"), QStringLiteral("inventory")},
                                       {QStringLiteral("printers"), printers},
                                       {QStringLiteral("status"), everyRead ? 0 : 1}})
                 .toJson(QJsonDocument::Compact)));

@@ -80,10 +80,11 @@ int Discover(Session& session, bool json, int waitMs, QStringList& output, QStri
                                                                        : QStringLiteral("none")},
             });
         }
-        output.append(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
-                                                        {QStringLiteral("printers"), printers}})
-                                  .toJson(QJsonDocument::Compact)));
+        output.append(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                      {QStringLiteral("command"), QStringLiteral("discover")},
+                                      {QStringLiteral("printers"), printers}})
+                .toJson(QJsonDocument::Compact)));
         return 0;
     }
     // The grid's columns, Flg and Overrap as in management mode.
