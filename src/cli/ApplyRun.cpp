@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 #include <array>
 
 #include "cli/CliCommands.h"
@@ -335,7 +336,16 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
     const AppState expected = state;
     const RegisterBoxes registered = tabs.cvLists.Boxes();
     state.ModelCheck = false;  // asked once above
+    const auto anyNotRead = [](const std::vector<Difference>& differences) {
+        return std::any_of(differences.begin(), differences.end(),
+                           [](const Difference& d) { return d.read.isNull(); });
+    };
     report.differences = ReadBack(session, expected, registered);
+    // A reply that came too late for its fixed wait on a busy machine: read once more before
+    // calling the printer unread.
+    if (anyNotRead(report.differences) && !state.LinkError && !port.GaveUpLink()) {
+        report.differences = ReadBack(session, expected, registered);
+    }
     state.ModelCheck = modelCheck;
     if (state.LinkError || port.GaveUpLink()) {
         return ended(ApplyResult::Unreachable, QStringLiteral("the link failed while reading"));

@@ -5,18 +5,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <memory>
 
 #include "cli/AppliedRecord.h"
 #include "cli/CliUserPort.h"
-#include "cli/LanOption.h"
 #include "core/Clock.h"
 #include "core/Session.h"
-#include "features/info/ModelInfoDisplay.h"
-#include "features/info/ModelInformation.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "lan/LanSearch.h"
-#include "link/LinkDispatcher.h"
 
 namespace cli {
 
@@ -100,35 +98,45 @@ struct StoreRow {
     QString problem;
 };
 
-// The printer's identity as info reads it, over the LAN link to `address`.
-void ReadIdentity(const AppState& settings, StoreRow& row) {
-    AppState state = settings;
-    state.ManagementMode = true;  // the model name is a management label
-    state.StartingUp = false;
-    RealClock clock;
-    CliUserPort port(false, 0);
-    Session session(state, clock, port);
-    if (!OpenLanPrinter(session, row.address)) {
-        row.problem = QStringLiteral("the LAN printer could not be reached");
-        session.links.CloseLink();
-        return;
+// Each printer's identity as info --management reads it over the LAN link, every printer by
+// a meridosa-cli of its own at the same time: the link's waits of one printer, not of all.
+void ReadIdentities(std::vector<StoreRow>& rows) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const StoreRow& row : rows) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("info"), QStringLiteral("--lan"), row.address,
+                        QStringLiteral("--management"), QStringLiteral("--json")});
+        processes.push_back(std::move(process));
     }
-    ModelInfoDisplay display;
-    ModelInformation information(session, display);
-    information.GetInformation();
-    const auto label = [&display](std::size_t index) {
-        const QString& text = display.modelId[index];
-        return text.isEmpty() ? QString() : text;
-    };
-    row.model = label(7);
-    row.serialNumber = label(4);
-    row.firmware = label(3);
-    row.read = !state.LinkError && information.EveryReplyValid();
-    if (!row.read) {
-        row.problem = state.LinkError ? QStringLiteral("the link failed")
-                                      : QStringLiteral("not every identity reply was valid");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QProcess& process = *processes[i];
+        StoreRow& row = rows[i];
+        // info ends in bounded time on its own; this only guards against a hung child.
+        if (!process.waitForFinished(10 * 60 * 1000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QJsonObject info = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        const auto text = [&info](const char* key) {
+            const QJsonValue value = info.value(QLatin1String(key));
+            return value.isString() ? value.toString() : QString();
+        };
+        row.model = text("model_name");
+        row.serialNumber = text("serial_no");
+        row.firmware = text("firmware_version");
+        row.read = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                   !info.isEmpty();
+        if (!row.read) {
+            const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            row.problem = info.isEmpty() ? QStringLiteral("the LAN printer could not be reached")
+                                         : QStringLiteral("not every identity reply was valid");
+            if (!said.isEmpty()) {
+                row.problem += QStringLiteral(": ") + said.split(QLatin1Char('\n')).first();
+            }
+        }
     }
-    session.links.CloseLink();
 }
 
 QJsonValue JsonTextOrNull(const QString& text) {
@@ -168,9 +176,9 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
             rows.push_back(row);
         }
     }
+    ReadIdentities(rows);
     bool everyRead = true;
-    for (StoreRow& row : rows) {
-        ReadIdentity(state, row);
+    for (const StoreRow& row : rows) {
         everyRead = everyRead && row.read;
     }
     if (json) {
