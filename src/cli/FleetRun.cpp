@@ -24,6 +24,21 @@ PrinterReport ApplyRecorded(Session& session, CliUserPort& port, const QString& 
     const QByteArray sha256 = FileSha256(file);
     PrinterReport before;
     before.device = device;
+    if (state.Interface == InterfaceKind::WindowsDriver) {
+        // A print queue only sends: no serial number to keep a record by, nothing to check.
+        if (options.skipCompliant) {
+            before.messages.append(QStringLiteral(
+                "--skip-compliant needs a printer that answers: a print queue cannot be "
+                "checked; nothing written"));
+            return before;
+        }
+        PrinterReport report = ApplyToPrinter(session, port, file, device, options.apply);
+        report.notVerifiable = PowerOnLines(file);
+        report.messages.append(
+            QStringLiteral("no applied record kept: a print queue cannot tell the printer's "
+                           "serial number"));
+        return report;
+    }
     if (options.skipCompliant) {
         before = CheckPrinter(session, port, file, device, options.apply.boxes);
         if (before.result == ApplyResult::Unreachable) {

@@ -43,6 +43,7 @@ CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
     cli.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());  // apply's records
     cli.setProcessEnvironment(env);
     if (prefix.isEmpty()) {
         cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
