@@ -99,10 +99,11 @@ struct Options {
     QCommandLineOption verify{QStringLiteral("verify"),
                               QStringLiteral("apply: read the memory switches and customized "
                                              "values back and compare them with the file.")};
-    QCommandLineOption devicesFrom{QStringLiteral("devices-from"),
-                                   QStringLiteral("apply: the printers' serial devices, one a "
-                                                  "line (# starts a comment line)."),
-                                   QStringLiteral("FILE")};
+    QCommandLineOption devicesFrom{
+        QStringLiteral("devices-from"),
+        QStringLiteral("apply, check: the printers' serial devices, one a "
+                       "line (# starts a comment line)."),
+        QStringLiteral("FILE")};
     QCommandLineOption font{QStringLiteral("font"),
                             QStringLiteral("font register, font convert: the font, A (12 x 24), "
                                            "B (9 x 17) or C (8 x 16)."),
