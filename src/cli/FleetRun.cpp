@@ -48,6 +48,11 @@ PrinterReport ApplyRecorded(Session& session, CliUserPort& port, const QString& 
         if (before.result == ApplyResult::NotRead && port.Declined()) {
             // Another model, and no --yes: nothing is written into it.
             before.result = ApplyResult::Stopped;
+            if (!before.messages.isEmpty()) {
+                before.messages.removeLast();
+            }
+            before.messages.append(
+                QStringLiteral("not a VK-M260: nothing written (--yes writes anyway)"));
             return before;
         }
     } else {
