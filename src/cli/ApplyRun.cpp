@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 #include <array>
 
 #include "cli/CliCommands.h"
@@ -12,8 +13,10 @@
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
 #include "features/info/InfoProtocol.h"
+#include "features/info/ModelCheck.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchOperations.h"
+#include "features/printer_custom/PrnCustomAccepted.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
@@ -46,6 +49,11 @@ constexpr ResultName kResults[] = {
     {ApplyResult::Completed, "completed", kDone},
     {ApplyResult::Stopped, "stopped", kFailed},
     {ApplyResult::Differs, "differs", kFailed},
+    {ApplyResult::Compliant, "compliant", kDone},
+    {ApplyResult::Unreachable, "unreachable", kFailed},
+    {ApplyResult::NotRead, "not read", kFailed},
+    {ApplyResult::Unchanged, "unchanged", kDone},
+    {ApplyResult::NotRecorded, "not recorded", kFailed},
 };
 
 QString NameOf(Outcome outcome) {
@@ -210,8 +218,7 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     state.LinkError = false;
     state.ReplyTag = 0;
     session.ReceiveReply();
-    report.modelName = ReadIdentityText(session, 67);
-    report.serialNumber = ReadIdentityText(session, 68);
+    std::tie(report.modelName, report.serialNumber) = ReadModelAndSerial(session);
     state.LinkError = false;
 
     Tabs tabs(session);
@@ -224,6 +231,10 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     const AutoRegistrationReport& run = files.LastRun();
     report.steps = run.steps;
     report.droppedLines = run.droppedLines;
+    for (const AutoRegistrationReport::Step& step : run.steps) {
+        report.written =
+            report.written || step.outcome == Outcome::Done || step.outcome == Outcome::Failed;
+    }
 
     // Lines that did not fit do not keep the rest of the file from being checked.
     if (options.verify && EveryStepDone(run)) {
@@ -245,6 +256,98 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
         report.result = ApplyResult::Stopped;
     }
     return report;
+}
+
+QStringList PowerOnLines(const QString& path) {
+    QStringList lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return lines;
+    }
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && pc::GroupOfKey(line.left(equals).trimmed().toUpper()) >= 0) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& file,
+                           const QString& device) {
+    AppState& state = session.state;
+    PrinterReport report;
+    report.device = device;
+    report.notVerifiable = PowerOnLines(file);
+    const auto ended = [&report, &port](ApplyResult result, const QString& why) {
+        report.messages = port.Messages();
+        if (!why.isEmpty()) {
+            report.messages.append(why);
+        }
+        report.result = result;
+        return report;
+    };
+
+    state.LinkError = false;
+    state.ReplyTag = 0;
+    session.ReceiveReply();
+    std::tie(report.modelName, report.serialNumber) = ReadModelAndSerial(session);
+    if (state.LinkError || port.GaveUpLink() ||
+        (report.modelName.isNull() && report.serialNumber.isNull())) {
+        return ended(ApplyResult::Unreachable,
+                     QStringLiteral("no reply: the printer did not answer its identity queries"));
+    }
+    const bool modelCheck = state.ModelCheck;
+    if (modelCheck) {
+        CheckModelId(session);
+        if (state.LinkError) {
+            return ended(ApplyResult::Unreachable, QStringLiteral("no reply to the model query"));
+        }
+        if (state.Cancelled) {
+            return ended(ApplyResult::NotRead,
+                         QStringLiteral("not a VK-M260: nothing compared (--yes compares anyway)"));
+        }
+    }
+
+    // The file as the window loads it, without registering: what apply would write.
+    Tabs tabs(session);
+    state.AutoRegistration = false;
+    state.AutoRegistMessage = false;
+    state.CurrentFile = file;
+    tabs.files.LoadFile(false);
+    if (state.Cancelled) {
+        return ended(ApplyResult::NotRead, file + QStringLiteral(": cannot be read"));
+    }
+    const AppState expected = state;
+    const RegisterBoxes registered = tabs.cvLists.Boxes();
+    state.ModelCheck = false;  // asked once above
+    const auto anyNotRead = [](const std::vector<Difference>& differences) {
+        return std::any_of(differences.begin(), differences.end(),
+                           [](const Difference& d) { return d.read.isNull(); });
+    };
+    report.differences = ReadBack(session, expected, registered);
+    // A reply that came too late for its fixed wait on a busy machine: read once more before
+    // calling the printer unread.
+    if (anyNotRead(report.differences) && !state.LinkError && !port.GaveUpLink()) {
+        report.differences = ReadBack(session, expected, registered);
+    }
+    state.ModelCheck = modelCheck;
+    if (state.LinkError || port.GaveUpLink()) {
+        return ended(ApplyResult::Unreachable, QStringLiteral("the link failed while reading"));
+    }
+    for (const Difference& difference : report.differences) {
+        if (difference.read.isNull()) {
+            return ended(ApplyResult::NotRead, difference.key + QStringLiteral(": no valid reply"));
+        }
+    }
+    return ended(report.differences.empty() ? ApplyResult::Compliant : ApplyResult::Differs, {});
+}
+
+std::pair<QString, QString> ReadModelAndSerial(Session& session) {
+    QString model = ReadIdentityText(session, 67);
+    QString serial = ReadIdentityText(session, 68);
+    return {model, serial};
 }
 
 std::vector<Difference> ReadBack(Session& session, const AppState& expected,
@@ -319,24 +422,65 @@ QStringList ReportLines(const PrinterReport& report) {
                 .arg(report.droppedLines)
                 .arg(PrnCustomList::kCapacity));
     }
+    const auto differenceLines = [&lines](const std::vector<Difference>& differences) {
+        for (const Difference& difference : differences) {
+            lines.append(QStringLiteral("    ") + difference.key + QStringLiteral(": file ") +
+                         difference.expected + QStringLiteral(", printer ") +
+                         (difference.read.isNull() ? QStringLiteral("nothing (not read)")
+                                                   : difference.read));
+        }
+    };
+    if (!report.differencesBefore.empty()) {
+        lines.append(QStringLiteral("  before the run: differs"));
+        differenceLines(report.differencesBefore);
+    }
     if (report.verified) {
         lines.append(report.differences.empty() ? QStringLiteral("  read back: as the file asked")
                                                 : QStringLiteral("  read back: differs"));
     }
-    for (const Difference& difference : report.differences) {
-        lines.append(
-            QStringLiteral("    ") + difference.key + QStringLiteral(": expected ") +
-            difference.expected + QStringLiteral(", read ") +
-            (difference.read.isNull() ? QStringLiteral("nothing (not read)") : difference.read));
+    differenceLines(report.differences);
+    for (const QString& line : report.notVerifiable) {
+        lines.append(QStringLiteral("  not verifiable: ") + line);
     }
-    if (report.result == ApplyResult::Stopped) {
+    if (Status(report) != kDone) {
         for (const QString& message : report.messages) {
             lines.append(QStringLiteral("  ") + message);
         }
     }
     lines.append(QStringLiteral("  result: ") + QLatin1String(EntryOf(report.result).name));
+    if (report.written) {
+        lines.append(QStringLiteral("  written"));
+    } else if (report.result == ApplyResult::Unchanged) {
+        lines.append(
+            QStringLiteral("  unchanged: compliant, and the last file applied was this one"));
+    }
     return lines;
 }
+
+namespace {
+
+QJsonArray DifferencesJson(const std::vector<Difference>& list) {
+    QJsonArray differences;
+    for (const Difference& difference : list) {
+        differences.append(QJsonObject{{QStringLiteral("key"), difference.key},
+                                       {QStringLiteral("expected"), difference.expected},
+                                       {QStringLiteral("read"), JsonText(difference.read)}});
+    }
+    return differences;
+}
+
+std::vector<Difference> DifferencesFromJson(const QJsonValue& json) {
+    std::vector<Difference> differences;
+    for (const QJsonValue& value : json.toArray()) {
+        const QJsonObject difference = value.toObject();
+        differences.push_back({difference.value(QStringLiteral("key")).toString(),
+                               difference.value(QStringLiteral("expected")).toString(),
+                               TextOf(difference.value(QStringLiteral("read")))});
+    }
+    return differences;
+}
+
+}  // namespace
 
 QJsonObject ReportJson(const PrinterReport& report) {
     QJsonArray steps;
@@ -344,12 +488,7 @@ QJsonObject ReportJson(const PrinterReport& report) {
         steps.append(QJsonObject{{QStringLiteral("step"), step.caption},
                                  {QStringLiteral("outcome"), NameOf(step.outcome)}});
     }
-    QJsonArray differences;
-    for (const Difference& difference : report.differences) {
-        differences.append(QJsonObject{{QStringLiteral("key"), difference.key},
-                                       {QStringLiteral("expected"), difference.expected},
-                                       {QStringLiteral("read"), JsonText(difference.read)}});
-    }
+    const QJsonArray differences = DifferencesJson(report.differences);
     return {
         {QStringLiteral("device"), report.device},
         {QStringLiteral("model_name"), JsonText(report.modelName)},
@@ -360,6 +499,9 @@ QJsonObject ReportJson(const PrinterReport& report) {
         {QStringLiteral("differences"), differences},
         {QStringLiteral("messages"), QJsonArray::fromStringList(report.messages)},
         {QStringLiteral("result"), QLatin1String(EntryOf(report.result).name)},
+        {QStringLiteral("written"), report.written},
+        {QStringLiteral("differences_before"), DifferencesJson(report.differencesBefore)},
+        {QStringLiteral("not_verifiable"), QJsonArray::fromStringList(report.notVerifiable)},
     };
 }
 
@@ -381,14 +523,15 @@ PrinterReport ReportFromJson(const QJsonObject& json) {
     }
     report.droppedLines = json.value(QStringLiteral("dropped_lines")).toInt();
     report.verified = json.value(QStringLiteral("verified")).toBool();
-    for (const QJsonValue& value : json.value(QStringLiteral("differences")).toArray()) {
-        const QJsonObject difference = value.toObject();
-        report.differences.push_back({difference.value(QStringLiteral("key")).toString(),
-                                      difference.value(QStringLiteral("expected")).toString(),
-                                      TextOf(difference.value(QStringLiteral("read")))});
-    }
+    report.differences = DifferencesFromJson(json.value(QStringLiteral("differences")));
     for (const QJsonValue& value : json.value(QStringLiteral("messages")).toArray()) {
         report.messages.append(value.toString());
+    }
+    report.written = json.value(QStringLiteral("written")).toBool();
+    report.differencesBefore =
+        DifferencesFromJson(json.value(QStringLiteral("differences_before")));
+    for (const QJsonValue& value : json.value(QStringLiteral("not_verifiable")).toArray()) {
+        report.notVerifiable.append(value.toString());
     }
     // A report of unknown result is no success.
     const QString result = json.value(QStringLiteral("result")).toString();
@@ -401,12 +544,15 @@ PrinterReport ReportFromJson(const QJsonObject& json) {
     return report;
 }
 
-QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& reports) {
+QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& reports,
+                       const QString& command) {
     QJsonArray printers;
     for (const PrinterReport& report : reports) {
         printers.append(ReportJson(report));
     }
-    return {{QStringLiteral("file"), file},
+    return {{QStringLiteral("schema"), kJsonSchema},
+            {QStringLiteral("command"), command},
+            {QStringLiteral("file"), file},
             {QStringLiteral("printers"), printers},
             {QStringLiteral("status"), Status(reports)}};
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "core/AppState.h"
@@ -32,8 +33,19 @@ struct Difference {
 };
 
 // A printer whose model check was answered No (no --yes) stopped: its run ended "Stopped
-// (ERROR!)" as the window's does, and nothing was written into it.
-enum class ApplyResult { Completed, Stopped, Differs };
+// (ERROR!)" as the window's does, and nothing was written into it. check ends in Compliant,
+// Differs, Unreachable or NotRead; apply --skip-compliant in Unchanged for a printer it left
+// alone; NotRecorded is a completed run whose applied record could not be written.
+enum class ApplyResult {
+    Completed,
+    Stopped,
+    Differs,
+    Compliant,
+    Unreachable,
+    NotRead,
+    Unchanged,
+    NotRecorded,
+};
 
 // What became of one printer.
 struct PrinterReport {
@@ -47,6 +59,12 @@ struct PrinterReport {
     std::vector<Difference> differences;
     QStringList messages;  // what the run showed: the reason it stopped
     ApplyResult result = ApplyResult::Stopped;
+    // apply: whether the run sent anything that writes into the printer.
+    bool written = false;
+    // apply --skip-compliant: what the check before the run found different.
+    std::vector<Difference> differencesBefore;
+    // The file's lines that the printer cannot report back (its power-on command list).
+    QStringList notVerifiable;
 };
 
 // The register boxes come from the file alone: loading it ticks "Customized Value" and the
@@ -61,6 +79,17 @@ struct ApplyOptions {
 // with auto registration and no question before it, and with `verify` the values read back.
 [[nodiscard]] PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
                                            const QString& device, const ApplyOptions& options);
+
+// check: what the printer on the session's open link holds against what the file would write
+// into it, read as --verify reads it back; nothing is written. Compliant, Differs (each value
+// the printer holds otherwise), NotRead (a value did not come back, or the printer is another
+// model and the model check was not answered Yes) or Unreachable (no answer at all).
+[[nodiscard]] PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& file,
+                                         const QString& device);
+
+// The printer customization lines of the file at `path`, as written there: what the printer
+// cannot report back.
+[[nodiscard]] QStringList PowerOnLines(const QString& path);
 
 // What the printer's memory switches and customized values read back as, against `expected`
 // (the state the run registered from): the switches always, the customized value groups whose
@@ -79,9 +108,15 @@ struct ApplyOptions {
 [[nodiscard]] QStringList ReportLines(const PrinterReport& report);
 [[nodiscard]] QJsonObject ReportJson(const PrinterReport& report);
 [[nodiscard]] PrinterReport ReportFromJson(const QJsonObject& json);
-// The one JSON document of a replay onto several printers.
-[[nodiscard]] QJsonObject ReplayJson(const QString& file,
-                                     const std::vector<PrinterReport>& reports);
+// The one JSON document of a replay (`command` "apply") or a check ("check") onto several
+// printers; `schema` tells its readers which description of the fields holds.
+inline constexpr int kJsonSchema = 1;
+[[nodiscard]] QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& reports,
+                                     const QString& command = QStringLiteral("apply"));
+
+// The model name (GS I 67) and serial number (GS I 68) the printer answers; null for a query
+// that no reply in its form answered.
+[[nodiscard]] std::pair<QString, QString> ReadModelAndSerial(Session& session);
 
 // What save could not read; empty when it wrote `file`.
 struct SaveOutcome {

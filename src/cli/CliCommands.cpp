@@ -85,6 +85,8 @@ int RunInfo(Context& c, const QStringList&) {
     const bool management = session.state.ManagementMode;
     if (c.flags.json) {
         QJsonObject object{
+            {QStringLiteral("schema"), kJsonSchema},
+            {QStringLiteral("command"), QStringLiteral("info")},
             {QStringLiteral("model_id"), JsonText(label(0))},
             {QStringLiteral("type_id"), JsonText(label(1))},
             {QStringLiteral("firmware_id"), JsonText(label(2))},
@@ -346,6 +348,8 @@ int RunSave(Context& c, const QStringList& args) {
     const SaveOutcome outcome = SaveFromPrinter(c.session, args.first());
     if (c.flags.json) {
         QJsonObject object{
+            {QStringLiteral("schema"), kJsonSchema},
+            {QStringLiteral("command"), QStringLiteral("save")},
             {QStringLiteral("file"), args.first()},
             {QStringLiteral("written"), outcome.written},
             {QStringLiteral("not_read"), QJsonArray::fromStringList(outcome.notRead)}};

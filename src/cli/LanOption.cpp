@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <array>
 
+#include "cli/ApplyRun.h"
 #include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
@@ -79,9 +80,11 @@ int Discover(Session& session, bool json, int waitMs, QStringList& output, QStri
                                                                        : QStringLiteral("none")},
             });
         }
-        output.append(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("printers"), printers}})
-                                  .toJson(QJsonDocument::Compact)));
+        output.append(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                      {QStringLiteral("command"), QStringLiteral("discover")},
+                                      {QStringLiteral("printers"), printers}})
+                .toJson(QJsonDocument::Compact)));
         return 0;
     }
     // The grid's columns, Flg and Overrap as in management mode.

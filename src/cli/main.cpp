@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 
+#include "cli/AppliedRecord.h"
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "cli/FleetRun.h"
 #include "cli/LanOption.h"
 #include "cli/PreviewCommand.h"
 #include "cli/TerminalSecret.h"
@@ -99,10 +101,11 @@ struct Options {
     QCommandLineOption verify{QStringLiteral("verify"),
                               QStringLiteral("apply: read the memory switches and customized "
                                              "values back and compare them with the file.")};
-    QCommandLineOption devicesFrom{QStringLiteral("devices-from"),
-                                   QStringLiteral("apply: the printers' serial devices, one a "
-                                                  "line (# starts a comment line)."),
-                                   QStringLiteral("FILE")};
+    QCommandLineOption devicesFrom{
+        QStringLiteral("devices-from"),
+        QStringLiteral("apply, check: the printers' serial devices, one a "
+                       "line (# starts a comment line)."),
+        QStringLiteral("FILE")};
     QCommandLineOption font{QStringLiteral("font"),
                             QStringLiteral("font register, font convert: the font, A (12 x 24), "
                                            "B (9 x 17) or C (8 x 16)."),
@@ -132,9 +135,13 @@ struct Options {
                              QStringLiteral("management set-code: full or partial."),
                              QStringLiteral("LEVEL")};
     QCommandLineOption parallel{QStringLiteral("parallel"),
-                                QStringLiteral("apply: how many printers are set up at once "
-                                               "(default all)."),
+                                QStringLiteral("apply, check: how many printers are set up or "
+                                               "checked at once (default all)."),
                                 QStringLiteral("N")};
+    QCommandLineOption skipCompliant{
+        QStringLiteral("skip-compliant"),
+        QStringLiteral("apply: check each printer first and write only those that differ or "
+                       "whose last applied file was another one.")};
 };
 
 // The options a replay onto one printer passes on to the meridosa-cli that runs it.
@@ -144,11 +151,13 @@ struct PassedOption {
 };
 
 constexpr PassedOption kPassedOptions[] = {
-    {&Options::baud, true},    {&Options::parity, true},  {&Options::bits, true},
-    {&Options::flow, true},    {&Options::timeout, true}, {&Options::management, false},
-    {&Options::yes, false},    {&Options::retries, true}, {&Options::noModelCheck, false},
-    {&Options::verify, false}, {&Options::lpt, true},     {&Options::parport, true},
-    {&Options::queue, true},
+    {&Options::baud, true},          {&Options::parity, true},
+    {&Options::bits, true},          {&Options::flow, true},
+    {&Options::timeout, true},       {&Options::management, false},
+    {&Options::yes, false},          {&Options::retries, true},
+    {&Options::noModelCheck, false}, {&Options::verify, false},
+    {&Options::lpt, true},           {&Options::parport, true},
+    {&Options::queue, true},         {&Options::skipCompliant, false},
 };
 
 [[noreturn]] void UsageError(const QString& message) {
@@ -255,23 +264,31 @@ void ApplyQueueOption(const QString& name, AppState& state) {
 }
 
 // The link settings of the command line over those of the settings file, filled into the
-// interface dialog's settings; the printer's port too unless the command is apply, which has
-// its own list of them.
-void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool apply,
+// interface dialog's settings; the printer's port too unless the command is apply or check,
+// which have their own list of them.
+void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool apply, bool check,
                       AppState& state) {
     InterfaceSettings link = InterfaceSettings::From(state);
     const bool parallel = parser.isSet(o.lpt) || parser.isSet(o.parport);
     link.Interface = parallel ? InterfaceKind::Parallel : InterfaceKind::Serial;
     if (!apply) {
-        for (const QCommandLineOption* option : {&o.verify, &o.devicesFrom, &o.parallel}) {
+        for (const QCommandLineOption* option : {&o.verify, &o.skipCompliant}) {
             if (parser.isSet(*option)) {
                 UsageError(
                     QStringLiteral("--%1 is an option of apply").arg(option->names().first()));
             }
         }
+    }
+    if (!apply && !check) {
+        for (const QCommandLineOption* option : {&o.devicesFrom, &o.parallel}) {
+            if (parser.isSet(*option)) {
+                UsageError(QStringLiteral("--%1 is an option of apply and check")
+                               .arg(option->names().first()));
+            }
+        }
         if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1 ||
             parser.values(o.lan).size() > 1) {
-            UsageError(QStringLiteral("only apply takes several printers"));
+            UsageError(QStringLiteral("only apply and check take several printers"));
         }
     }
     if (parallel && (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.devicesFrom) ||
@@ -295,13 +312,14 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
             UsageError(QStringLiteral("--lan takes an IPv4 address: %1").arg(address));
         }
     }
-    if (!apply && parser.isSet(o.lan) && (parser.isSet(o.com) || parser.isSet(o.device))) {
+    const bool fleet = apply || check;
+    if (!fleet && parser.isSet(o.lan) && (parser.isSet(o.com) || parser.isSet(o.device))) {
         UsageError(QStringLiteral("--lan and --device or --com both choose the printer: give one"));
     }
-    if (!apply && parser.isSet(o.com)) {
+    if (!fleet && parser.isSet(o.com)) {
         link.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
     }
-    if (!apply && parser.isSet(o.device)) {
+    if (!fleet && parser.isSet(o.device)) {
         if (parser.isSet(o.com)) {
             UsageError(
                 QStringLiteral("--device and --com both choose the printer's port: give "
@@ -389,9 +407,11 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
     return devices;
 }
 
-// The replay onto one printer in this process, on its own session.
+// The replay onto one printer (or with `check` its check) in this process, on its own
+// session.
 cli::PrinterReport ApplyHere(AppState state, const QString& device, const QString& file,
-                             const cli::ApplyOptions& options, bool yes, int retries) {
+                             const cli::RecordedApplyOptions& options, bool check, bool yes,
+                             int retries) {
     if (state.Interface == InterfaceKind::Serial) {
         state.COMPort = 1;
         state.COMDevice[0] = device;
@@ -416,9 +436,13 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
             report.messages.append(lan ? QStringLiteral("the LAN printer could not be reached")
                                        : QStringLiteral("the printer's port could not be opened"));
         }
+        if (check) {
+            report.result = cli::ApplyResult::Unreachable;
+        }
         return report;
     }
-    cli::PrinterReport report = cli::ApplyToPrinter(session, port, file, device, options);
+    cli::PrinterReport report = check ? cli::CheckPrinter(session, port, file, device)
+                                      : cli::ApplyRecorded(session, port, file, device, options);
     session.links.CloseLink();
     return report;
 }
@@ -428,8 +452,8 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
 // state and each keeps the waits of its own run. Their progress goes straight to standard
 // error; their reports come back as JSON.
 std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, const Options& o,
-                                          const QStringList& devices, const QString& file,
-                                          int parallel) {
+                                          const QString& command, const QStringList& devices,
+                                          const QString& file, int parallel) {
     QStringList passed;
     for (const PassedOption& entry : kPassedOptions) {
         const QCommandLineOption& option = o.*entry.option;
@@ -455,6 +479,9 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
             report = cli::ReportFromJson(printers.first().toObject());
         } else {
             report.device = devices[index];
+            if (command == QLatin1String("check")) {
+                report.result = cli::ApplyResult::NotRead;
+            }
             report.messages.append(
                 QStringLiteral("meridosa-cli ended without a report (%1)")
                     .arg(process.error() == QProcess::UnknownError
@@ -494,7 +521,7 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
             const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
             started->start(
                 QCoreApplication::applicationFilePath(),
-                QStringList{QStringLiteral("apply"), file,
+                QStringList{command, file,
                             lan ? QStringLiteral("--lan") : QStringLiteral("--device"),
                             lan ? device.mid(qsizetype(std::strlen(cli::kLanPrefix))) : device,
                             QStringLiteral("--json")} +
@@ -508,10 +535,13 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
     return reports;
 }
 
+// apply and check: the file onto, or compared with, every printer given.
 int RunApply(const QCommandLineParser& parser, const Options& o, const QStringList& args,
              const AppState& state, int retries) {
+    const QString& command = args.first();
+    const bool check = command == QLatin1String("check");
     if (args.size() != 2) {
-        UsageError(QStringLiteral("apply takes one customization file"));
+        UsageError(command + QStringLiteral(" takes one customization file"));
     }
     const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(args[1]));
     const QString unreadable = cli::UnreadableFile(file);
@@ -524,14 +554,17 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
                              : int(devices.size());
     std::vector<cli::PrinterReport> reports;
     if (devices.size() == 1) {
-        reports.push_back(ApplyHere(state, devices.first(), file, {parser.isSet(o.verify), 15000},
-                                    parser.isSet(o.yes), retries));
+        const cli::RecordedApplyOptions options{{parser.isSet(o.verify), 15000},
+                                                parser.isSet(o.skipCompliant),
+                                                cli::AppliedRecordFolder()};
+        reports.push_back(
+            ApplyHere(state, devices.first(), file, options, check, parser.isSet(o.yes), retries));
     } else {
-        reports = ApplyEach(parser, o, devices, file, parallel);
+        reports = ApplyEach(parser, o, command, devices, file, parallel);
     }
     if (parser.isSet(o.json)) {
         Print(QString::fromUtf8(
-            QJsonDocument(cli::ReplayJson(file, reports)).toJson(QJsonDocument::Compact)));
+            QJsonDocument(cli::ReplayJson(file, reports, command)).toJson(QJsonDocument::Compact)));
     } else {
         for (const cli::PrinterReport& report : reports) {
             for (const QString& line : cli::ReportLines(report)) {
@@ -592,7 +625,15 @@ int main(int argc, char** argv) {
         "                      more a printer, printers side by side); --device and --com\n"
         "                      may be given several times and --devices-from lists more;\n"
         "                      --verify reads the values back; a report per printer, one\n"
-        "                      JSON document with --json\n"
+        "                      JSON document with --json; --skip-compliant checks each\n"
+        "                      printer first and writes only those that differ or whose last\n"
+        "                      applied file (kept in ~/.local/share/meridosa/applied/ by\n"
+        "                      serial number) was another one\n"
+        "  check FILE          compares each printer with the customization file FILE, as\n"
+        "                      --verify reads it back, writing nothing: compliant, differs,\n"
+        "                      unreachable or not read; the same printer options and report\n"
+        "                      as apply (its power-on command list is listed as not\n"
+        "                      verifiable)\n"
         "  font register FILE --font X\n"
         "                      reads the font data file FILE (.cgh) into font X as \"Open\n"
         "                      Font Data ...\" does (codes the file lacks are blank) and\n"
@@ -600,6 +641,8 @@ int main(int argc, char** argv) {
         "  discover            the printers on the network that answer the LAN search: row,\n"
         "                      name, wired and wireless IP, MAC address, mode, setting mode\n"
         "                      flag, address conflict flag; --json for JSON\n"
+        "  inventory           the LAN search and each printer found asked who it is:\n"
+        "                      address, MAC, name, model, serial number, firmware; --json\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n"
@@ -636,7 +679,10 @@ int main(int argc, char** argv) {
         "Exit status: 0 done; 1 link failure, or a reply missing or not valid (info: also a\n"
         "printer that is not a VK-M260; values not read show as ? or null; apply: a printer\n"
         "stopped (also at another model without --yes), lines that did not fit in its list, or\n"
-        "values read back that differ; discover: the LAN search library missing); 2 usage\n"
+        "values read back that differ, or its applied record corrupt or not writable (nothing\n"
+        "written); check: a printer that differs, was not reached or not\n"
+        "read; discover, inventory: the LAN search library missing; inventory: a printer\n"
+        "that did not answer); 2 usage\n"
         "error, or a customization, font data, picture or NV bit image file that cannot be\n"
         "read; 3 a question declined (it needs --yes)."));
     parser.addHelpOption();
@@ -649,7 +695,7 @@ int main(int argc, char** argv) {
           o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,      o.management,
           o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,
           o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither,
-          o.hex,    o.noLf,        o.repeat,   o.level}) {
+          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -733,6 +779,7 @@ int main(int argc, char** argv) {
                              home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
     }
     const bool apply = args.first() == QLatin1String("apply");
+    const bool check = args.first() == QLatin1String("check");
     const bool font = args.first() == QLatin1String("font");
     int fontIndex = -1;
     if (font) {
@@ -782,9 +829,27 @@ int main(int argc, char** argv) {
         }
         return status;
     }
+    if (args.first() == QLatin1String("inventory")) {
+        // The LAN search, then each printer found asked who it is.
+        if (args.size() != 1) {
+            UsageError(QStringLiteral("inventory takes no arguments"));
+        }
+        AppState state;
+        LookupHostIp(state.HostIpAddress);
+        QStringList output;
+        QString error;
+        const int status = cli::Inventory(state, parser.isSet(o.json), 1000, output, error);
+        for (const QString& line : output) {
+            Print(line);
+        }
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
+        }
+        return status;
+    }
     const cli::Command* command = nullptr;
     QStringList arguments;
-    if (!apply) {
+    if (!apply && !check) {
         try {
             std::tie(command, arguments) = cli::FindCommand(args);
         } catch (const cli::UsageError& error) {
@@ -805,8 +870,8 @@ int main(int argc, char** argv) {
     LoadSettings(state, boxes);
     state.ModelCheck = !parser.isSet(o.noModelCheck);
     state.StartingUp = false;
-    ApplyLinkOptions(parser, o, apply, state);
-    if (apply) {
+    ApplyLinkOptions(parser, o, apply, check, state);
+    if (apply || check) {
         return RunApply(parser, o, args, state, retries);
     }
 

@@ -233,8 +233,10 @@ void TestCliCommands::infoShowsWhatWasRead() {
     Tool dead(false, 0, Printer::Dead);
     dead.context.flags.json = true;
     QCOMPARE(dead.Run({"info"}), cli::kFailed);
-    const QJsonObject json =
-        QJsonDocument::fromJson(dead.context.output.join(u'\n').toUtf8()).object();
+    QJsonObject json = QJsonDocument::fromJson(dead.context.output.join(u'\n').toUtf8()).object();
+    // What the document is comes first; every label after it is null.
+    QCOMPARE(json.take(QStringLiteral("schema")).toInt(), 1);
+    QCOMPARE(json.take(QStringLiteral("command")).toString(), QStringLiteral("info"));
     QCOMPARE(json.size(), 7);
     for (const QString& key : json.keys()) {
         QVERIFY2(json.value(key).isNull(), qPrintable(key));

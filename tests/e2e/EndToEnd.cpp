@@ -42,7 +42,9 @@ CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
     QProcess cli;
     cli.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MERIDOSA_HOME"), home.isEmpty() ? fresh.path() : home);
+    const QString folder = home.isEmpty() ? fresh.path() : home;
+    env.insert(QStringLiteral("MERIDOSA_HOME"), folder);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder);  // apply's records
     cli.setProcessEnvironment(env);
     if (prefix.isEmpty()) {
         cli.start(QStringLiteral(MERIDOSA_CLI), arguments);

@@ -241,6 +241,7 @@ void TestApplyEndToEnd::printerPulledMidRun() {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MERIDOSA_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     cli.setProcessEnvironment(env);
     cli.start(QStringLiteral(MERIDOSA_CLI),
               QStringList{QStringLiteral("apply"), file, QStringLiteral("--json"),

@@ -1,0 +1,342 @@
+// meridosa-cli check, the applied record and apply --skip-compliant in virtual time against
+// the emulator: what a check finds on a fresh, written, changed, other-model and silent
+// printer and that it writes nothing; where records go and which ones stop a run; which runs
+// write and which leave the printer alone.
+#include <QFile>
+#include <QtTest>
+
+#include "cli/AppliedRecord.h"
+#include "cli/ApplyRun.h"
+#include "cli/CliCommands.h"
+#include "cli/CliUserPort.h"
+#include "cli/FleetRun.h"
+#include "core/Session.h"
+#include "core/StartupValues.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
+#include "formats/CustomizationFile.h"
+#include "harness/FakeSerialPort.h"
+#include "harness/VirtualClock.h"
+#include "link/LinkDispatcher.h"
+#include "sim/Vkm260Engine.h"
+
+namespace {
+
+enum class Printer { Working, OtherModel, Silent, Dead };
+
+// One printer behind a fake serial port that leads to the emulator; each run as meridosa-cli
+// makes it, with a state, session and user of its own.
+struct Bench {
+    explicit Bench(Printer printer = Printer::Working) : dead(printer == Printer::Dead) {
+        engine.SetTimeSource([this] { return clock.NowMs(); });
+        if (printer == Printer::OtherModel) {
+            engine.Identity().modelId = 0x20;
+        } else if (printer == Printer::Silent) {
+            engine.SetReplyMode(ReplyMode::Silent);
+        }
+    }
+
+    template <typename Run>
+    cli::PrinterReport Tool(const Run& run) {
+        AppState state;
+        state.StartingUp = false;
+        state.DensityPaperNames = InitialDensityPaperNames();
+        state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
+        CliUserPort port(false, 2);
+        Session session(state, clock, port);
+        InstallFakeSerialPort(session, &engine).stuck = dead;
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+        return run(session, port);
+    }
+    cli::PrinterReport Check(const QString& file) {
+        return Tool([&file](Session& session, CliUserPort& port) {
+            return cli::CheckPrinter(session, port, file, QStringLiteral("/dev/test"));
+        });
+    }
+    cli::PrinterReport Apply(const QString& file, const QString& records, bool skip = true) {
+        return Tool([&](Session& session, CliUserPort& port) {
+            return cli::ApplyRecorded(session, port, file, QStringLiteral("/dev/test"),
+                                      {{true, 15000}, skip, records});
+        });
+    }
+
+    bool dead;
+    VirtualClock clock;
+    Vkm260Engine engine;
+};
+
+// A customization file with these switches 2 and speed, and a power-on line.
+QString WriteFile(const QTemporaryDir& dir, const char* name, const char* memsw2, int speed) {
+    AppState state;
+    state.CV2ndDensity = 3;
+    state.MemSW1 = QStringLiteral("10000001");
+    state.MemSW2 = QLatin1String(memsw2);
+    state.CVSpeed = quint8(speed);
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    file.write(cvf::WriteCustomization(state, {QStringLiteral("PCAlignment= Center")},
+                                       QDateTime(QDate(2026, 1, 2), QTime(3, 4))));
+    return path;
+}
+
+QStringList Keys(const std::vector<cli::Difference>& differences) {
+    QStringList keys;
+    for (const cli::Difference& difference : differences) {
+        keys.append(difference.key);
+    }
+    return keys;
+}
+
+}  // namespace
+
+class TestFleet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkFindsWhatDiffers();
+    void checkOfUnusablePrinters_data();
+    void checkOfUnusablePrinters();
+    void recordPath_data();
+    void recordPath();
+    void recordsThatStopARun();
+    void skipCompliantWritesOnlyWhatNeedsIt();
+    void corruptRecordWritesNothing();
+};
+
+// Fresh, written, then changed by hand: the check reports each as the printer holds it and
+// never writes.
+void TestFleet::checkFindsWhatDiffers() {
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir, "shop.cvf", "11010011", 3);
+    Bench bench;
+    const PrinterMemory fresh = bench.engine.Memory();
+
+    const cli::PrinterReport first = bench.Check(file);
+    QCOMPARE(int(first.result), int(cli::ApplyResult::Differs));
+    QCOMPARE(cli::Status(first), cli::kFailed);
+    QCOMPARE(Keys(first.differences), (QStringList{"MemSW1", "MemSW2", "CVSpeed", "CV2ndDensity"}));
+    QCOMPARE(first.differences[1].expected, QStringLiteral("11010011"));
+    QCOMPARE(first.differences[1].read, QStringLiteral("11010000"));
+    QCOMPARE(first.notVerifiable, QStringList{QStringLiteral("PCAlignment= Center")});
+    QCOMPARE(first.serialNumber, QStringLiteral("5Z00012345"));
+    QVERIFY(!first.written);
+    QVERIFY(bench.engine.Memory() == fresh);
+
+    QCOMPARE(int(bench.Apply(file, dir.filePath(QStringLiteral("records")), false).result),
+             int(cli::ApplyResult::Completed));
+    const cli::PrinterReport written = bench.Check(file);
+    QCOMPARE(int(written.result), int(cli::ApplyResult::Compliant));
+    QCOMPARE(cli::Status(written), cli::kDone);
+    QVERIFY(written.differences.empty());
+
+    // Changed by hand: the second switch's bit 8.
+    PrinterMemory changed = bench.engine.Memory();
+    changed.memorySwitches[1] ^= 0x80;
+    bench.engine.LoadMemory(changed);
+    const cli::PrinterReport drifted = bench.Check(file);
+    QCOMPARE(int(drifted.result), int(cli::ApplyResult::Differs));
+    QCOMPARE(Keys(drifted.differences), QStringList{QStringLiteral("MemSW2")});
+    QCOMPARE(drifted.differences[0].read, QStringLiteral("11010010"));
+    QVERIFY(bench.engine.Memory() == changed);
+}
+
+void TestFleet::checkOfUnusablePrinters_data() {
+    QTest::addColumn<int>("printer");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("other model") << int(Printer::OtherModel) << int(cli::ApplyResult::NotRead)
+                                 << QStringLiteral("not a VK-M260");
+    QTest::newRow("silent") << int(Printer::Silent) << int(cli::ApplyResult::Unreachable)
+                            << QStringLiteral("no reply");
+    QTest::newRow("dead") << int(Printer::Dead) << int(cli::ApplyResult::Unreachable)
+                          << QStringLiteral("Send Error!");
+}
+
+void TestFleet::checkOfUnusablePrinters() {
+    QFETCH(int, printer);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir, "shop.cvf", "11010011", 3);
+    Bench bench{Printer(printer)};
+    const PrinterMemory before = bench.engine.Memory();
+    const qint64 start = bench.clock.NowMs();
+
+    const cli::PrinterReport report = bench.Check(file);
+
+    QCOMPARE(int(report.result), result);
+    QCOMPARE(cli::Status(report), cli::kFailed);
+    QVERIFY2(report.messages.join(u'\n').contains(message),
+             qPrintable(report.messages.join(u'\n')));
+    QVERIFY(report.differences.empty() || result == int(cli::ApplyResult::Unreachable));
+    QVERIFY(bench.engine.Memory() == before);
+    // Bounded: a few time-outs of the link at most.
+    QVERIFY(bench.clock.NowMs() - start < 60000);
+}
+
+void TestFleet::recordPath_data() {
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("digits") << "0000430001"
+                            << "/r/0000430001.json";
+    QTest::newRow("letters, - and _") << "5Z-0_12"
+                                      << "/r/5Z-0_12.json";
+    // No serial number a printer answers leads out of the folder or hides a file.
+    QTest::newRow("parent") << "../../etc/x"
+                            << "/r/%2E%2E%2F%2E%2E%2Fetc%2Fx.json";
+    QTest::newRow("dot") << ".hidden"
+                         << "/r/%2Ehidden.json";
+    QTest::newRow("blank and tilde") << "a b~"
+                                     << "/r/a%20b%7E.json";
+    QTest::newRow("not ASCII") << QStringLiteral("番号") << "/r/%E7%95%AA%E5%8F%B7.json";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFleet::recordPath() {
+    QFETCH(QString, serial);
+    QFETCH(QString, name);
+    QCOMPARE(cli::AppliedRecordPath(QStringLiteral("/r"), serial), name);
+}
+
+// A record that cannot be read as one, or a place where none can be written, is a problem
+// before anything is sent; a missing record is none.
+void TestFleet::recordsThatStopARun() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("applied"));
+    const QString serial = QStringLiteral("0000430001");
+    const QString path = cli::AppliedRecordPath(folder, serial);
+
+    cli::RecordLookup lookup = cli::LookUpRecord(folder, serial);
+    QVERIFY(!lookup.found);
+    QVERIFY(lookup.problem.isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
+
+    const cli::AppliedRecord record{serial, QStringLiteral("/srv/shop.cvf"), QByteArray(64, 'a'),
+                                    QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC),
+                                    QStringLiteral("completed")};
+    QCOMPARE(cli::WriteRecord(folder, record), QString());
+    lookup = cli::LookUpRecord(folder, serial);
+    QVERIFY(lookup.found);
+    QCOMPARE(lookup.record.sha256, record.sha256);
+    QCOMPARE(lookup.record.file, record.file);
+    QCOMPARE(lookup.record.time, record.time);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{serial + QStringLiteral(".json")});
+
+    // Another printer's record under this name is no record of this one.
+    QFile::copy(path, cli::AppliedRecordPath(folder, QStringLiteral("0000430002")));
+    QVERIFY(cli::LookUpRecord(folder, QStringLiteral("0000430002")).problem.contains("corrupt"));
+
+    const QList<QByteArray> corrupt{
+        "", "{not json", "[]", R"({"schema":1})",
+        R"({"schema":2,"serial_no":"0000430001","file":"/f",)"
+        R"("sha256":"aaaa","time":"2026-12-16T06:00:00Z","result":"completed"})"};
+    for (const QByteArray& text : corrupt) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        lookup = cli::LookUpRecord(folder, serial);
+        QVERIFY2(!lookup.found && lookup.problem.contains(QStringLiteral("corrupt")), text);
+    }
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    QVERIFY(cli::LookUpRecord(folder, serial).problem.contains(QStringLiteral("regular file")));
+
+    // The folder's place taken by a file: nothing can be written.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile block(blocked);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    QVERIFY(!cli::LookUpRecord(blocked + QStringLiteral("/applied"), serial).problem.isEmpty());
+    QVERIFY(!cli::WriteRecord(blocked + QStringLiteral("/applied"), record).isEmpty());
+    // No serial number, no record.
+    QVERIFY(!cli::LookUpRecord(folder, QString()).problem.isEmpty());
+}
+
+// The first run writes and keeps the record; the same file again leaves the printer alone;
+// another file, or a printer changed by hand, is written again.
+void TestFleet::skipCompliantWritesOnlyWhatNeedsIt() {
+    QTemporaryDir dir;
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString shop = WriteFile(dir, "shop.cvf", "11010011", 3);
+    const QString sameValues = WriteFile(dir, "copy.cvf", "11010011", 3);
+    QVERIFY(QFile::remove(sameValues));
+    QVERIFY(QFile::copy(shop, sameValues));
+    QFile append(sameValues);
+    QVERIFY(append.open(QIODevice::Append));
+    append.write("; the same values, another file\r\n");
+    append.close();
+    Bench bench;
+
+    const cli::PrinterReport first = bench.Apply(shop, records);
+    QCOMPARE(int(first.result), int(cli::ApplyResult::Completed));
+    QVERIFY(first.written);
+    QVERIFY(first.verified);
+    QCOMPARE(Keys(first.differencesBefore),
+             (QStringList{"MemSW1", "MemSW2", "CVSpeed", "CV2ndDensity"}));
+    const cli::RecordLookup kept = cli::LookUpRecord(records, QStringLiteral("5Z00012345"));
+    QVERIFY(kept.found);
+    QCOMPARE(kept.record.sha256, cli::FileSha256(shop));
+    QCOMPARE(kept.record.file, shop);
+
+    bench.engine.ClearReceivedLog();
+    const cli::PrinterReport second = bench.Apply(shop, records);
+    QCOMPARE(int(second.result), int(cli::ApplyResult::Unchanged));
+    QCOMPARE(cli::Status(second), cli::kDone);
+    QVERIFY(!second.written);
+    // Nothing that enters the user setting mode (GS ( E fn 1 "IN") went to the printer.
+    QVERIFY2(!bench.engine.ReceivedLog().contains(QByteArray("\x1d\x28\x45\x03\x00\x01IN", 8)),
+             bench.engine.ReceivedLog().toHex(' '));
+
+    // The same values from another file: compliant, yet its record names the other file.
+    const cli::PrinterReport other = bench.Apply(sameValues, records);
+    QCOMPARE(int(other.result), int(cli::ApplyResult::Completed));
+    QVERIFY(other.written);
+    QVERIFY(other.differencesBefore.empty());
+    QCOMPARE(cli::LookUpRecord(records, QStringLiteral("5Z00012345")).record.file, sameValues);
+
+    PrinterMemory changed = bench.engine.Memory();
+    changed.memorySwitches[0] ^= 0x01;
+    bench.engine.LoadMemory(changed);
+    const cli::PrinterReport drifted = bench.Apply(sameValues, records);
+    QCOMPARE(int(drifted.result), int(cli::ApplyResult::Completed));
+    QCOMPARE(Keys(drifted.differencesBefore), QStringList{QStringLiteral("MemSW1")});
+    QCOMPARE(int(bench.Apply(sameValues, records).result), int(cli::ApplyResult::Unchanged));
+}
+
+// A corrupt record stops the run before anything is written, and stays as it was; so does
+// every apply, with or without --skip-compliant.
+void TestFleet::corruptRecordWritesNothing() {
+    for (const bool skip : {true, false}) {
+        QTemporaryDir dir;
+        const QString records = dir.filePath(QStringLiteral("records"));
+        const QString shop = WriteFile(dir, "shop.cvf", "11010011", 3);
+        QVERIFY(QDir().mkpath(records));
+        const QString path = cli::AppliedRecordPath(records, QStringLiteral("5Z00012345"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"schema\":1,");
+        file.close();
+        Bench bench;
+        const PrinterMemory before = bench.engine.Memory();
+
+        const cli::PrinterReport report = bench.Apply(shop, records, skip);
+
+        QCOMPARE(int(report.result), int(cli::ApplyResult::Stopped));
+        QCOMPARE(cli::Status(report), cli::kFailed);
+        QVERIFY(!report.written);
+        QVERIFY(report.steps.empty());
+        QVERIFY(report.messages.join(u'\n').contains(path));
+        QVERIFY(bench.engine.Memory() == before);
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("{\"schema\":1,"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFleet)
+#include "tst_fleet.moc"

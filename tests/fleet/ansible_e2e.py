@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The Ansible collection on Debian's ansible-playbook against emulated printers: one host per
+printer (ansible_connection: local), forks 16.
+
+Serial (default): 16 emulators on their own pseudo-terminals. The first run writes all 16, a
+second writes none; after one emulator's memory switch is changed by hand, a check-mode run
+reports exactly that host changed with the switch in its diff, and a normal run writes only
+that one. Then one emulator is stopped, one host gets a file that does not exist, one a device
+that does not exist, one a corrupt applied record and one a printer of another model: exactly
+those hosts fail, the others stay unchanged, nothing is written into the other model and the
+corrupt record is left as it was. printer_info returns what a printer holds.
+
+--lan (inside tests/netns.sh only): emulated LAN printers found with meridosa-cli discover, the
+inventory built from what it found, and the play reaching them with --lan: all written, then
+none.
+
+Usage: ansible_e2e.py MERIDOSA_CLI VKM260_SIM COLLECTIONS_PATH [--lan] [--hosts N]"""
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fleet  # noqa: E402
+
+PLAYBOOK = """
+- name: Receipt printers brought to the chain's customization
+  hosts: store
+  gather_facts: false
+  environment:
+    XDG_DATA_HOME: "{{ data_home }}"
+    MERIDOSA_HOME: "{{ meridosa_home }}"
+  tasks:
+    - name: The printer holds the customization file
+      meridosa.printers.customization:
+        src: "{{ printer_file | default(customization_file) }}"
+        device: "{{ printer_device | default(omit) }}"
+        lan: "{{ printer_lan | default(omit) }}"
+        meridosa_cli: "{{ cli }}"
+"""
+
+INFO_PLAYBOOK = """
+- name: What the printers hold
+  hosts: store
+  gather_facts: false
+  tasks:
+    - name: Read the printer
+      meridosa.printers.printer_info:
+        device: "{{ printer_device }}"
+        meridosa_cli: "{{ cli }}"
+"""
+
+
+class Play:
+    """ansible-playbook in the workspace, its results read through the json callback."""
+
+    def __init__(self, cli, collections, workspace, forks):
+        self.cli = cli
+        self.workspace = workspace
+        self.folder = os.path.join(workspace.path, "ansible")
+        os.makedirs(self.folder)
+        with open(os.path.join(self.folder, "ansible.cfg"), "w") as f:
+            f.write("[defaults]\nforks = %d\ncollections_path = %s\nstdout_callback = json\n"
+                    "local_tmp = %s/tmp\nretry_files_enabled = false\n"
+                    "interpreter_python = /usr/bin/python3\n" %
+                    (forks, collections, self.folder))
+        for name, text in (("site.yml", PLAYBOOK), ("info.yml", INFO_PLAYBOOK)):
+            with open(os.path.join(self.folder, name), "w") as f:
+                f.write(text)
+
+    def inventory(self, hosts):
+        """hosts: name -> host variables."""
+        common = {
+            "ansible_connection": "local",
+            "ansible_python_interpreter": "/usr/bin/python3",
+            "cli": self.cli,
+            "customization_file": self.workspace.cvf,
+            "data_home": self.workspace.data,
+            "meridosa_home": self.workspace.path,
+        }
+        document = {"store": {"hosts": hosts, "vars": common}}
+        path = os.path.join(self.folder, "inventory.json")
+        with open(path, "w") as f:
+            json.dump(document, f)
+        return path
+
+    def run(self, hosts, *options, playbook="site.yml"):
+        env = dict(os.environ)
+        env.update(ANSIBLE_CONFIG=os.path.join(self.folder, "ansible.cfg"), LC_ALL="C.UTF-8",
+                   ANSIBLE_HOME=os.path.join(self.folder, "home"))
+        command = ["ansible-playbook", "-i", self.inventory(hosts),
+                   os.path.join(self.folder, playbook)] + list(options)
+        done = subprocess.run(command, env=env, capture_output=True, timeout=900)
+        try:
+            report = json.loads(done.stdout)
+        except ValueError:
+            raise AssertionError("ansible-playbook printed no JSON (status %d):\n%s\n%s" %
+                                 (done.returncode, done.stdout.decode(), done.stderr.decode()))
+        return Outcome(done.returncode, report)
+
+
+class Outcome:
+    def __init__(self, status, report):
+        self.status = status
+        self.stats = report["stats"]
+        self.results = report["plays"][0]["tasks"][0]["hosts"]
+
+    def hosts(self, counter):
+        return sorted(h for h, s in self.stats.items() if s.get(counter, 0) > 0)
+
+    def describe(self):
+        return json.dumps({h: {k: r.get(k) for k in ("changed", "failed", "msg", "result",
+                                                     "exception", "module_stderr", "differences")}
+                           for h, r in self.results.items() if r.get("changed") or
+                           r.get("failed")}, indent=1, sort_keys=True)
+
+
+def expect(condition, what, outcome=None):
+    if not condition:
+        raise AssertionError(what + ("\n" + outcome.describe() if outcome else ""))
+    print("ok:", what)
+
+
+def memsw(cli, workspace, emulator):
+    status, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] + emulator.options(),
+                                         workspace)
+    return document
+
+
+def serial_run(cli, sim, collections, count):
+    workspace = fleet.Workspace()
+    emulators = fleet.start_emulators(sim, count)
+    try:
+        play = Play(cli, collections, workspace, forks=count)
+        names = ["store%02d" % (i + 1) for i in range(count)]
+        hosts = {name: {"printer_device": e.device} for name, e in zip(names, emulators)}
+
+        first = play.run(hosts)
+        expect(first.status == 0 and first.hosts("changed") == names and not first.hosts("failures"),
+               "first run: all %d hosts changed" % count, first)
+        second = play.run(hosts)
+        expect(second.status == 0 and second.hosts("changed") == [] and
+               not second.hosts("failures"), "second run: no host changed", second)
+
+        # One printer changed by hand: its second memory switch.
+        drifted = names[4]
+        status, _, err = fleet.run_cli(cli, ["memsw", "set", "10000001", "11010000", "00000000",
+                                             "00000100", "--device", emulators[4].device],
+                                       workspace)
+        expect(status == 0, "memsw set by hand on %s (%s)" % (drifted, err.strip()))
+        check = play.run(hosts, "--check", "--diff")
+        diff = check.results[drifted].get("diff") or {}
+        expect(check.status == 0 and check.hosts("changed") == [drifted],
+               "check mode: only %s changed" % drifted, check)
+        expect("MemSW2: 11010000" in diff.get("before", "") and
+               "MemSW2: 11010011" in diff.get("after", ""),
+               "check mode: the differing switch in the diff: %r" % diff)
+        expect(memsw(cli, workspace, emulators[4])["MemSW2"] == "11010000",
+               "check mode wrote nothing")
+        fix = play.run(hosts, "--diff")
+        expect(fix.status == 0 and fix.hosts("changed") == [drifted] and not fix.hosts("failures"),
+               "normal run: only %s written" % drifted, fix)
+        expect(fix.results[drifted]["result"] == "completed" and
+               all(fix.results[h]["result"] == "unchanged" for h in names if h != drifted),
+               "normal run: the others reported unchanged", fix)
+
+        # Bad input and a stopped printer: each a failure of its host only.
+        stopped, no_file, no_device, corrupt, other = names[8], names[9], names[10], names[11], \
+            names[12]
+        # The other model first: a stopped emulator's pseudo-terminal may be handed on.
+        other_model = fleet.Emulator(sim, "0000439001", extra=["--model-id", "20"])
+        emulators.append(other_model)
+        emulators[8].stop()
+        hosts[no_file]["printer_file"] = os.path.join(workspace.path, "missing.cvf")
+        hosts[no_device]["printer_device"] = os.path.join(workspace.path, "no-such-tty")
+        record = os.path.join(workspace.records(), emulators[11].serial + ".json")
+        with open(record, "w") as f:
+            f.write("{not json")
+        hosts[other]["printer_device"] = other_model.device
+        other_before = memsw(cli, workspace, other_model)
+        bad = play.run(hosts)
+        failed = sorted([stopped, no_file, no_device, corrupt, other])
+        expect(bad.status != 0 and bad.hosts("failures") == failed and bad.hosts("changed") == [],
+               "bad input: exactly %s failed, nothing changed" % ", ".join(failed), bad)
+        for host in failed:
+            expect(bool(bad.results[host].get("msg")),
+                   "%s failed with: %s" % (host, bad.results[host].get("msg")))
+        with open(record) as f:
+            expect(f.read() == "{not json", "the corrupt record left as it was")
+        expect(memsw(cli, workspace, other_model) == other_before,
+               "nothing written into the other model")
+
+        info = play.run({names[0]: hosts[names[0]]}, playbook="info.yml")
+        printer = info.results[names[0]].get("printer") or {}
+        expect(info.status == 0 and printer.get("identity", {}).get("serial_no") ==
+               emulators[0].serial and printer.get("memory_switches", {}).get("MemSW2") ==
+               "11010011" and printer.get("customized_values", {}).get("CVSpeed") == "3",
+               "printer_info: identity, switches and values", info)
+    finally:
+        fleet.stop_all(emulators)
+        workspace.cleanup()
+
+
+def lan_run(cli, sim, collections, count):
+    if not fleet.in_isolated_network():
+        print("SKIP: multicast only inside an isolated network namespace (tests/netns.sh)")
+        return 77
+    workspace = fleet.Workspace()
+    emulators = fleet.start_emulators(sim, count, lan_base=60)
+    try:
+        status, found, err = fleet.run_json(cli, ["discover"], workspace)
+        addresses = sorted(p["wireIp"] for p in found["printers"])
+        expect(status == 0 and addresses == sorted(e.device for e in emulators),
+               "discover found the %d printers: %s" % (count, ", ".join(addresses)))
+        hosts = {"lan%02d" % (i + 1): {"printer_lan": a} for i, a in enumerate(addresses)}
+        play = Play(cli, collections, workspace, forks=count)
+        first = play.run(hosts)
+        expect(first.status == 0 and first.hosts("changed") == sorted(hosts) and
+               not first.hosts("failures"), "LAN: all %d hosts changed" % count, first)
+        second = play.run(hosts)
+        expect(second.status == 0 and second.hosts("changed") == [] and
+               not second.hosts("failures"), "LAN: second run changed nothing", second)
+    finally:
+        fleet.stop_all(emulators)
+        workspace.cleanup()
+    return 0
+
+
+def main():
+    cli, sim, collections = [os.path.abspath(a) for a in sys.argv[1:4]]
+    rest = sys.argv[4:]
+    count = int(rest[rest.index("--hosts") + 1]) if "--hosts" in rest else 16
+    if "--lan" in rest:
+        return lan_run(cli, sim, collections, count)
+    serial_run(cli, sim, collections, count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
