@@ -53,8 +53,11 @@ QJsonValue JsonText(const QString& text) {
     return text.isNull() ? QJsonValue() : QJsonValue(text);
 }
 
+// A failed link, or a printer that answered nothing to the model check: a script is told the
+// printer was not reached, not that a question needed --yes.
 bool LinkFailed(const Context& c) {
-    return c.session.state.LinkError || c.port.GaveUpLink();
+    return c.session.state.LinkError || c.port.GaveUpLink() ||
+           (c.session.modelCheckUnanswered && c.port.Declined());
 }
 
 // The exit status of a command that talked to the printer: a link failure first, then a

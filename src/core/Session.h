@@ -48,6 +48,10 @@ public:
     // says what holds for a whole operation (no printer chosen, a printer that takes no
     // connection) once in it.
     [[nodiscard]] quint64 Operation() const { return m_busy ? m_operation : 0; }
+
+    // Set by the model check when nothing answered its query: the question that follows is
+    // about a printer that is not there, and declining it is not a choice about a model.
+    bool modelCheckUnanswered = false;
     void SetProgress(int width) { ui.SetProgressWidth(width); }
     void SetProgressFull() { ui.SetProgressWidth(kProgressBaseWidth); }
     void SetBusyPointer(bool busy) { ui.SetBusyPointer(busy); }

@@ -84,6 +84,10 @@ void TestCliEndToEnd::exitStatus_data() {
     row("info, other model, management", otherModel, {"--management", "info"}, 1);
     row("memsw get", working, {"memsw", "get"}, 0);
     row("memsw get, silent", silent, {"--yes", "memsw", "get"}, 1);
+    // Nothing answered the model check: not reached, not a question for --yes.
+    row("memsw get, silent, no --yes", silent, {"memsw", "get"}, 1);
+    row("memsw set, silent, no --yes", silent,
+        {"memsw", "set", "00000000", "11010000", "00000000", "00000001"}, 1);
     row("memsw get, garbage", garbage, {"--yes", "memsw", "get"}, 1);
     row("memsw get, other model", otherModel, {"memsw", "get"}, 3);
     row("memsw get, other model, --yes", otherModel, {"--yes", "memsw", "get"}, 0);

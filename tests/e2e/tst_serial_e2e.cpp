@@ -103,7 +103,9 @@ void TestSerialEndToEnd::getInformationOverPseudoTerminal() {
     QCOMPARE(json.value(QStringLiteral("manufacturer")).toString(), QStringLiteral("VK"));
     QCOMPARE(json.value(QStringLiteral("model_name")).toString(), QStringLiteral("VK-M260 Demo"));
     QCOMPARE(json.value(QStringLiteral("checksum")).toString(), QStringLiteral("BEEFh"));
-    QCOMPARE(json.size(), 10);
+    QCOMPARE(json.value(QStringLiteral("schema")).toInt(), 1);
+    QCOMPARE(json.value(QStringLiteral("command")).toString(), QStringLiteral("info"));
+    QCOMPARE(json.size(), 12);
 
     const CliRun plain = RunCli({QStringLiteral("--device"), sim.Device(), QStringLiteral("info")});
     QCOMPARE(plain.status, 0);

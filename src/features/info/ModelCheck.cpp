@@ -27,6 +27,7 @@ void CheckModelId(Session& session) {
     state.ReplyTag = 1;
     session.SetBusyPointer(false);
 
+    session.modelCheckUnanswered = state.ReceiveBuffer.isEmpty();
     if (state.ReceiveBuffer == QLatin1String("35")) {
         state.Cancelled = false;
         return;
