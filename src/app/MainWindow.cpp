@@ -337,6 +337,7 @@ void MainWindow::BuildCentral() {
 
     auto* pcLayout = new QVBoxLayout(m_ssTabMain->widget(kPrinterCustomTab));
     auto* pcTab = new PrinterCustomTab(m_pcForm, m_pcList);
+    pcTab->japanese = [this] { return m_state.Language; };
     connect(pcTab, &PrinterCustomTab::GroupPressed, this,
             [this](int n) { RunOperation([this, n] { m_pc.PressGroup(n); }); });
     connect(pcTab, &PrinterCustomTab::EntrySelected, this,

@@ -7,10 +7,10 @@
 #include "sim/PaperImage.h"
 #include "sim/PaperView.h"
 
-DlgPreview::DlgPreview(std::function<preview::PreviewInput()> input, QWidget* parent)
-    : QDialog(parent), m_input(std::move(input)) {
+DlgPreview::DlgPreview(std::function<preview::PreviewInput()> input, std::function<bool()> japanese,
+                       QWidget* parent)
+    : QDialog(parent), m_input(std::move(input)), m_japanese(std::move(japanese)) {
     setObjectName(QStringLiteral("DlgPreview"));
-    setWindowTitle(QStringLiteral("Preview"));
     setModal(false);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("LblPreviewNote"));
@@ -43,8 +43,13 @@ QList<QImage> DlgPreview::Print(const preview::PreviewInput& input) {
 void DlgPreview::Refresh() {
     const preview::PreviewInput input = m_input();
     const QList<QImage> images = Print(input);
+    const bool japanese = m_japanese && m_japanese();
+    setWindowTitle(japanese ? QStringLiteral("プレビュー") : QStringLiteral("Preview"));
     m_note->setText(
-        QStringLiteral("%1 commands as the power-on setting; the emulator's paper, 1 pixel a dot.")
+        (japanese ? QStringLiteral("電源投入時の設定としてコマンド %1 個。エミュレーターの用紙、"
+                                   "1 ドット 1 画素。")
+                  : QStringLiteral("%1 commands as the power-on setting; the emulator's paper, "
+                                   "1 pixel a dot."))
             .arg(input.commands.size()));
     m_view->SetReceipts(images, false);
 }

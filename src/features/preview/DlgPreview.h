@@ -17,8 +17,10 @@ class QLabel;
 class DlgPreview final : public QDialog {
     Q_OBJECT
 public:
-    // `input` says what to print each time the preview is refreshed.
-    DlgPreview(std::function<preview::PreviewInput()> input, QWidget* parent = nullptr);
+    // `input` says what to print each time the preview is refreshed; `japanese`, in which
+    // language the dialog speaks then.
+    DlgPreview(std::function<preview::PreviewInput()> input, std::function<bool()> japanese,
+               QWidget* parent = nullptr);
 
     // Prints again and shows the receipts.
     void Refresh();
@@ -31,6 +33,7 @@ public:
 
 private:
     std::function<preview::PreviewInput()> m_input;
+    std::function<bool()> m_japanese;
     PaperView* m_view = nullptr;
     QLabel* m_note = nullptr;
 };

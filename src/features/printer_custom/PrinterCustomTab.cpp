@@ -190,7 +190,7 @@ PrinterCustomTab::PrinterCustomTab(PrnCustomForm& form, PrnCustomList& list, QWi
                     }
                     return input;
                 },
-                this);
+                japanese, this);
         } else {
             m_previewDialog->Refresh();
         }

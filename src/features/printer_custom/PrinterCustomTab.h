@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class DlgPreview;
 class PrnCustomForm;
@@ -31,6 +32,9 @@ public:
     };
 
     PrinterCustomTab(PrnCustomForm& form, PrnCustomList& list, QWidget* parent = nullptr);
+
+    // Whether the window speaks Japanese, for the dialogs the tab opens itself (the preview).
+    std::function<bool()> japanese;
 
 Q_SIGNALS:
     void GroupPressed(int n);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,6 +101,8 @@ void TestPreview::previewDialogFollowsTheList() {
     PrnCustomForm form;
     PrnCustomList list(state);
     PrinterCustomTab tab(form, list);
+    bool japanese = false;
+    tab.japanese = [&japanese] { return japanese; };
     tab.resize(1000, 600);
     tab.show();
     list.Append(QStringLiteral(" Alignment >>  Center"), QStringLiteral("1B6101"),
@@ -119,6 +122,14 @@ void TestPreview::previewDialogFollowsTheList() {
     list.Publish();
     const QImage after = dialog->View()->Receipts().first();
     QVERIFY(after.height() > before.height());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview"));
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("LblPreviewNote"));
+    QVERIFY(note->text().startsWith(QStringLiteral("2 commands as the power-on setting")));
+    // It speaks the window's language.
+    japanese = true;
+    dialog->Refresh();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("プレビュー"));
+    QVERIFY(note->text().startsWith(QStringLiteral("電源投入時の設定としてコマンド 2 個")));
     if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
         tab.grab().save(shots + QStringLiteral("/printer-custom-preview-tab.png"));
         dialog->grab().save(shots + QStringLiteral("/printer-custom-preview.png"));
