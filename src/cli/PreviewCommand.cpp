@@ -137,8 +137,13 @@ int RunPreview(const QStringList& arguments) {
     }
 
     SystemFontGlyphs glyphs;
-    for (const QString& missing : glyphs.Load()) {
-        std::fprintf(stderr, "meridosa-cli: font %s missing; its characters print blank\n",
+    // The pictures are still written, but a receipt whose characters print blank is not what
+    // the printer prints: the status says so.
+    const QStringList missingFonts = glyphs.Load();
+    for (const QString& missing : missingFonts) {
+        std::fprintf(stderr,
+                     "meridosa-cli: font %s missing (Debian package xfonts-base); its characters "
+                     "print blank\n",
                      missing.toLocal8Bit().constData());
     }
     const QList<PaperRoll> receipts = preview::PrintPreview(input, &glyphs);
@@ -151,7 +156,7 @@ int RunPreview(const QStringList& arguments) {
         std::printf("%s (%d x %d dots)\n", path.toLocal8Bit().constData(), PaperRoll::kDots,
                     receipts[n - 1].Rows());
     }
-    return kDone;
+    return missingFonts.isEmpty() ? kDone : kFailed;
 }
 
 }  // namespace cli

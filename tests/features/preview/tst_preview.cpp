@@ -49,8 +49,10 @@ constexpr char kCustomization[] =
     "PCTabPosition= 4,8\r\n"
     "PCSize= 12\r\n";
 
-int Run(const QStringList& arguments, QByteArray* output = nullptr) {
+int Run(const QStringList& arguments, QByteArray* output = nullptr,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess cli;
+    cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
     if (!cli.waitForFinished(60000)) {
         cli.kill();
@@ -236,6 +238,13 @@ void TestPreview::commandLine() {
          }) {
         QCOMPARE(Run(c.arguments), c.status);
     }
+
+    // Without the fonts the picture is still written, but its characters are blank: not done.
+    QProcessEnvironment noFonts = QProcessEnvironment::systemEnvironment();
+    noFonts.insert(QStringLiteral("MERIDOSA_PAPER_FONTS"), dir.filePath(QStringLiteral("none")));
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out}, &output, noFonts),
+             1);
+    QVERIFY2(output.contains("xfonts-base"), output.constData());
 }
 
 QTEST_MAIN(TestPreview)
