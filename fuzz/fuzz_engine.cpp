@@ -1,33 +1,10 @@
 // The emulator engine fed any bytes in any chunking: every command it acts on, the user
 // setting mode and its restarts, the print settings and GS ( M. Fed whole or in chunks, it
 // answers the same and ends in the same state, and lays the same dots on its paper.
-#include <map>
 
 #include "FuzzInput.h"
 #include "sim/Paper.h"
 #include "sim/Vkm260Engine.h"
-
-namespace {
-
-// Every character a fully inked cell, so that every dot the paper lays is reached.
-class InkedGlyphs final : public GlyphSource {
-public:
-    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
-    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
-        return Inked(KanjiCell(kanjiFont));
-    }
-
-private:
-    const CellBitmap* Inked(CellSize cell) {
-        CellBitmap& bitmap = m_cells[cell.width];
-        bitmap = {cell.width, cell.height,
-                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
-        return &bitmap;
-    }
-    std::map<int, CellBitmap> m_cells;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [choice, bytes] = fuzz::Choose(fuzz::Bytes(data, size));

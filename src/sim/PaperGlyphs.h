@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,25 @@ public:
     [[nodiscard]] virtual const CellBitmap* Character(int font, char32_t unicode) = 0;
     // The JIS X 0208 character `jis` (row byte * 256 + cell byte, 2121h...) in its kanji cell.
     [[nodiscard]] virtual const CellBitmap* Kanji(int kanjiFont, std::uint16_t jis) = 0;
+};
+
+// Every character a wholly inked cell: the paper's geometry without the fonts' shapes, so that
+// tests see each cell whole and the fuzz target reaches every dot the paper lays.
+class InkedGlyphs final : public GlyphSource {
+public:
+    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
+    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
+        return Inked(KanjiCell(kanjiFont));
+    }
+
+private:
+    const CellBitmap* Inked(CellSize cell) {
+        CellBitmap& bitmap = m_cells[cell.width];
+        bitmap = {cell.width, cell.height,
+                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
+        return &bitmap;
+    }
+    std::map<int, CellBitmap> m_cells;
 };
 
 // The glyphs taken from the free bitmap fonts of Debian's xfonts-base (X11 misc-fixed and the

@@ -3,8 +3,6 @@
 // whole), NV bit images and user-defined characters dot for dot.
 #include <QtTest>
 
-#include <map>
-
 #include "core/HexString.h"
 #include "sim/Paper.h"
 #include "sim/PcfFont.h"
@@ -15,24 +13,6 @@ namespace {
 QByteArray Bytes(const char* hexText) {
     return hex::ToBytes(QString::fromLatin1(hexText).remove(QLatin1Char(' ')));
 }
-
-// Every character a wholly inked cell.
-class InkedGlyphs final : public GlyphSource {
-public:
-    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
-    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
-        return Inked(KanjiCell(kanjiFont));
-    }
-
-private:
-    const CellBitmap* Inked(CellSize cell) {
-        CellBitmap& bitmap = m_cells[cell.width];
-        bitmap = {cell.width, cell.height,
-                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
-        return &bitmap;
-    }
-    std::map<int, CellBitmap> m_cells;
-};
 
 // An engine printing on paper, on a clock the test moves.
 struct Printer {

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <map>
 
 #include "core/AppState.h"
 #include "features/preview/DlgPreview.h"
@@ -19,24 +18,6 @@
 #include "sim/PaperView.h"
 
 namespace {
-
-// Every character a wholly inked cell.
-class InkedGlyphs final : public GlyphSource {
-public:
-    const CellBitmap* Character(int font, char32_t) override { return Inked(FontCell(font)); }
-    const CellBitmap* Kanji(int kanjiFont, std::uint16_t) override {
-        return Inked(KanjiCell(kanjiFont));
-    }
-
-private:
-    const CellBitmap* Inked(CellSize cell) {
-        CellBitmap& bitmap = m_cells[cell.width];
-        bitmap = {cell.width, cell.height,
-                  std::vector<std::uint8_t>(std::size_t(cell.width * cell.height), 1)};
-        return &bitmap;
-    }
-    std::map<int, CellBitmap> m_cells;
-};
 
 constexpr char kCustomization[] =
     "MERIDOSA    Oct/29/2003  14:05\r\n"
