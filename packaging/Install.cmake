@@ -100,8 +100,10 @@ set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins are loaded at
 # run time and are not found that way.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# xfonts-base: the glyphs of the emulator's paper and of the preview.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xfonts-base")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The glyphs of the emulator's paper and of the preview (an X font package is never a
+# dependency; without it the characters print blank and preview says so).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
 # Japanese captions need a Japanese font; the display font's substitutes come from these.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho, fonts-dejavu-core")
 include(CPack)
