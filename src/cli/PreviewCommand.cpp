@@ -55,8 +55,9 @@ int RunPreview(const QStringList& arguments) {
         "the text (or a sample: heading, items at the tab stops, total, the code page's upper\n"
         "half), the NV bit images and a cut. The paper is written as a PNG picture, one pixel\n"
         "a dot, 576 pixels wide; a text with cuts of its own gives OUT-2.png and so on.\n\n"
-        "Exit status: 0 written; 1 a picture could not be written; 2 usage error, or a file\n"
-        "that cannot be read."));
+        "Exit status: 0 written; 1 a picture could not be written, or the paper's fonts are\n"
+        "missing (the pictures are written with blank characters); 2 usage error, or a file\n"
+        "that cannot be read or is not a customization file."));
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The picture to write."),
                                  QStringLiteral("OUT.png"));
