@@ -16,11 +16,11 @@
 #include "cli/CliUserPort.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 
 namespace {
 

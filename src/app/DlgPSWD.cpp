@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Session.h"
+#include "session/Session.h"
 
 DlgPSWD::DlgPSWD(Session& session, SiteConfig config, QWidget* parent)
     : QDialog(parent), m_session(session), m_config(std::move(config)) {

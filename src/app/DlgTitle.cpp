@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Session.h"
 #include "core/Version.h"
+#include "session/Session.h"
 
 namespace {
 

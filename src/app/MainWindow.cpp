@@ -31,7 +31,6 @@
 #include "app/InterfaceFrames.h"
 #include "app/LanguageView.h"
 #include "app/ManagementMode.h"
-#include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueTab.h"
@@ -52,6 +51,7 @@
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "session/Session.h"
 #include "widgets/ModalDialog.h"
 #include "widgets/Shape.h"
 

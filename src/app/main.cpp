@@ -8,7 +8,6 @@
 #include "app/SingleInstance.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/TerminationSignals.h"
 #include "core/Version.h"
@@ -19,6 +18,7 @@
 #include "link/PrintQueues.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "session/Session.h"
 
 namespace {
 

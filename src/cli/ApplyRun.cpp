@@ -8,7 +8,6 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
-#include "core/Session.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
@@ -20,6 +19,7 @@
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
+#include "session/Session.h"
 
 namespace cli {
 

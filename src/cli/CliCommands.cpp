@@ -12,7 +12,6 @@
 #include "cli/ApplyRun.h"
 #include "cli/CliUserPort.h"
 #include "core/AppState.h"
-#include "core/Session.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
@@ -36,6 +35,7 @@
 #include "features/user_fonts/FontPreview.h"
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontOperations.h"
+#include "session/Session.h"
 
 namespace cli {
 

@@ -11,10 +11,10 @@
 #include "cli/AppliedRecord.h"
 #include "cli/CliUserPort.h"
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "lan/LanSearch.h"
+#include "session/Session.h"
 
 namespace cli {
 

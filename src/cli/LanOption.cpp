@@ -8,12 +8,12 @@
 #include <array>
 
 #include "cli/ApplyRun.h"
-#include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "lan/LanSearch.h"
 #include "link/LanLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 namespace cli {
 

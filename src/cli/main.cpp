@@ -24,7 +24,6 @@
 #include "cli/TerminalSecret.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "core/Version.h"
@@ -39,6 +38,7 @@
 #include "link/PrintQueues.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "session/Session.h"
 
 namespace {
 

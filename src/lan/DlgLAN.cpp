@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/Session.h"
 #include "lan/DiscoveryProtocol.h"
+#include "session/Session.h"
 
 namespace {
 

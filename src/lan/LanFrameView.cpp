@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DlgLAN.h"
 #include "link/LanLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "widgets/ModalDialog.h"
 #include "widgets/Shape.h"
 

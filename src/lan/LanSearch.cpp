@@ -1,10 +1,10 @@
 #include "lan/LanSearch.h"
 
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "link/ReceivedDataList.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "link/DriverLink.h"
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "link/UsbLink.h"
+#include "session/Session.h"
 
 namespace {
 

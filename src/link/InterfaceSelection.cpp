@@ -1,8 +1,8 @@
 #include "link/InterfaceSelection.h"
 
-#include "core/Session.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 void InterfaceSelection::CloseSignal() {
     m_session.SetBusyPointer(true);

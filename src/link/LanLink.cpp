@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "session/Session.h"
 
 namespace {
 

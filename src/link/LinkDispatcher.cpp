@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Session.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "link/QtSerialPortDevice.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "link/SignalMonitor.h"
 
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 SignalMonitor::SignalMonitor(Session& session)
     : m_session(session), m_timer(session.clock.CreateTimer()) {

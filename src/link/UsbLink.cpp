@@ -1,7 +1,7 @@
 #include "link/UsbLink.h"
 
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 void UsbLink::OpenUsb() {
     LinkPanel& panel = m_session.links.Panel();

@@ -10,7 +10,6 @@
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
@@ -19,6 +18,7 @@
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

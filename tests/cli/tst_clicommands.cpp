@@ -7,7 +7,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
@@ -20,6 +19,7 @@
 #include "harness/VirtualClock.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

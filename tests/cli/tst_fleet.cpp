@@ -10,13 +10,13 @@
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
 #include "cli/FleetRun.h"
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/CustomizationFile.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/Session.h"
 #include "harness/ScriptedUserPort.h"
+#include "session/Session.h"
 
 // The emulator as a separate process on a pseudo-terminal; its device is the first line it
 // prints.

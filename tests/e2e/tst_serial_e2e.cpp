@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "e2e/EndToEnd.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
@@ -16,6 +15,7 @@
 #include "link/QtSerialPortDevice.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 
 namespace {
 

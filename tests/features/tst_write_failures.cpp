@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
@@ -21,6 +20,7 @@
 #include "harness/ScriptedUserPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "harness/CannedLink.h"
 
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 CannedLink::CannedLink(Session& session) : m_session(session) {
     replies.insert(QStringLiteral("1D4901"), QStringLiteral("35"));

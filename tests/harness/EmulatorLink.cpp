@@ -1,8 +1,8 @@
 #include "harness/EmulatorLink.h"
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 void EmulatorLink::Open() {

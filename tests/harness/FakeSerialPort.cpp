@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 bool FakeSerialPort::Open(const SerialLineSettings& settings) {

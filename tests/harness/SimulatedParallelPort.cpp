@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/Session.h"
 #include "link/LinkDispatcher.h"
 #include "link/ParallelLink.h"
+#include "session/Session.h"
 
 QByteArray SimulatedParallelPort::DataWrites() const {
     QByteArray data;

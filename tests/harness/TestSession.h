@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "core/AppState.h"
-#include "core/Session.h"
 #include "harness/EmulatorLink.h"
 #include "harness/ScriptedUserPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 // A session as operations run in tests: virtual time, a scripted user, and the emulator behind

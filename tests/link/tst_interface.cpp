@@ -8,7 +8,6 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "core/Session.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/ScriptedUserPort.h"
 #include "harness/SimulatedParallelPort.h"
@@ -17,6 +16,7 @@
 #include "link/InterfaceSelection.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "harness/ScriptedUserPort.h"
@@ -13,6 +12,7 @@
 #include "link/LinkDispatcher.h"
 #include "link/ParallelLink.h"
 #include "link/ReceivedDataList.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

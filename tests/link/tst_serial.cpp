@@ -2,13 +2,13 @@
 // byte, the "Send Error!" question, receive waits, the DSR lamp.
 #include <QtTest>
 
-#include "core/Session.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/ScriptedUserPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/files/Registration.h"
 #include "features/info/ModelCheck.h"
 #include "features/memsw/UserSettingCommands.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "core/RegularFile.h"
-#include "core/Session.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/custom_values/CustomizedValueOperations.h"
@@ -13,6 +12,7 @@
 #include "features/printer_custom/PrnCustomList.h"
 #include "features/printer_custom/PrnCustomOperations.h"
 #include "formats/CustomizationFile.h"
+#include "session/Session.h"
 
 namespace {
 

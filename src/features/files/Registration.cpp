@@ -1,7 +1,7 @@
 #include "features/files/Registration.h"
 
-#include "core/Session.h"
 #include "features/info/ModelCheck.h"
+#include "session/Session.h"
 
 namespace {
 

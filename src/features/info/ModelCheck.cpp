@@ -1,8 +1,8 @@
 #include "features/info/ModelCheck.h"
 
-#include "core/Session.h"
 #include "features/info/InfoProtocol.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 QString NoReplyText(Session& session) {
     const QString place = session.links.Place();

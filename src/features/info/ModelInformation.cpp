@@ -1,11 +1,11 @@
 #include "features/info/ModelInformation.h"
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/info/InfoProtocol.h"
 #include "features/info/ModelCheck.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "link/LinkDispatcher.h"
+#include "session/Session.h"
 
 namespace {
 constexpr int kProgressStart = 10;

@@ -1,12 +1,12 @@
 #include "features/memsw/MemorySwitchOperations.h"
 
-#include "core/Session.h"
 #include "features/files/Registration.h"
 #include "features/info/ModelCheck.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "features/memsw/MemorySwitchEditor.h"
 #include "features/memsw/MemorySwitchProtocol.h"
 #include "features/memsw/UserSettingCommands.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "core/Session.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/preview/DlgPreview.h"
+#include "session/Session.h"
 #include "sim/PaperView.h"
 #include "widgets/Shape.h"
 

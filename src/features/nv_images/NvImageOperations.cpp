@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/info/ModelCheck.h"
 #include "features/nv_images/NvImageSelection.h"
 #include "features/nv_images/PictureLoader.h"
+#include "session/Session.h"
 
 namespace nvbi {
 

@@ -1,11 +1,11 @@
 #include "features/print_assist/PrintAssistOperations.h"
 
-#include "core/Session.h"
 #include "features/files/Registration.h"
 #include "features/info/ModelCheck.h"
 #include "link/Link.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "features/printer_custom/PrnCustomOperations.h"
 
 #include "core/HexString.h"
-#include "core/Session.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "features/files/Registration.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
 #include "features/printer_custom/PrnCustomList.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "core/Session.h"
 #include "features/files/Registration.h"
 #include "features/user_fonts/FontDataFile.h"
 #include "features/user_fonts/UserFontCommands.h"
 #include "features/user_fonts/UserFontEditor.h"
+#include "session/Session.h"
 
 namespace {
 
