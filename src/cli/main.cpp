@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -160,6 +161,33 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::queue, true},         {&Options::skipCompliant, false},
 };
 
+// Options that only some commands take: given to any other command they are a usage error.
+struct CommandOption {
+    QCommandLineOption Options::*option;
+    std::array<const char*, 2> commands;  // the command words that take it
+    const char* named;                    // how the usage error names them
+};
+
+constexpr CommandOption kCommandOptions[] = {
+    {&Options::dither, {"nvbi convert"}, "nvbi convert"},
+    {&Options::preview, {"nvbi convert", "font convert"}, "nvbi convert and font convert"},
+    {&Options::hex, {"assist text"}, "assist text"},
+    {&Options::noLf, {"assist text"}, "assist text"},
+    {&Options::repeat, {"assist text"}, "assist text"},
+    {&Options::level, {"management set-code"}, "management set-code"},
+    {&Options::font, {"font"}, "font register and font convert"},
+    {&Options::verify, {"apply"}, "apply"},
+    {&Options::skipCompliant, {"apply"}, "apply"},
+    {&Options::devicesFrom, {"apply", "check"}, "apply and check"},
+    {&Options::parallel, {"apply", "check"}, "apply and check"},
+};
+
+// Whether the command line's words begin with `command` ("nvbi convert").
+bool IsCommand(const QStringList& args, const char* command) {
+    const QStringList words = QString::fromLatin1(command).split(u' ');
+    return args.mid(0, words.size()) == words;
+}
+
 [[noreturn]] void UsageError(const QString& message) {
     std::fprintf(stderr, "meridosa-cli: %s\nTry meridosa-cli --help.\n",
                  message.toLocal8Bit().constData());
@@ -168,6 +196,52 @@ constexpr PassedOption kPassedOptions[] = {
 
 void Print(const QString& text) {
     std::printf("%s\n", text.toLocal8Bit().constData());
+}
+
+// What a command printed, then its error lines; its status.
+int Report(int status, const QStringList& output, const QStringList& errors) {
+    for (const QString& line : output) {
+        Print(line);
+    }
+    for (const QString& line : errors) {
+        if (!line.isEmpty()) {
+            std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
+        }
+    }
+    return status;
+}
+
+void CheckCommandOptions(const QCommandLineParser& parser, const Options& o,
+                         const QStringList& args) {
+    for (const CommandOption& entry : kCommandOptions) {
+        const QCommandLineOption& option = o.*entry.option;
+        const auto takes = [&args](const char* command) {
+            return command != nullptr && IsCommand(args, command);
+        };
+        if (parser.isSet(option) &&
+            std::none_of(entry.commands.begin(), entry.commands.end(), takes)) {
+            UsageError(QStringLiteral("--%1 is an option of %2")
+                           .arg(option.names().first(), QLatin1String(entry.named)));
+        }
+    }
+}
+
+void TakesNoArguments(const QStringList& args) {
+    if (args.size() != 1) {
+        UsageError(args.first() + QStringLiteral(" takes no arguments"));
+    }
+}
+
+// The printer's link opened as the settings and options chose it, or the LAN printer at
+// `lanAddress` when one is given.
+void OpenPrinter(Session& session, const QString& lanAddress) {
+    if (!lanAddress.isEmpty()) {
+        cli::OpenLanPrinter(session, lanAddress);
+        return;
+    }
+    InstallLinks(session);
+    session.links.SetLinkOpen(true);
+    session.links.OpenLink();
 }
 
 int Choice(const QString& value, const QStringList& accepted, const char* option) {
@@ -271,21 +345,7 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     InterfaceSettings link = InterfaceSettings::From(state);
     const bool parallel = parser.isSet(o.lpt) || parser.isSet(o.parport);
     link.Interface = parallel ? InterfaceKind::Parallel : InterfaceKind::Serial;
-    if (!apply) {
-        for (const QCommandLineOption* option : {&o.verify, &o.skipCompliant}) {
-            if (parser.isSet(*option)) {
-                UsageError(
-                    QStringLiteral("--%1 is an option of apply").arg(option->names().first()));
-            }
-        }
-    }
     if (!apply && !check) {
-        for (const QCommandLineOption* option : {&o.devicesFrom, &o.parallel}) {
-            if (parser.isSet(*option)) {
-                UsageError(QStringLiteral("--%1 is an option of apply and check")
-                               .arg(option->names().first()));
-            }
-        }
         if (parser.values(o.com).size() > 1 || parser.values(o.device).size() > 1 ||
             parser.values(o.lan).size() > 1) {
             UsageError(QStringLiteral("only apply and check take several printers"));
@@ -421,13 +481,7 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
     port.ShowProgressFor(device);
     Session session(state, clock, port);
     const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
-    if (lan) {
-        cli::OpenLanPrinter(session, device.mid(qsizetype(std::strlen(cli::kLanPrefix))));
-    } else {
-        InstallLinks(session);
-        session.links.SetLinkOpen(true);
-        session.links.OpenLink();
-    }
+    OpenPrinter(session, lan ? device.mid(qsizetype(std::strlen(cli::kLanPrefix))) : QString());
     if (state.LinkError) {
         cli::PrinterReport report;
         report.device = device;
@@ -713,62 +767,29 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) {
         UsageError(QStringLiteral("no command given"));
     }
+    CheckCommandOptions(parser, o, args);
     // nvbi convert and font convert work on files alone: no printer, no link.
-    const bool nvbiConvert =
-        args.mid(0, 2) == QStringList{QStringLiteral("nvbi"), QStringLiteral("convert")};
-    const bool fontConvert =
-        args.mid(0, 2) == QStringList{QStringLiteral("font"), QStringLiteral("convert")};
-    if (!nvbiConvert && parser.isSet(o.dither)) {
-        UsageError(QStringLiteral("--dither is an option of nvbi convert"));
-    }
-    if (!nvbiConvert && !fontConvert && parser.isSet(o.preview)) {
-        UsageError(QStringLiteral("--preview is an option of nvbi convert and font convert"));
-    }
-    if (nvbiConvert) {
+    if (IsCommand(args, "nvbi convert")) {
         if (args.size() != 4) {
             UsageError(QStringLiteral("nvbi convert takes a picture and the .nvb file to write"));
         }
         QString message;
         const int status = cli::ConvertToNvb(args[2], args[3], parser.value(o.preview),
                                              parser.isSet(o.dither), message);
-        if (status == cli::kDone) {
-            Print(message);
-        } else {
-            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(message));
-        }
-        return status;
+        return status == cli::kDone ? Report(status, {message}, {}) : Report(status, {}, {message});
     }
     if (args.first() == QLatin1String("queues")) {
-        if (args.size() != 1) {
-            UsageError(QStringLiteral("queues takes no arguments"));
-        }
+        TakesNoArguments(args);
         QString error;
         const std::vector<SystemPrinter> printers = ListSystemPrinters(&error);
         if (!error.isEmpty()) {
-            std::fprintf(stderr, "meridosa-cli: the print queues cannot be listed: %s\n",
-                         error.toLocal8Bit().constData());
-            return cli::kFailed;
+            return Report(cli::kFailed, {},
+                          {QStringLiteral("the print queues cannot be listed: ") + error});
         }
-        for (const QString& line : cli::QueueListing(printers, parser.isSet(o.json))) {
-            Print(line);
-        }
-        return cli::kDone;
-    }
-    const bool assistText =
-        args.mid(0, 2) == QStringList{QStringLiteral("assist"), QStringLiteral("text")};
-    for (const QCommandLineOption* option : {&o.hex, &o.noLf, &o.repeat}) {
-        if (!assistText && parser.isSet(*option)) {
-            UsageError(
-                QStringLiteral("--%1 is an option of assist text").arg(option->names().first()));
-        }
+        return Report(cli::kDone, cli::QueueListing(printers, parser.isSet(o.json)), {});
     }
     const int repeat = parser.isSet(o.repeat) ? Number(parser.value(o.repeat), 1, 99, "repeat") : 1;
-    const bool setCode =
-        args.mid(0, 2) == QStringList{QStringLiteral("management"), QStringLiteral("set-code")};
-    if (!setCode && parser.isSet(o.level)) {
-        UsageError(QStringLiteral("--level is an option of management set-code"));
-    }
-    if (setCode) {
+    if (IsCommand(args, "management set-code")) {
         if (args.size() != 2) {
             UsageError(
                 QStringLiteral("management set-code takes no argument: the code is "
@@ -787,10 +808,8 @@ int main(int argc, char** argv) {
         if (fontIndex < 0) {
             UsageError(QStringLiteral("%1 takes --font A, B or C").arg(args.mid(0, 2).join(u' ')));
         }
-    } else if (parser.isSet(o.font)) {
-        UsageError(QStringLiteral("--font is an option of font register and font convert"));
     }
-    if (fontConvert) {
+    if (IsCommand(args, "font convert")) {
         // A file to file round trip: no printer, no settings.
         if (args.size() != 4) {
             UsageError(QStringLiteral("font convert takes IN and OUT"));
@@ -799,19 +818,11 @@ int main(int argc, char** argv) {
         QStringList errors;
         const int status = cli::ConvertFontData(args[2], args[3], fontIndex,
                                                 parser.value(o.preview), output, errors);
-        for (const QString& line : output) {
-            Print(line);
-        }
-        for (const QString& line : errors) {
-            std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
-        }
-        return status;
+        return Report(status, output, errors);
     }
     if (args.first() == QLatin1String("discover")) {
         // The LAN search: no printer link, only the discovery group.
-        if (args.size() != 1) {
-            UsageError(QStringLiteral("discover takes no arguments"));
-        }
+        TakesNoArguments(args);
         AppState state;
         state.ManagementMode = true;  // the grid's Flg and Overrap columns
         LookupHostIp(state.HostIpAddress);
@@ -821,31 +832,17 @@ int main(int argc, char** argv) {
         QStringList output;
         QString error;
         const int status = cli::Discover(session, parser.isSet(o.json), 1000, output, error);
-        for (const QString& line : output) {
-            Print(line);
-        }
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
-        }
-        return status;
+        return Report(status, output, {error});
     }
     if (args.first() == QLatin1String("inventory")) {
         // The LAN search, then each printer found asked who it is.
-        if (args.size() != 1) {
-            UsageError(QStringLiteral("inventory takes no arguments"));
-        }
+        TakesNoArguments(args);
         AppState state;
         LookupHostIp(state.HostIpAddress);
         QStringList output;
         QString error;
         const int status = cli::Inventory(state, parser.isSet(o.json), 1000, output, error);
-        for (const QString& line : output) {
-            Print(line);
-        }
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "meridosa-cli: %s\n", qPrintable(error));
-        }
-        return status;
+        return Report(status, output, {error});
     }
     const cli::Command* command = nullptr;
     QStringList arguments;
@@ -878,13 +875,7 @@ int main(int argc, char** argv) {
     RealClock clock;
     CliUserPort port(parser.isSet(o.yes), retries);
     Session session(state, clock, port);
-    if (parser.isSet(o.lan)) {
-        cli::OpenLanPrinter(session, parser.value(o.lan));
-    } else {
-        InstallLinks(session);
-        session.links.SetLinkOpen(true);
-        session.links.OpenLink();
-    }
+    OpenPrinter(session, parser.value(o.lan));
     if (state.LinkError) {
         return cli::kFailed;
     }
@@ -896,10 +887,7 @@ int main(int argc, char** argv) {
     context.flags.hex = parser.isSet(o.hex);
     context.flags.noLineFeed = parser.isSet(o.noLf);
     context.flags.repeat = repeat;
-    const int status = cli::Run(*command, arguments, context);
-    for (const QString& line : context.output) {
-        Print(line);
-    }
+    const int status = Report(cli::Run(*command, arguments, context), context.output, {});
     session.links.CloseLink();
     return status;
 }

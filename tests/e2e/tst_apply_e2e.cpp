@@ -291,6 +291,26 @@ void TestApplyEndToEnd::usageErrorsTouchNoPrinter() {
         QVERIFY2(run.status == 2, qPrintable(args.join(QLatin1Char(' ')) + QStringLiteral(": ") +
                                              QString::number(run.status)));
     }
+    // An option of other commands, whatever the command, names the commands that take it.
+    const struct {
+        QStringList args;
+        const char* error;
+    } foreignOptions[] = {
+        {{"check", file, "--skip-compliant"}, "--skip-compliant is an option of apply"},
+        {{"cv", "get", "--devices-from", file}, "--devices-from is an option of apply and check"},
+        {{"nvbi", "register", file, "--dither"}, "--dither is an option of nvbi convert"},
+        {{"info", "--preview", "x.png"}, "--preview is an option of nvbi convert and font convert"},
+        {{"assist", "feed", "--repeat", "2"}, "--repeat is an option of assist text"},
+        {{"memsw", "get", "--level", "full"}, "--level is an option of management set-code"},
+        {{"nvbi", "convert", file, "out.nvb", "--font", "A"},
+         "--font is an option of font register and font convert"},
+    };
+    for (const auto& [args, error] : foreignOptions) {
+        const CliRun run = RunCli(args + QStringList{QStringLiteral("--device"), device});
+        QVERIFY2(run.status == 2 && run.err.startsWith(QStringLiteral("meridosa-cli: ") +
+                                                       QLatin1String(error) + u'\n'),
+                 qPrintable(args.join(QLatin1Char(' ')) + QStringLiteral(": ") + run.err));
+    }
 
     // Files that are not what they claim are refused, with the reason, before any printer is
     // opened; a printer that is not there (COM1 on this machine) is not even looked for.
