@@ -17,6 +17,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/StartupValues.h"
+#include "e2e/EndToEnd.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
@@ -65,34 +66,13 @@ private:
     qint64 m_waitedMs = 0;
 };
 
-class Emulator {
-public:
-    Emulator() {
-        m_process.start(QStringLiteral(VKM260_SIM), {});
-        if (m_process.waitForReadyRead(10000)) {
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        }
-    }
-    ~Emulator() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-    [[nodiscard]] const QString& Device() const { return m_device; }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
-
 // Milliseconds meridosa-cli takes to replay `file` onto fresh emulators, -1 when it failed.
 double TimeCli(const QString& file, int printers, const QString& home) {
-    std::vector<std::unique_ptr<Emulator>> emulators;
+    std::vector<std::unique_ptr<Simulator>> emulators;
     QStringList args{QStringLiteral("apply"), file, QStringLiteral("--parallel"),
                      QString::number(printers)};
     for (int i = 0; i < printers; ++i) {
-        emulators.push_back(std::make_unique<Emulator>());
+        emulators.push_back(std::make_unique<Simulator>(QStringList{}, false));
         args << QStringLiteral("--device") << emulators.back()->Device();
     }
     QProcess cli;
@@ -113,7 +93,7 @@ double TimeCli(const QString& file, int printers, const QString& home) {
 
 // One replay in this process: its wall time and the waits it made, in milliseconds.
 std::pair<double, double> TimeInProcess(const QString& file) {
-    Emulator emulator;
+    const Simulator emulator({}, false);
     AppState state;
     state.StartingUp = false;
     state.DensityPaperNames = InitialDensityPaperNames();

@@ -12,12 +12,12 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "e2e/EndToEnd.h"
 #include "sim/Paper.h"
 #include "sim/PaperGlyphs.h"
 #include "sim/Vkm260Engine.h"
@@ -55,14 +55,12 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
 
 // The median answer time in milliseconds of vkm260-sim started with `arguments`.
 double AnswerMs(const QStringList& arguments, bool printing) {
-    QProcess sim;
-    sim.start(QStringLiteral(VKM260_SIM), arguments);
-    if (!sim.waitForReadyRead(10000)) {
+    const Simulator sim(arguments, false);
+    if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
         return -1;
     }
-    const QByteArray device = sim.readLine().trimmed();
-    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    const int fd = ::open(sim.Device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     termios raw{};
     tcgetattr(fd, &raw);
     cfmakeraw(&raw);
@@ -94,8 +92,6 @@ double AnswerMs(const QStringList& arguments, bool printing) {
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     ::close(fd);
-    sim.terminate();
-    sim.waitForFinished(5000);
     std::sort(times.begin(), times.end());
     return times.empty() ? -1 : times[times.size() / 2];
 }

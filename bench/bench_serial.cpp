@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/HexString.h"
+#include "e2e/EndToEnd.h"
 #include "features/info/ModelInfoDisplay.h"
 #include "features/info/ModelInformation.h"
 #include "link/LinkDispatcher.h"
@@ -146,14 +146,12 @@ double SendBenchmark() {
 }
 
 double GetInformationBenchmark() {
-    QProcess sim;
-    sim.start(QStringLiteral(VKM260_SIM), {});
-    if (!sim.waitForReadyRead(10000)) {
+    const Simulator sim({}, false);
+    if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
         return -1;
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    Program program(device);
+    Program program(sim.Device());
     ModelInfoDisplay display;
     ModelInformation information(program.session, display);
 
@@ -168,8 +166,6 @@ double GetInformationBenchmark() {
         "(b) Get Information against vkm260-sim: %.1f ms; mandated waits: %.0f ms; "
         "ratio %.3f (goal <= 1.10); model %s\n",
         wallMs, kMandatedMs, ratio, qPrintable(display.modelId[0]));
-    sim.terminate();
-    sim.waitForFinished(5000);
     return ratio;
 }
 

@@ -1,13 +1,15 @@
 #include "e2e/EndToEnd.h"
 
 #include <QFile>
+#include <QJsonDocument>
 
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
 
-Simulator::Simulator(const QStringList& arguments) {
+Simulator::Simulator(const QStringList& arguments, bool logReceived) {
     m_process.setProgram(QStringLiteral(VKM260_SIM));
-    m_process.setArguments(QStringList{QStringLiteral("--log"), LogPath()} + arguments);
+    m_process.setArguments(logReceived ? QStringList{QStringLiteral("--log"), LogPath()} + arguments
+                                       : arguments);
     m_process.start();
     if (m_process.waitForReadyRead(10000)) {
         m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
@@ -25,6 +27,23 @@ QString Simulator::Received() const {
         return {};
     }
     return QString::fromLatin1(log.readAll()).remove(QLatin1Char('\n'));
+}
+
+StatefulPrinter::StatefulPrinter(const QStringList& options, const QJsonObject& state) {
+    if (!state.isEmpty()) {
+        QFile file(StatePath());
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QJsonDocument(state).toJson());
+        }
+    }
+    sim =
+        std::make_unique<Simulator>(QStringList{QStringLiteral("--state"), StatePath()} + options);
+}
+
+QJsonObject StatefulPrinter::State() const {
+    QFile file(StatePath());
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
 }
 
 Program::Program(const QString& device, bool management) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -10,10 +12,11 @@
 #include "session/Session.h"
 
 // The emulator as a separate process on a pseudo-terminal; its device is the first line it
-// prints.
+// prints. It logs what it received for Received() unless `logReceived` is false (benchmarks
+// time it without the log).
 class Simulator {
 public:
-    explicit Simulator(const QStringList& arguments);
+    explicit Simulator(const QStringList& arguments, bool logReceived = true);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -33,6 +36,20 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_device;
+};
+
+// An emulator that keeps its non-volatile memory in a state file, started from `state` if
+// given.
+struct StatefulPrinter {
+    explicit StatefulPrinter(const QStringList& options = {}, const QJsonObject& state = {});
+
+    [[nodiscard]] QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }
+    // What the printer keeps over a power cycle; empty when the emulator wrote nothing.
+    [[nodiscard]] QJsonObject State() const;
+    [[nodiscard]] QString Device() const { return sim->Device(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Simulator> sim;
 };
 
 // The program's session on the real clock with a real serial port on `device`.

@@ -31,32 +31,6 @@ const QByteArray kFile =
 // The file's switches as the emulator keeps them: bit 1 is bit 0 of each byte.
 const QJsonArray kFileSwitches{0x81, 0xCB, 0x00, 0x20};
 
-// An emulator that keeps its non-volatile memory in a state file, started from `state` if
-// given.
-struct StatefulPrinter {
-    explicit StatefulPrinter(const QStringList& options = {}, const QJsonObject& state = {}) {
-        if (!state.isEmpty()) {
-            QFile file(StatePath());
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(QJsonDocument(state).toJson());
-            }
-        }
-        sim = std::make_unique<Simulator>(QStringList{QStringLiteral("--state"), StatePath()} +
-                                          options);
-    }
-
-    [[nodiscard]] QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }
-    [[nodiscard]] QJsonObject State() const {
-        QFile file(StatePath());
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                              : QJsonObject();
-    }
-    [[nodiscard]] QString Device() const { return sim->Device(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Simulator> sim;
-};
-
 QString WriteFile(const QTemporaryDir& dir, const QByteArray& content) {
     const QString path = dir.filePath(QStringLiteral("shop.cvf"));
     QFile file(path);

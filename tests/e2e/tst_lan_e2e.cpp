@@ -25,21 +25,11 @@ const QByteArray kFile =
 const QJsonArray kFileSwitches{0x81, 0xCB, 0x00, 0x20};
 
 // An emulated LAN printer at `address` that keeps its non-volatile memory in a state file.
-struct LanPrinter {
-    explicit LanPrinter(const char* address, const QStringList& options = {}) {
-        sim = std::make_unique<Simulator>(
-            QStringList{QStringLiteral("--lan"), QString::fromLatin1(address),
-                        QStringLiteral("--no-discovery"), QStringLiteral("--state"), StatePath()} +
-            options);
-    }
-    [[nodiscard]] QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }
-    [[nodiscard]] QJsonObject State() const {
-        QFile file(StatePath());
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                              : QJsonObject();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<Simulator> sim;
+struct LanPrinter : StatefulPrinter {
+    explicit LanPrinter(const char* address, const QStringList& options = {})
+        : StatefulPrinter(QStringList{QStringLiteral("--lan"), QString::fromLatin1(address),
+                                      QStringLiteral("--no-discovery")} +
+                          options) {}
 };
 
 }  // namespace
