@@ -27,10 +27,14 @@ function(meridosa_precompile target)
 endfunction()
 
 # meridosa_reuse_precompiled(<target> <from>): <target> uses the precompiled header of <from>
-# (same compiler options, no header of its own to build).
+# (same compiler options, no header of its own to build). Its automoc file is left out: a test
+# includes its own .moc, so that file is empty, and loading the header for it costs seconds.
 function(meridosa_reuse_precompiled target from)
     if(MERIDOSA_PCH)
         target_precompile_headers(${target} REUSE_FROM ${from})
+        set_source_files_properties(
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
