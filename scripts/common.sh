@@ -10,8 +10,9 @@ base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plu
 libqt6test6 fonts-ipafont-mincho fonts-dejavu-core libcups2-dev zlib1g-dev xfonts-base"
 # What the print-queue test adds: a cupsd of its own with raw queues (gziptoany).
 cups_packages="cups-daemon cups-client cups-core-drivers"
-# What the fleet tests add: Debian's JSON Schema validator and Ansible (tests/fleet).
-fleet_packages="python3-jsonschema ansible"
+# What the fleet tests add: Debian's JSON Schema validator and Ansible's engine alone
+# (tests/fleet): the collection needs nothing of the community collections.
+fleet_packages="python3-jsonschema ansible-core"
 # What the fuzz targets add: clang with libFuzzer and the sanitizers' runtimes.
 fuzz_packages="clang libclang-rt-14-dev"
 # What the package check adds: lintian, and file and binutils for cpack's stripping and

@@ -23,6 +23,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet  # noqa: E402
 
+CALLBACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "callback_plugins")
+
 PLAYBOOK = """
 - name: Receipt printers brought to the chain's customization
   hosts: store
@@ -52,7 +54,8 @@ INFO_PLAYBOOK = """
 
 
 class Play:
-    """ansible-playbook in the workspace, its results read through the json callback."""
+    """ansible-playbook in the workspace, its results read through the callback in
+    callback_plugins/."""
 
     def __init__(self, cli, collections, workspace, forks):
         self.cli = cli
@@ -60,10 +63,14 @@ class Play:
         self.folder = os.path.join(workspace.path, "ansible")
         os.makedirs(self.folder)
         with open(os.path.join(self.folder, "ansible.cfg"), "w") as f:
-            f.write("[defaults]\nforks = %d\ncollections_path = %s\nstdout_callback = json\n"
+            f.write("[defaults]\nforks = %d\ncollections_path = %s\n"
+                    "stdout_callback = fleet_results\ncallback_plugins = %s\n"
+                    # What ansible-core brings, as where the community collections are not
+                    # installed.
+                    "collections_scan_sys_path = false\n"
                     "local_tmp = %s/tmp\nretry_files_enabled = false\n"
                     "interpreter_python = /usr/bin/python3\n" %
-                    (forks, collections, self.folder))
+                    (forks, collections, CALLBACKS, self.folder))
         for name, text in (("site.yml", PLAYBOOK), ("info.yml", INFO_PLAYBOOK)):
             with open(os.path.join(self.folder, name), "w") as f:
                 f.write(text)
@@ -103,7 +110,7 @@ class Outcome:
     def __init__(self, status, report):
         self.status = status
         self.stats = report["stats"]
-        self.results = report["plays"][0]["tasks"][0]["hosts"]
+        self.results = report["results"]
 
     def hosts(self, counter):
         return sorted(h for h, s in self.stats.items() if s.get(counter, 0) > 0)
