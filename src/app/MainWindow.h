@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/MenuBar.h"
 #include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "link/InterfaceSelection.h"
@@ -143,8 +144,7 @@ private:
     std::unique_ptr<PrintAssistFeature> m_assist;
     std::unique_ptr<NvImagesFeature> m_nvImages;
     InterfaceSelection m_interfaces{m_session};
-    std::map<QString, QAction*> m_actions;
-    std::map<QString, QMenu*> m_menus;
+    MenuEntries m_menuEntries;
     QTabWidget* m_ssTabMain = nullptr;
     InterfaceFrames* m_frames = nullptr;
     int m_designTabHeight = 0;  // the tab strip's height in the design font
