@@ -9,7 +9,8 @@
 #include "widgets/ModalDialog.h"
 
 NvImagesFeature::NvImagesFeature(const FeatureContext& context) : m_context(context) {
-    m_panel = new NvImagesEtcPanel;
+    // Inside the window from the start, as the window places it on its Etc. tab.
+    m_panel = new NvImagesEtcPanel(m_context.window);
     connect(m_panel, &NvImagesEtcPanel::SetClicked, this, &NvImagesFeature::OpenDialog);
     connect(m_panel, &NvImagesEtcPanel::PrintClicked, this,
             [this](int k) { m_context.run([this, k] { PrintNvImage(m_context.session, k); }); });

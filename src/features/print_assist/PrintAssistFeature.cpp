@@ -11,7 +11,8 @@
 
 PrintAssistFeature::PrintAssistFeature(const FeatureContext& context, ModelInfoDisplay& info)
     : m_context(context) {
-    m_panel = new PrintAssistEtcPanel;
+    // Inside the window from the start, as the window places it on its Etc. tab.
+    m_panel = new PrintAssistEtcPanel(m_context.window);
     connect(m_panel, &PrintAssistEtcPanel::SendDataClicked, this,
             [this](const QString& text, bool asHex, bool addLineFeed, int repeat) {
                 m_context.run([&] { m_assist.SendTestData(text, asHex, addLineFeed, repeat); });
