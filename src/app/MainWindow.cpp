@@ -6,13 +6,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,20 +29,18 @@
 #include "app/InterfaceFrames.h"
 #include "app/LanguageView.h"
 #include "app/ManagementMode.h"
+#include "app/MenuBar.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
-#include "features/custom_values/CustomizedValueTab.h"
-#include "features/info/ModelInfoTab.h"
-#include "features/memsw/DlgMemSW.h"
+#include "features/custom_values/CustomizedValueFeature.h"
+#include "features/files/FilesFeature.h"
+#include "features/info/InfoFeature.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
-#include "features/memsw/MemorySwitchTab.h"
-#include "features/nv_images/DlgNVBI.h"
-#include "features/nv_images/NvImageOperations.h"
-#include "features/nv_images/NvImagesEtcPanel.h"
-#include "features/print_assist/PrintAssistEtcPanel.h"
-#include "features/print_assist/PrintAssistMenu.h"
-#include "features/printer_custom/PrinterCustomTab.h"
-#include "features/user_fonts/UserFontsTab.h"
+#include "features/memsw/MemorySwitchFeature.h"
+#include "features/nv_images/NvImagesFeature.h"
+#include "features/print_assist/PrintAssistFeature.h"
+#include "features/printer_custom/PrinterCustomFeature.h"
+#include "features/user_fonts/UserFontsFeature.h"
 #include "lan/HostAddress.h"
 #include "lan/LanFrameView.h"
 #include "link/DlgIFSet.h"
@@ -64,113 +60,6 @@ constexpr int kPrinterCustomTab = 3;
 constexpr int kUserFontsTab = 4;
 constexpr int kEtcTab = 5;
 constexpr int kTabCount = 6;
-
-// The menu bar as data: a Menu entry opens a submenu that the next End closes.
-enum class Item { Menu, Action, Check, Separator, End };
-struct MenuItem {
-    Item kind;
-    const char* name = "";
-    const char* shortcut = "";
-};
-
-constexpr MenuItem kMenuBar[] = {
-    {Item::Menu, "MnuFile"},
-    {Item::Action, "MnuFileOpen", "Ctrl+O"},
-    {Item::Action, "MnuFileSave", "Ctrl+S"},
-    {Item::Action, "MnuFileSaveNew", "Ctrl+A"},
-    {Item::Separator},
-    {Item::Action, "MnuFileReadFont"},
-    {Item::Action, "MnuFileSaveFont"},
-    {Item::Separator},
-    {Item::Menu, "MnuFilePrintSub"},
-    {Item::Action, "MnuFileSendSelfTest"},
-    {Item::Action, "MnuFileSendMemPrint"},
-    {Item::Action, "MnuFileSendHexMode"},
-    {Item::Separator},
-    {Item::Action, "MnuFileSendLF10"},
-    {Item::Action, "MnuFileSendInit"},
-    {Item::Action, "MnuFileSendPCut"},
-    {Item::Action, "MnuFileSendReset"},
-    {Item::Action, "MnuFileSendDeviceName"},
-    {Item::Separator},
-    {Item::Action, "MnuFileCmdBuzzer"},
-    {Item::Action, "MnuFileCmdDrawer(0)"},
-    {Item::Action, "MnuFileCmdDrawer(1)"},
-    {Item::Separator},
-    {Item::Action, "MnuFileReceiveData"},
-    {Item::End},
-    {Item::Separator, "MnuSepaFHist"},
-    {Item::Action, "MnuFileHistory(0)"},
-    {Item::Action, "MnuFileHistory(1)"},
-    {Item::Action, "MnuFileHistory(2)"},
-    {Item::Action, "MnuFileHistory(3)"},
-    {Item::Action, "MnuFileHistory(4)"},
-    {Item::Action, "MnuFileHistory(5)"},
-    {Item::Action, "MnuFileHistory(6)"},
-    {Item::Action, "MnuFileHistory(7)"},
-    {Item::Action, "MnuFileHistory(8)"},
-    {Item::Action, "MnuFileHistory(9)"},
-    {Item::Separator},
-    {Item::Action, "MnuFileExit"},
-    {Item::End},
-
-    {Item::Menu, "MnuEdit"},
-    {Item::Action, "MnuEditDelete", "Ctrl+D"},
-    {Item::Action, "MnuEditCut", "Ctrl+X"},
-    {Item::Action, "MnuEditCopy", "Ctrl+C"},
-    {Item::Action, "MnuEditPaste", "Ctrl+V"},
-    {Item::Separator},
-    {Item::Action, "MnuEditReverse"},
-    {Item::Action, "MnuEditInvert"},
-    {Item::Action, "MnuEditVTurn"},
-    {Item::Action, "MnuEditHTurn"},
-    {Item::End},
-
-    {Item::Menu, "MnuSet"},
-    {Item::Action, "MnuSetInterface"},
-    {Item::Separator},
-    {Item::Check, "MnuSetAutoRegist"},
-    {Item::Check, "MnuSetModelCheck"},
-    {Item::Separator},
-    {Item::Action, "MnuSetNVBI"},
-    {Item::Separator, "MnuSepaS2"},
-    {Item::Action, "MnuSetSpecialMode"},
-    {Item::Action, "MnuSetHistFileClear"},
-    {Item::End},
-
-    {Item::Menu, "MnuView"},
-    {Item::Action, "MnuViewCloseSignal"},
-    {Item::Action, "MnuViewOpenSignal"},
-    {Item::Menu, "MnuViewSignalTimingT"},
-    {Item::Check, "MnuSetSignalTiming(0)"},
-    {Item::Check, "MnuSetSignalTiming(1)"},
-    {Item::Check, "MnuSetSignalTiming(2)"},
-    {Item::Check, "MnuSetSignalTiming(3)"},
-    {Item::Check, "MnuSetSignalTiming(4)"},
-    {Item::Check, "MnuSetSignalTiming(5)"},
-    {Item::End},
-    {Item::Separator},
-    {Item::Action, "MnuViewChangeTab(0)"},
-    {Item::Action, "MnuViewChangeTab(1)"},
-    {Item::Action, "MnuViewChangeTab(2)"},
-    {Item::Action, "MnuViewChangeTab(3)"},
-    {Item::Action, "MnuViewChangeTab(4)"},
-    {Item::Action, "MnuViewChangeTab(5)"},
-    {Item::Separator},
-    {Item::Check, "MnuViewAutoRegist"},
-    {Item::Separator},
-    {Item::Action, "MnuViewJapanese"},
-    {Item::Action, "MnuViewEnglish"},
-    {Item::Action, "MnuViewDSPFont"},
-    {Item::Action, "MnuViewDSPFontName"},
-    {Item::End},
-
-    {Item::Menu, "MnuHelp"},
-    {Item::Action, "MnuHelpVersion"},
-    {Item::Action, "MnuHelpNotice"},
-    {Item::Action, "MnuHelpMemSW"},
-    {Item::End},
-};
 
 QString Indexed(const char* name, int index) {
     return QString::fromUtf8(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
@@ -204,42 +93,7 @@ MainWindow::MainWindow(Session& session, StartOptions options, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
-    std::vector<QMenu*> open;
-    for (const MenuItem& item : kMenuBar) {
-        const QString name = QString::fromUtf8(item.name);
-        switch (item.kind) {
-            case Item::Menu: {
-                QMenu* menu =
-                    open.empty() ? menuBar()->addMenu(QString()) : open.back()->addMenu(QString());
-                menu->setObjectName(name);
-                m_menus[name] = menu;
-                open.push_back(menu);
-                break;
-            }
-            case Item::End:
-                open.pop_back();
-                break;
-            case Item::Separator: {
-                QAction* separator = open.back()->addSeparator();
-                if (!name.isEmpty()) {
-                    separator->setObjectName(name);
-                    m_actions[name] = separator;
-                }
-                break;
-            }
-            case Item::Action:
-            case Item::Check: {
-                QAction* action = open.back()->addAction(QString());
-                action->setObjectName(name);
-                action->setCheckable(item.kind == Item::Check);
-                if (*item.shortcut != '\0') {
-                    action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-                }
-                m_actions[name] = action;
-                break;
-            }
-        }
-    }
+    BuildMenuBar(menuBar(), m_menuEntries);
     // The model check is on at every start.
     Action(QStringLiteral("MnuSetModelCheck"))->setChecked(m_state.ModelCheck);
 }
@@ -262,153 +116,28 @@ void MainWindow::BuildCentral() {
     fontsPage->installEventFilter(this);
     layout->addWidget(m_ssTabMain, 1);
 
-    auto* infoLayout = new QVBoxLayout(m_ssTabMain->widget(kInformationTab));
-    auto* infoTab = new ModelInfoTab(m_infoDisplay, m_session.links.Panel());
-    connect(infoTab, &ModelInfoTab::GetInformationClicked, this,
-            [this] { RunOperation([this] { m_info.GetInformation(); }); });
-    infoLayout->addWidget(infoTab);
-    // A link opened anew empties the device name read over the one before.
-    connect(&m_session.links.Panel(), &LinkPanel::DeviceNameEmptied, this, [this] {
-        m_infoDisplay.modelId[9].clear();
-        m_infoDisplay.Publish();
-    });
-
-    auto* memswLayout = new QVBoxLayout(m_ssTabMain->widget(kMemorySwitchTab));
-    auto* memswTab = new MemorySwitchTab(m_memswEditor);
-    connect(memswTab, &MemorySwitchTab::BitButtonClicked, this, [this](int s, int index) {
-        m_memswEditor.ClickButton(s, index);
-        m_memswEditor.Publish();
-    });
-    connect(memswTab, &MemorySwitchTab::BitNumberHovered, this,
-            [this](int index) { m_memsw.ShowBitComment(index); });
-    connect(memswTab, &MemorySwitchTab::FrameHovered, this, [this] { m_memsw.ClearComment(); });
-    connect(memswTab, &MemorySwitchTab::CommandClicked, this, [this](int index) {
-        RunOperation([this, index] {
-            switch (index) {
-                case 0:
-                    m_memsw.InitMemorySwitches();
-                    break;
-                case 1:
-                    m_memsw.RestoreMemorySwitches();
-                    break;
-                case 2:
-                    m_memsw.GetMemorySwitches();
-                    break;
-                case 3:
-                    m_memsw.SetMemorySwitches();
-                    break;
-                default:
-                    OpenMemorySwitchDetail();
-                    break;
-            }
-        });
-    });
-    memswLayout->addWidget(memswTab);
-
-    auto* cvLayout = new QVBoxLayout(m_ssTabMain->widget(kCustomizedValueTab));
-    m_cvTab = new CustomizedValueTab(m_cvLists);
-    connect(m_cvTab, &CustomizedValueTab::DensityChanged, this,
-            [this] { m_cvTab->SetDensityPaper(m_cv.DensityPaperText()); });
-    connect(m_cvTab, &CustomizedValueTab::CommandClicked, this, [this](int index) {
-        RunOperation([this, index] {
-            switch (index) {
-                case 0:
-                    m_cv.InitCustomizedValues();
-                    break;
-                case 1:
-                    m_cv.ReceiveCustomizedValues();
-                    break;
-                case 2:
-                    m_cv.RegisterCustomizedValues();
-                    break;
-                case 3:
-                    m_cv.RestoreCustomizedValues();
-                    break;
-                case 4:
-                    m_cv.RestoreSerialConditions();
-                    break;
-                default:
-                    m_cv.RestoreAllSettings();
-                    break;
-            }
-        });
-    });
-    cvLayout->addWidget(m_cvTab);
-
-    auto* pcLayout = new QVBoxLayout(m_ssTabMain->widget(kPrinterCustomTab));
-    auto* pcTab = new PrinterCustomTab(m_pcForm, m_pcList);
-    pcTab->japanese = [this] { return m_state.Language; };
-    connect(pcTab, &PrinterCustomTab::GroupPressed, this,
-            [this](int n) { RunOperation([this, n] { m_pc.PressGroup(n); }); });
-    connect(pcTab, &PrinterCustomTab::EntrySelected, this,
-            [this](int index) { m_pc.Select(index); });
-    connect(pcTab, &PrinterCustomTab::CommandClicked, this,
-            [this](PrinterCustomTab::ListCommand command) {
-                RunOperation([this, command] {
-                    using Command = PrinterCustomTab::ListCommand;
-                    switch (command) {
-                        case Command::Up:
-                            m_pc.Move(-1);
-                            break;
-                        case Command::Down:
-                            m_pc.Move(1);
-                            break;
-                        case Command::Delete:
-                            m_pc.Delete();
-                            break;
-                        case Command::Clear:
-                            m_pc.Clear();
-                            break;
-                        case Command::Send:
-                            m_pc.Send();
-                            break;
-                        case Command::InitialView:
-                            m_pc.InitialView();
-                            break;
-                        case Command::RegisterInitial:
-                            m_pc.RegisterInitial();
-                            break;
-                        case Command::ReturnInitial:
-                            m_pc.ReturnInitial();
-                            break;
-                        case Command::ClearPrinter:
-                            m_pc.ClearPrinter();
-                            break;
-                    }
-                });
-            });
-    pcLayout->addWidget(pcTab);
-
-    auto* fontsTab = new UserFontsTab(m_fontEditor);
-    connect(fontsTab, &UserFontsTab::ClearClicked, this,
-            [this] { RunOperation([this] { m_fonts.ClearFont(); }); });
-    connect(fontsTab, &UserFontsTab::RegisterClicked, this,
-            [this] { RunOperation([this] { m_fonts.RegisterFont(); }); });
-    (new QVBoxLayout(fontsPage))->addWidget(fontsTab);
-
-    // The test utilities, the received-data list and the serial number on the Etc. tab.
-    QWidget* etcPage = m_ssTabMain->widget(kEtcTab);
-    auto* etcLayout = new QVBoxLayout(etcPage);
-    auto* assistPanel = new PrintAssistEtcPanel(etcPage);
-    m_lstRecData = assistPanel->RecDataList();
-    m_txtSerialNo = assistPanel->SerialNoEdit();
-    connect(assistPanel, &PrintAssistEtcPanel::SendDataClicked, this,
-            [this](const QString& text, bool asHex, bool addLineFeed, int repeat) {
-                RunOperation([&] { m_assist.SendTestData(text, asHex, addLineFeed, repeat); });
-            });
-    connect(assistPanel, &PrintAssistEtcPanel::PrintCharacterSetClicked, this,
-            [this] { RunOperation([this] { m_assist.PrintCharacterSet(); }); });
-    connect(assistPanel, &PrintAssistEtcPanel::RecDataClearClicked, this,
-            [this] { RunOperation([this] { m_assist.ClearReceivedData(); }); });
-    connect(
-        assistPanel, &PrintAssistEtcPanel::SerialNoRegisterClicked, this,
-        [this](const QString& text) { RunOperation([&] { m_assist.RegisterSerialNo(text); }); });
-    etcLayout->addWidget(assistPanel);
-    auto* nvImages = new NvImagesEtcPanel(etcPage);
-    connect(nvImages, &NvImagesEtcPanel::SetClicked, this, &MainWindow::OpenNvImages);
-    connect(nvImages, &NvImagesEtcPanel::PrintClicked, this,
-            [this](int k) { RunOperation([this, k] { PrintNvImage(m_session, k); }); });
-    etcLayout->addWidget(nvImages);
+    // The features, each with its tab page, its dialogs and the handlers of its menu entries.
+    const FeatureContext context = Context();
+    m_info = std::make_unique<InfoFeature>(context);
+    Place(kInformationTab, m_info->Tab());
+    m_memsw = std::make_unique<MemorySwitchFeature>(context);
+    Place(kMemorySwitchTab, m_memsw->Tab());
+    m_values = std::make_unique<CustomizedValueFeature>(context);
+    Place(kCustomizedValueTab, m_values->Tab());
+    m_printerCustom = std::make_unique<PrinterCustomFeature>(context, m_values->Lists());
+    Place(kPrinterCustomTab, m_printerCustom->Tab());
+    m_files = std::make_unique<FilesFeature>(context, m_memsw->Operations(), m_values->Operations(),
+                                             m_values->Lists(), m_printerCustom->Operations(),
+                                             m_printerCustom->List());
+    m_fonts = std::make_unique<UserFontsFeature>(context);
+    Place(kUserFontsTab, m_fonts->Tab());
+    // The test utilities, the received-data list and the serial number on the Etc. tab, and
+    // the NV bit images below them.
+    m_assist = std::make_unique<PrintAssistFeature>(context, m_info->Display());
+    m_nvImages = std::make_unique<NvImagesFeature>(context);
+    auto* etcLayout = new QVBoxLayout(m_ssTabMain->widget(kEtcTab));
+    etcLayout->addWidget(m_assist->Panel());
+    etcLayout->addWidget(m_nvImages->Panel());
     etcLayout->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -416,12 +145,7 @@ void MainWindow::BuildCentral() {
     m_frames = frames;
     connect(frames, &InterfaceFrames::DsrOnClicked, this, &MainWindow::ChkDSRONClick);
     // The LAN frame with its link.
-    auto* lan =
-        new LanFrameView(m_session, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
-    connect(lan, &LanFrameView::ListClicked, this,
-            [this, lan] { RunOperation([lan] { lan->List(); }); });
-    connect(lan, &LanFrameView::StateClicked, this,
-            [this, lan] { RunOperation([lan] { lan->QueryState(); }); });
+    new LanFrameView(context, frames->findChild<QGroupBox*>(QStringLiteral("FraLANIF")));
     bottom->addWidget(frames, 1);
     m_lblAutoRegist = new QLabel(central);
     m_lblAutoRegist->setObjectName(QStringLiteral("LblAutoRegist"));
@@ -443,62 +167,31 @@ void MainWindow::BuildCentral() {
     setCentralWidget(central);
 }
 
+FeatureContext MainWindow::Context() {
+    return {m_session,
+            [this](const std::function<void()>& operation) { RunOperation(operation); },
+            this,
+            [this](const QString& name) { return Action(name); },
+            [this](QWidget* tab) { m_ssTabMain->setCurrentIndex(PageOf(tab)); },
+            [this](QWidget* tab) { return m_ssTabMain->currentIndex() == PageOf(tab); }};
+}
+
+void MainWindow::Place(int page, QWidget* tab) {
+    (new QVBoxLayout(m_ssTabMain->widget(page)))->addWidget(tab);
+}
+
+int MainWindow::PageOf(const QWidget* tab) const {
+    for (int i = 0; i < m_ssTabMain->count(); ++i) {
+        if (m_ssTabMain->widget(i)->isAncestorOf(tab)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void MainWindow::ConnectHandlers() {
     connect(Action(QStringLiteral("MnuFileExit")), &QAction::triggered, this,
             &MainWindow::MnuFileExitClick);
-    const std::pair<const char*, void (CustomizationFiles::*)()> fileItems[] = {
-        {"MnuFileSaveNew", &CustomizationFiles::SaveAs},
-        {"MnuFileSave", &CustomizationFiles::Save},
-        {"MnuFileOpen", &CustomizationFiles::Open},
-    };
-    for (const auto& [name, handler] : fileItems) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
-            RunOperation([this, handler] {
-                (m_files.*handler)();
-                if (handler == &CustomizationFiles::Open) {
-                    ShowAutoRegistrationStatus();
-                }
-            });
-        });
-    }
-    for (int i = 0; i < kHistoryCapacity; ++i) {
-        connect(Action(Indexed("MnuFileHistory", i)), &QAction::triggered, this, [this, i] {
-            RunOperation([this, i] {
-                m_files.OpenHistory(i);
-                ShowAutoRegistrationStatus();
-            });
-        });
-    }
-    ConnectPrintAssistMenu(this, m_assist,
-                           [this](const std::function<void()>& run) { RunOperation(run); });
-    connect(&m_files, &CustomizationFiles::MenuChanged, this, &MainWindow::ShowFileMenu);
-    // The font data items work on the font shown, so they show the User Fonts tab first.
-    const std::pair<const char*, void (UserFontOperations::*)()> fontItems[] = {
-        {"MnuFileReadFont", &UserFontOperations::ReadFontData},
-        {"MnuFileSaveFont", &UserFontOperations::SaveFontData},
-    };
-    for (const auto& [name, handler] : fontItems) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
-            RunOperation([this, handler] {
-                m_ssTabMain->setCurrentIndex(kUserFontsTab);
-                (m_fonts.*handler)();
-            });
-        });
-    }
-    for (const EditMenuItem& item : kEditMenuItems) {
-        connect(Action(QString::fromLatin1(item.action)), &QAction::triggered, this,
-                [this, handler = item.handler] {
-                    // A shortcut reaches its entry even while the Edit menu is disabled.
-                    if (m_ssTabMain->currentIndex() == kUserFontsTab) {
-                        RunOperation([this, handler] { (m_fontEditor.*handler)(); });
-                    }
-                });
-    }
-    connect(&m_fontEditor, &UserFontEditor::Changed, this, [this] {
-        Action(QStringLiteral("MnuEditPaste"))->setEnabled(m_fontEditor.PasteEnabled());
-    });
-    connect(Action(QStringLiteral("MnuSetNVBI")), &QAction::triggered, this,
-            &MainWindow::OpenNvImages);
     for (int i = 0; i < kTabCount; ++i) {
         connect(Action(Indexed("MnuViewChangeTab", i)), &QAction::triggered, this,
                 [this, i] { MnuViewChangeTabClick(i); });
@@ -511,8 +204,6 @@ void MainWindow::ConnectHandlers() {
             &MainWindow::MnuSetAutoRegistClick);
     connect(Action(QStringLiteral("MnuSetModelCheck")), &QAction::triggered, this,
             &MainWindow::MnuSetModelCheckClick);
-    connect(Action(QStringLiteral("MnuSetHistFileClear")), &QAction::triggered, this,
-            &MainWindow::MnuSetHistFileClearClick);
     // The entry only shows the stored setting; clicking it changes nothing.
     connect(Action(QStringLiteral("MnuViewAutoRegist")), &QAction::triggered, this, [this] {
         Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
@@ -533,8 +224,6 @@ void MainWindow::ConnectHandlers() {
     });
     connect(Action(QStringLiteral("MnuHelpVersion")), &QAction::triggered, this,
             &MainWindow::MnuHelpVersionClick);
-    connect(Action(QStringLiteral("MnuHelpMemSW")), &QAction::triggered, this,
-            &MainWindow::OpenMemorySwitchDetail);
     connect(m_ssTabMain, &QTabWidget::currentChanged, this, &MainWindow::SSTabMainClick);
     connect(&m_session.links, &LinkDispatcher::LinkOpenChanged, this,
             &MainWindow::ShowLinkOpenState);
@@ -551,25 +240,18 @@ void MainWindow::ConnectHandlers() {
                 [this, shown](const InterfaceSettings& current) {
                     return ShowInterfaceDialog(current, shown);
                 },
-                [this] { m_info.ClearModelInfo(255); });
+                [this] { m_info->Operations().ClearModelInfo(255); });
         });
     });
     connect(&m_session.links.Panel(), &LinkPanel::Changed, this, &MainWindow::ShowParallelItems);
-    connect(&m_session.received, &ReceivedDataList::LineAdded, m_lstRecData,
-            [this](const QString& line) { m_lstRecData->addItem(line); });
-    connect(&m_session.received, &ReceivedDataList::Cleared, m_lstRecData, &QListWidget::clear);
-    connect(&m_infoDisplay, &ModelInfoDisplay::Changed, m_txtSerialNo,
-            [this] { m_txtSerialNo->setText(m_infoDisplay.serialNoText); });
-    connect(m_txtSerialNo, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_infoDisplay.serialNoText = text; });
 }
 
 QAction* MainWindow::Action(const QString& name) const {
-    return m_actions.at(name);
+    return m_menuEntries.actions.at(name);
 }
 
 QMenu* MainWindow::Menu(const QString& name) const {
-    return m_menus.at(name);
+    return m_menuEntries.menus.at(name);
 }
 
 // ---- Start-up -------------------------------------------------------------------------------
@@ -581,11 +263,7 @@ void MainWindow::Load() {
 
     Initialise();
 
-    Action(QStringLiteral("MnuFileSave"))->setEnabled(false);
-    Action(QStringLiteral("MnuSepaFHist"))->setVisible(false);
-    for (int i = 0; i < kHistoryCapacity; ++i) {
-        Action(Indexed("MnuFileHistory", i))->setVisible(false);
-    }
+    m_files->ResetMenu();
     SSTabMainClick();
 
     m_ssTabMain->setCurrentIndex(0);
@@ -599,9 +277,10 @@ void MainWindow::Load() {
     // The title window reads the settings while it is up, so everything below sees them.
     DlgTitle title(m_session, [this] {
         if (m_options.loadSettings) {
-            RegisterBoxes boxes = m_cvLists.Boxes();
+            CustomizedValueLists& lists = m_values->Lists();
+            RegisterBoxes boxes = lists.Boxes();
             m_options.loadSettings(m_session, boxes);
-            m_cvLists.SetBoxes(boxes);
+            lists.SetBoxes(boxes);
         }
     });
     if (const QScreen* screen = title.screen()) {
@@ -609,20 +288,20 @@ void MainWindow::Load() {
     }
     RunModal(title, m_session.clock);
 
-    m_cvLists.index[0] = m_state.CVDensity;
-    m_cvLists.Publish();
+    m_values->Lists().index[0] = m_state.CVDensity;
+    m_values->Lists().Publish();
     Action(QStringLiteral("MnuSetAutoRegist"))->setChecked(m_state.AutoRegistration);
     m_lblAutoRegist->setVisible(m_state.AutoRegistration);
     Action(QStringLiteral("MnuViewAutoRegist"))->setChecked(m_state.AutoRegistMessage);
 
-    m_pc.Clear();
+    m_printerCustom->Operations().Clear();
 
-    m_files.ShowStartupHistory();
+    m_files->Files().ShowStartupHistory();
 
-    m_memsw.ShowMemorySwitches();
-    m_cv.ShowCustomizedValues();
-    m_pc.ShowPrnCustomValues();
-    m_fontEditor.SelectFont(0);
+    m_memsw->Operations().ShowMemorySwitches();
+    m_values->Operations().ShowCustomizedValues();
+    m_printerCustom->Operations().ShowPrnCustomValues();
+    m_fonts->Editor().SelectFont(0);
 
     m_session.EndBusy();
 }
@@ -638,11 +317,12 @@ void MainWindow::Initialise() {
     m_state.ManagementMode =
         IsManagementStartOption(m_options.commandLine, m_options.managementStartOption);
     // Started in management mode, the full level: the list's editing buttons and "Regist".
-    m_cvLists.specialEnabled = m_state.ManagementMode;
-    m_pcList.editShown = m_state.ManagementMode;
-    m_pcList.sendShown = m_state.ManagementMode;
-    m_pcList.commandShown = m_state.ManagementMode;
-    m_pcList.Publish();
+    m_values->Lists().specialEnabled = m_state.ManagementMode;
+    PrnCustomList& list = m_printerCustom->List();
+    list.editShown = m_state.ManagementMode;
+    list.sendShown = m_state.ManagementMode;
+    list.commandShown = m_state.ManagementMode;
+    list.Publish();
 
     m_state.DefaultSerialNo = DefaultSerialNo(m_options.today());
 
@@ -651,7 +331,7 @@ void MainWindow::Initialise() {
     FillFixedCombos();
     m_state.DensityPaperNames = InitialDensityPaperNames();
 
-    m_pc.ResetPrnCustomValues();
+    m_printerCustom->Operations().ResetPrnCustomValues();
     // File dialogs start in AppPath.
 
     // The computer's own addresses, once, into the state just reset: the LAN frame shows them
@@ -685,19 +365,6 @@ void MainWindow::FillFixedCombos() {
     }
 }
 
-void MainWindow::ShowFileMenu() {
-    Action(QStringLiteral("MnuFileSave"))->setEnabled(m_files.SaveEnabled());
-    Action(QStringLiteral("MnuSepaFHist"))->setVisible(m_state.HistoryCount > 0);
-    for (int i = 0; i < kHistoryCapacity; ++i) {
-        QAction* entry = Action(Indexed("MnuFileHistory", i));
-        const QString& caption = m_files.HistoryCaptions()[static_cast<std::size_t>(i)];
-        if (!caption.isEmpty()) {
-            entry->setText(caption);
-        }
-        entry->setVisible(i < m_state.HistoryCount);
-    }
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_activated) {
@@ -727,8 +394,8 @@ void MainWindow::FirstActivation() {
     if (auto* sendData = findChild<QLineEdit*>(QStringLiteral("TxtSendData"))) {
         sendData->setText(QStringLiteral("Test Print!!"));
     }
-    m_infoDisplay.serialNoText = m_state.DefaultSerialNo;
-    m_infoDisplay.Publish();
+    m_info->Display().serialNoText = m_state.DefaultSerialNo;
+    m_info->Display().Publish();
 
     ChkDSRONClick(m_state.COMDSR);
     m_session.links.OpenLink();
@@ -739,7 +406,7 @@ void MainWindow::FirstActivation() {
     ShowParallelItems();
 
     m_state.ReceiveBuffer.clear();
-    m_info.ClearModelInfo(255);
+    m_info->Operations().ClearModelInfo(255);
 
     m_ssTabMain->show();
     m_session.DoEvents();
@@ -768,7 +435,7 @@ void MainWindow::ApplyManagementView() {
 }
 
 void MainWindow::SetControlVisible(const QString& name, bool visible) {
-    if (const auto it = m_actions.find(name); it != m_actions.end()) {
+    if (const auto it = m_menuEntries.actions.find(name); it != m_menuEntries.actions.end()) {
         it->second->setVisible(visible);
         return;
     }
@@ -884,7 +551,7 @@ void MainWindow::SSTabMainMouseMove() {
     if (m_ssTabMain->tabText(current).isEmpty() || current != kUserFontsTab) {
         return;
     }
-    m_fontEditor.ClearPointerReadout();
+    m_fonts->Editor().ClearPointerReadout();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -906,10 +573,6 @@ void MainWindow::MnuSetAutoRegistClick() {
 
 void MainWindow::MnuSetModelCheckClick() {
     m_state.ModelCheck = Action(QStringLiteral("MnuSetModelCheck"))->isChecked();
-}
-
-void MainWindow::MnuSetHistFileClearClick() {
-    m_files.ClearHistory();
 }
 
 void MainWindow::MnuSetSignalTimingClick(int index) {
@@ -964,7 +627,7 @@ void MainWindow::SwitchLanguage(bool japanese) {
         pages->setUsesScrollButtons(japanese);
     }
     // Also the DIP switch tooltips in the new language.
-    m_info.ClearModelInfo(1);
+    m_info->Operations().ClearModelInfo(1);
     m_session.WaitMs(300);
     m_ssTabMain->show();
     m_session.SetBusyPointer(false);
@@ -1000,19 +663,6 @@ void MainWindow::ShowStatus(const QString& text) {
     } else {
         statusBar()->showMessage(text);
     }
-}
-
-void MainWindow::ShowAutoRegistrationStatus() {
-    const AutoRegistrationReport& run = m_files.LastRun();
-    if (run.declined || run.steps.empty()) {
-        return;
-    }
-    const QString file = QFileInfo(m_state.CurrentFile).fileName();
-    m_session.ui.ShowStatus(
-        (run.completed ? m_session.Text("自動登録が完了しました: ", "Auto registration completed: ")
-                       : m_session.Text("自動登録は完了していません: ",
-                                        "Auto registration not completed: ")) +
-        file);
 }
 
 void MainWindow::FitToTabs() {
@@ -1066,14 +716,15 @@ void MainWindow::MnuSetSpecialModeClick() {
                 SetControlVisible(QString::fromUtf8(control.name), true);
             }
         }
-        m_pcList.commandShown = true;
+        PrnCustomList& list = m_printerCustom->List();
+        list.commandShown = true;
         if (dialog.Level() == AccessLevel::Full) {
-            m_pcList.editShown = true;
-            m_pcList.sendShown = true;
-            m_cvLists.specialEnabled = true;
-            m_cvLists.Publish();
+            list.editShown = true;
+            list.sendShown = true;
+            m_values->Lists().specialEnabled = true;
+            m_values->Lists().Publish();
         }
-        m_pcList.Publish();
+        list.Publish();
     }
     m_session.SetBusyPointer(false);
 }
@@ -1082,37 +733,12 @@ void MainWindow::ChkDSRONClick(bool on) {
     m_session.links.SetDsrOn(on);
 }
 
-void MainWindow::SetMemorySwitchDetailEnabled(bool enabled) {
-    if (auto* info = findChild<QWidget*>(QStringLiteral("CmdMemSW(4)"))) {
-        info->setEnabled(enabled);
-    }
-    Action(QStringLiteral("MnuHelpMemSW"))->setEnabled(enabled);
-}
-
 void MainWindow::OpenMemorySwitchDetail() {
-    if (m_memswDetail != nullptr) {
-        return;
-    }
-    SetMemorySwitchDetailEnabled(false);
-    m_memswDetail = new DlgMemSW(m_state.MemSWDescriptions, m_state.Language, this);
-    m_memswDetail->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_memswDetail, &QObject::destroyed, this,
-            [this] { SetMemorySwitchDetailEnabled(true); });
-    if (const QScreen* screen = m_memswDetail->screen()) {
-        m_memswDetail->adjustSize();
-        m_memswDetail->move(screen->availableGeometry().center() - m_memswDetail->rect().center());
-    }
-    m_memswDetail->show();
+    m_memsw->OpenDetail();
 }
 
-void MainWindow::OpenNvImages() {
-    RunOperation([this] {
-        // The dialog is modal and disables itself while it works, which guards its own flows.
-        DlgNVBI dialog(m_session, nullptr, this);
-        m_nvImages = &dialog;
-        RunModal(dialog, m_session.clock);
-        m_nvImages = nullptr;
-    });
+DlgMemSW* MainWindow::MemorySwitchDetail() const {
+    return m_memsw->Detail();
 }
 
 void MainWindow::MnuHelpVersionClick() {
@@ -1206,9 +832,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         // The NV bit image dialog waits for the user, not for the printer: while it is not at
         // work it closes, and the window with it.
-        if (m_nvImages != nullptr && m_nvImages->isEnabled()) {
-            m_nvImages->reject();
-        }
+        m_nvImages->CloseIdleDialog();
         return;
     }
     Unload();
@@ -1221,15 +845,11 @@ void MainWindow::Unload() {
     }
     m_unloaded = true;
     m_session.links.Monitor().Stop();
-    if (m_memswDetail != nullptr) {
-        m_memswDetail->close();
-        m_session.DoEvents();
-        m_session.WaitMs(500);
-    }
+    m_memsw->CloseDetail();
     if (m_state.Interface != InterfaceKind::WindowsDriver) {
         m_session.links.CloseLink();  // the print queue has nothing to close
     }
-    if (m_options.saveSettings && !m_options.saveSettings(m_session, m_cvLists.Boxes())) {
+    if (m_options.saveSettings && !m_options.saveSettings(m_session, m_values->Lists().Boxes())) {
         m_session.Warning(QStringLiteral("Failed to Save"),
                           m_session.Text("設定ファイル MERIDOSA.ini を保存できませんでした。",
                                          "The program settings could not be saved to "

@@ -9,32 +9,24 @@
 #include <optional>
 #include <vector>
 
-#include <QPointer>
-
+#include "app/MenuBar.h"
 #include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
-#include "features/custom_values/CustomizedValueOperations.h"
-#include "features/files/CustomizationFiles.h"
-#include "features/info/ModelInfoDisplay.h"
-#include "features/info/ModelInformation.h"
-#include "features/memsw/DlgMemSW.h"
-#include "features/memsw/MemorySwitchEditor.h"
-#include "features/memsw/MemorySwitchOperations.h"
-#include "features/print_assist/PrintAssistOperations.h"
-#include "features/printer_custom/PrnCustomForm.h"
-#include "features/printer_custom/PrnCustomList.h"
-#include "features/printer_custom/PrnCustomOperations.h"
-#include "features/user_fonts/UserFontEditor.h"
-#include "features/user_fonts/UserFontOperations.h"
 #include "link/InterfaceSelection.h"
+#include "widgets/FeatureContext.h"
 
-class DlgNVBI;
+class CustomizedValueFeature;
+class DlgMemSW;
+class FilesFeature;
+class InfoFeature;
 class InterfaceFrames;
-class CustomizedValueTab;
+class MemorySwitchFeature;
+class NvImagesFeature;
+class PrintAssistFeature;
+class PrinterCustomFeature;
+class UserFontsFeature;
 class QAction;
-class QLineEdit;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QTabWidget;
 class Session;
@@ -78,7 +70,6 @@ public:
     void MnuViewChangeTabClick(int index);
     void MnuSetAutoRegistClick();
     void MnuSetModelCheckClick();
-    void MnuSetHistFileClearClick();
     void MnuSetSignalTimingClick(int index);
     void MnuViewEnglishClick();
     void MnuViewJapaneseClick();
@@ -88,7 +79,7 @@ public:
     void ChkDSRONClick(bool on);
     // "Info." and Help > "MemSW Information ...": the detail dialog, one at a time.
     void OpenMemorySwitchDetail();
-    [[nodiscard]] DlgMemSW* MemorySwitchDetail() const { return m_memswDetail; }
+    [[nodiscard]] DlgMemSW* MemorySwitchDetail() const;
     void SSTabMainClick();
     void SSTabMainMouseMove();
 
@@ -105,12 +96,15 @@ private:
     // questions included) the window takes no other input, a close request waits for its end,
     // and at its end the focus goes back to the control that started it.
     void RunOperation(const std::function<void()>& operation);
-    // "NV BitImage Set ..." and the Set menu's "NV &Bit Image ...": the NV bit image dialog.
-    void OpenNvImages();
     [[nodiscard]] bool IsInput(QObject* receiver, const QEvent* event) const;
 
     void BuildMenus();
     void BuildCentral();
+    // What the features take from the window.
+    [[nodiscard]] FeatureContext Context();
+    // Puts a feature's tab on page `page` of the tab strip.
+    void Place(int page, QWidget* tab);
+    [[nodiscard]] int PageOf(const QWidget* tab) const;
     void ConnectHandlers();
     [[nodiscard]] QAction* Action(const QString& name) const;
     [[nodiscard]] QMenu* Menu(const QString& name) const;
@@ -120,20 +114,16 @@ private:
     void Unload();
 
     void FillFixedCombos();
-    void ShowFileMenu();
     void ApplyManagementView();
     void SwitchLanguage(bool japanese);
     void ShowLinkOpenState(bool open);
     void SetControlVisible(const QString& name, bool visible);
-    void SetMemorySwitchDetailEnabled(bool enabled);
     // The link follows the window to the task bar and back, once no operation runs.
     void FollowWindowState();
     // "Reset Signal" and "Get Device name" only while the parallel port is open.
     void ShowParallelItems();
     // The window's fixed size: the design's, grown where the tab strip's captions need it.
     void FitToTabs();
-    // After a file was opened: the status line of the auto registration it ran, if any.
-    void ShowAutoRegistrationStatus();
     // The interface dialog over the frames `shown` (serial, parallel, USB, LAN) of the link
     // just closed for it.
     [[nodiscard]] std::optional<InterfaceSettings> ShowInterfaceDialog(
@@ -144,36 +134,26 @@ private:
     Session& m_session;
     AppState& m_state;
     StartOptions m_options;
-    ModelInfoDisplay m_infoDisplay;
-    ModelInformation m_info{m_session, m_infoDisplay};
-    MemorySwitchEditor m_memswEditor;
-    MemorySwitchOperations m_memsw{m_session, m_memswEditor};
-    CustomizedValueLists m_cvLists;
-    CustomizedValueOperations m_cv{m_session, m_cvLists};
-    PrnCustomForm m_pcForm;
-    PrnCustomList m_pcList{m_state};
-    PrnCustomOperations m_pc{m_session, m_pcForm, m_pcList, &m_cvLists};
-    CustomizationFiles m_files{m_session, m_memsw, m_cv, m_cvLists, m_pc, m_pcList};
-    UserFontEditor m_fontEditor{m_state};
-    UserFontOperations m_fonts{m_session, m_fontEditor};
+    // The features, built with the tab strip in the order of its pages.
+    std::unique_ptr<InfoFeature> m_info;
+    std::unique_ptr<MemorySwitchFeature> m_memsw;
+    std::unique_ptr<CustomizedValueFeature> m_values;
+    std::unique_ptr<PrinterCustomFeature> m_printerCustom;
+    std::unique_ptr<FilesFeature> m_files;
+    std::unique_ptr<UserFontsFeature> m_fonts;
+    std::unique_ptr<PrintAssistFeature> m_assist;
+    std::unique_ptr<NvImagesFeature> m_nvImages;
     InterfaceSelection m_interfaces{m_session};
-    PrintAssistOperations m_assist{m_session};
-    QPointer<DlgMemSW> m_memswDetail;
-    CustomizedValueTab* m_cvTab = nullptr;
-    std::map<QString, QAction*> m_actions;
-    std::map<QString, QMenu*> m_menus;
+    MenuEntries m_menuEntries;
     QTabWidget* m_ssTabMain = nullptr;
     InterfaceFrames* m_frames = nullptr;
     int m_designTabHeight = 0;  // the tab strip's height in the design font
     QLabel* m_lblAutoRegist = nullptr;
-    QListWidget* m_lstRecData = nullptr;
-    QLineEdit* m_txtSerialNo = nullptr;
     Shape* m_shpPrBase = nullptr;
     Shape* m_shpProgress = nullptr;
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_operationRunning = false;
-    DlgNVBI* m_nvImages = nullptr;  // while the NV bit image dialog is open
     bool m_closeRequested = false;
     bool m_windowStatePending = false;  // minimized or restored during an operation
 };

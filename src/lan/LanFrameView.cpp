@@ -22,8 +22,12 @@ QColor LampColour(Lamp lamp) {
 
 }  // namespace
 
-LanFrameView::LanFrameView(Session& session, QGroupBox* frame)
-    : QObject(frame), m_session(session), m_link(InstallLanLink(session)), m_frame(frame) {
+LanFrameView::LanFrameView(const FeatureContext& context, QGroupBox* frame)
+    : QObject(frame),
+      m_context(context),
+      m_session(m_context.session),
+      m_link(InstallLanLink(m_session)),
+      m_frame(frame) {
     const auto label = [frame](const char* name, const QString& text = {}) {
         auto* l = new QLabel(text, frame);
         l->setObjectName(QString::fromLatin1(name));
@@ -77,9 +81,11 @@ LanFrameView::LanFrameView(Session& session, QGroupBox* frame)
     grid->addWidget(m_state, 1, 6);
     grid->addWidget(m_message, 2, 0, 1, 7);
 
-    QObject::connect(m_list, &QPushButton::clicked, this, &LanFrameView::ListClicked);
-    QObject::connect(m_state, &QPushButton::clicked, this, &LanFrameView::StateClicked);
-    QObject::connect(&session.links.Panel(), &LinkPanel::Changed, this, &LanFrameView::Show);
+    QObject::connect(m_list, &QPushButton::clicked, this,
+                     [this] { m_context.run([this] { List(); }); });
+    QObject::connect(m_state, &QPushButton::clicked, this,
+                     [this] { m_context.run([this] { QueryState(); }); });
+    QObject::connect(&m_session.links.Panel(), &LinkPanel::Changed, this, &LanFrameView::Show);
     Show();
 }
 

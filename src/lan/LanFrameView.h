@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "widgets/FeatureContext.h"
+
 class LanLink;
 class QGroupBox;
 class QLabel;
@@ -11,23 +13,20 @@ class Shape;
 
 // The main window's LAN frame (FraLANIF): host and printer, the connection and busy lamps,
 // the progress message and the "List" and "Sig." buttons. It puts the LAN link into the
-// session and shows what the link publishes.
+// session, shows what the link publishes and runs its buttons as the window runs operations.
 class LanFrameView final : public QObject {
     Q_OBJECT
 public:
-    LanFrameView(Session& session, QGroupBox* frame);
+    LanFrameView(const FeatureContext& context, QGroupBox* frame);
 
     // "List": the search dialog, then the chosen printer connected. "Sig.": its state.
     void List();
     void QueryState();
 
-Q_SIGNALS:
-    void ListClicked();
-    void StateClicked();
-
 private:
     void Show();
 
+    FeatureContext m_context;
     Session& m_session;
     LanLink& m_link;
     QGroupBox* m_frame;
