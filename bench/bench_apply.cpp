@@ -20,6 +20,7 @@
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {

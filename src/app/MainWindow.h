@@ -27,6 +27,7 @@
 #include "features/user_fonts/UserFontEditor.h"
 #include "features/user_fonts/UserFontOperations.h"
 #include "link/InterfaceSelection.h"
+#include "session/Session.h"
 
 class DlgNVBI;
 class InterfaceFrames;
@@ -156,7 +157,7 @@ private:
     CustomizationFiles m_files{m_session, m_memsw, m_cv, m_cvLists, m_pc, m_pcList};
     UserFontEditor m_fontEditor{m_state};
     UserFontOperations m_fonts{m_session, m_fontEditor};
-    InterfaceSelection m_interfaces{m_session};
+    InterfaceSelection m_interfaces{m_session, m_session.links};
     PrintAssistOperations m_assist{m_session};
     QPointer<DlgMemSW> m_memswDetail;
     CustomizedValueTab* m_cvTab = nullptr;

@@ -11,7 +11,9 @@
 
 class QTcpServer;
 class QTcpSocket;
-class Session;
+class LinkDispatcher;
+class ReceivedDataList;
+class SessionCore;
 struct AppState;
 
 // The LAN link: the printer chosen in the discovery dialog, over three TCP connections. Framed
@@ -23,7 +25,7 @@ struct AppState;
 class LanLink final : public QObject, public Link {
     Q_OBJECT
 public:
-    explicit LanLink(Session& session);
+    LanLink(SessionCore& session, LinkDispatcher& links, ReceivedDataList& received);
     ~LanLink() override;
 
     void Open() override { OpenLan(); }
@@ -98,7 +100,9 @@ private:
     void FailSend(int number, const QString& description);
     [[nodiscard]] QString PrinterPlace() const;
 
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
+    ReceivedDataList& m_received;
     QTcpSocket* m_send;
     QTcpSocket* m_receive;
     QTcpServer* m_scanner;
@@ -115,7 +119,3 @@ private:
     quint64 m_ownOperation = 0;
     quint64 m_ownOperations = 0;
 };
-
-// Puts the LAN link into `session` for both LAN interfaces; the window keeps the pointer for
-// its "List" and "Sig." buttons.
-LanLink& InstallLanLink(Session& session);

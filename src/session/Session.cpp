@@ -6,7 +6,7 @@
 Session::Session(AppState& appState, Clock& sessionClock, UserPort& port)
     : SessionCore(appState, sessionClock, port),
       m_received(std::make_unique<ReceivedDataList>()),
-      m_links(std::make_unique<LinkDispatcher>(*this)),
+      m_links(std::make_unique<LinkDispatcher>(*this, *m_received)),
       received(*m_received),
       links(*m_links) {}
 

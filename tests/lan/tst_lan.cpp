@@ -24,6 +24,7 @@
 #include "link/LanFrames.h"
 #include "link/LanLink.h"
 #include "link/ReceivedDataList.h"
+#include "session/Links.h"
 
 namespace {
 
