@@ -359,12 +359,12 @@ bool LanLink::ConnectLan() {
             // A printer that drops the connection request neither refuses nor answers: the
             // attempt is given up here, so that it cannot report anything minutes later.
             m_send->abort();
-            FailSend(int(QAbstractSocket::SocketTimeoutError),
-                     m_session
-                         .Text("プリンター %1 から %2 秒以内に応答がありません",
-                               "No answer from the printer at %1 within %2 seconds")
-                         .arg(PrinterPlace())
-                         .arg(kConnectWaitMs / 1000));
+            FailConnection(kSendFailure, int(QAbstractSocket::SocketTimeoutError),
+                           m_session
+                               .Text("プリンター %1 から %2 秒以内に応答がありません",
+                                     "No answer from the printer at %1 within %2 seconds")
+                               .arg(PrinterPlace())
+                               .arg(kConnectWaitMs / 1000));
         }
     }
     m_session.WaitMs(500);
@@ -632,24 +632,38 @@ void LanLink::SendClosed() {
     ResetAfterClose();
 }
 
-void LanLink::SendFailed() {
-    const QAbstractSocket::SocketError error = m_send->error();
+bool LanLink::FirstFailure(const QTcpSocket& socket, bool& failed) {
     // The close event handles the printer's close. A failed socket can report again while
     // its error is being shown; one report per connection attempt.
-    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_sendFailed, true)) {
-        return;
-    }
-    FailSend(int(error),
-             m_send->errorString() + QStringLiteral(" (") + PrinterPlace() + QLatin1Char(')'));
+    return socket.error() != QAbstractSocket::RemoteHostClosedError && !std::exchange(failed, true);
 }
 
-void LanLink::FailSend(int number, const QString& description) {
-    ShowLanMessage(QStringLiteral("LAN Port ERROR!"));
-    m_session.Warning(QStringLiteral("LAN Error!"), QLatin1Char(' ') + QString::number(number) +
-                                                        QStringLiteral("  ") + description);
-    m_send->abort();
-    m_receive->abort();
+void LanLink::SendFailed() {
+    if (!FirstFailure(*m_send, m_sendFailed)) {
+        return;
+    }
+    FailConnection(
+        kSendFailure, int(m_send->error()),
+        m_send->errorString() + QStringLiteral(" (") + PrinterPlace() + QLatin1Char(')'));
+}
+
+void LanLink::FailConnection(const ConnectionFailure& failure, int number,
+                             const QString& description) {
+    ShowLanMessage(QString::fromLatin1(failure.message));
+    m_session.Warning(
+        QString::fromLatin1(failure.title),
+        QLatin1Char(' ') + QString::number(number) + QStringLiteral("  ") + description);
+    const auto dropBoth = [this] {
+        m_send->abort();
+        m_receive->abort();
+    };
+    if (failure.closeAtOnce) {
+        dropBoth();
+    }
     m_session.WaitMs(500);
+    if (!failure.closeAtOnce) {
+        dropBoth();
+    }
     ResetAfterClose();
     LinkPanel& panel = m_links.Panel();
     panel.lan.lanBusy = Lamp::Red;
@@ -672,25 +686,10 @@ void LanLink::ReceiveClosed() {
 }
 
 void LanLink::ReceiveFailed() {
-    const QAbstractSocket::SocketError error = m_receive->error();
-    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_receiveFailed, true)) {
+    if (!FirstFailure(*m_receive, m_receiveFailed)) {
         return;
     }
-    const QString description = m_receive->errorString();
-    ShowLanMessage(QStringLiteral("LAN Receive Port ERROR!"));
-    m_session.Warning(
-        QStringLiteral("LAN Receive Port Error!"),
-        QLatin1Char(' ') + QString::number(int(error)) + QStringLiteral("  ") + description);
-    m_session.WaitMs(500);
-    m_send->abort();
-    m_receive->abort();
-    ResetAfterClose();
-    LinkPanel& panel = m_links.Panel();
-    panel.lan.lanBusy = Lamp::Red;
-    panel.lan.rsBusy = Lamp::Red;
-    Publish();
-    m_session.state.LinkError = true;
-    HideLanMessage();
+    FailConnection(kReceiveFailure, int(m_receive->error()), m_receive->errorString());
 }
 
 void LanLink::ScannerConnection() {

@@ -97,7 +97,24 @@ private:
     void DropOtherCode(const QString& title, const lanframe::ScanResult& scan);
     void ReportTooLong(const QString& port, const lanframe::ScanResult& scan);
     void WaitWhileSendBusy();
-    void FailSend(int number, const QString& description);
+
+    // What the failure of one of the two connections shows, and when both connections are
+    // dropped: at once when the send connection failed, after the pause that follows the box
+    // when the receive connection did.
+    struct ConnectionFailure {
+        const char* message;  // on the LAN message line
+        const char* title;    // of the box
+        bool closeAtOnce;
+    };
+    static constexpr ConnectionFailure kSendFailure{"LAN Port ERROR!", "LAN Error!", true};
+    static constexpr ConnectionFailure kReceiveFailure{"LAN Receive Port ERROR!",
+                                                       "LAN Receive Port Error!", false};
+    // Whether `socket`'s error is the first of its connection attempt (`failed` remembers it)
+    // and not the printer's close.
+    [[nodiscard]] static bool FirstFailure(const QTcpSocket& socket, bool& failed);
+    // Shows the failure with its error `number` and `description`, drops both connections and
+    // leaves the link in error.
+    void FailConnection(const ConnectionFailure& failure, int number, const QString& description);
     [[nodiscard]] QString PrinterPlace() const;
 
     SessionCore& m_session;
