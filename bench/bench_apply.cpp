@@ -21,6 +21,7 @@
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {

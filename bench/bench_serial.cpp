@@ -24,6 +24,7 @@
 #include "features/info/ModelInformation.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {

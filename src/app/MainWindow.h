@@ -13,6 +13,7 @@
 #include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
 #include "link/InterfaceSelection.h"
+#include "session/Session.h"
 #include "widgets/FeatureContext.h"
 
 class CustomizedValueFeature;
@@ -143,7 +144,7 @@ private:
     std::unique_ptr<UserFontsFeature> m_fonts;
     std::unique_ptr<PrintAssistFeature> m_assist;
     std::unique_ptr<NvImagesFeature> m_nvImages;
-    InterfaceSelection m_interfaces{m_session};
+    InterfaceSelection m_interfaces{m_session, m_session.links};
     MenuEntries m_menuEntries;
     QTabWidget* m_ssTabMain = nullptr;
     InterfaceFrames* m_frames = nullptr;

@@ -14,10 +14,10 @@
 #include "formats/SettingsFile.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
-#include "link/Links.h"
 #include "link/PrintQueues.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "lan/LanSearch.h"
 #include "link/LanLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace cli {

@@ -34,11 +34,11 @@
 #include "link/DriverLink.h"
 #include "link/InterfaceSettings.h"
 #include "link/LinkDispatcher.h"
-#include "link/Links.h"
 #include "link/PpdevPortAccess.h"
 #include "link/PrintQueues.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {

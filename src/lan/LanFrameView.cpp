@@ -10,6 +10,7 @@
 #include "lan/DlgLAN.h"
 #include "link/LanLink.h"
 #include "link/LinkDispatcher.h"
+#include "session/Links.h"
 #include "session/Session.h"
 #include "widgets/ModalDialog.h"
 #include "widgets/Shape.h"

@@ -1,9 +1,9 @@
 #include "link/DriverLink.h"
 
 #include "core/HexString.h"
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
 #include "link/UsbLink.h"
-#include "session/Session.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ constexpr FailureText kFailureTexts[] = {
 
 }  // namespace
 
-DriverLink::DriverLink(Session& session, std::unique_ptr<PrintQueues> queues)
-    : m_session(session), m_queues(std::move(queues)) {}
+DriverLink::DriverLink(SessionCore& session, LinkDispatcher& links,
+                       std::unique_ptr<PrintQueues> queues)
+    : m_session(session), m_links(links), m_queues(std::move(queues)) {}
 
 DriverLink::~DriverLink() = default;
 
@@ -40,11 +41,11 @@ QString DriverLink::ConditionText(const SystemPrinter& printer) {
 }
 
 void DriverLink::OpenDriver() {
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.usb.caption = QStringLiteral("Windows Driver");
     panel.usb.visible = true;
     // A print queue has no lines to watch.
-    m_session.links.Monitor().Stop();
+    m_links.Monitor().Stop();
     panel.deviceNameVisible = false;
     panel.EmptyDeviceName();
     panel.usb.portShown = false;
@@ -61,7 +62,7 @@ QString DriverLink::Place() const {
 
 void DriverLink::Close() {
     m_open = false;
-    CloseUsbFrame(m_session);
+    CloseUsbFrame(m_session, m_links);
 }
 
 void DriverLink::SendDriver(const QString& hex) {
@@ -94,17 +95,10 @@ void DriverLink::ReportFailure(const PrintResult& result) {
     m_session.Warning(QStringLiteral("Print ERROR!"), text);
 }
 
-void ShowWindowsDriverNotice(Session& session) {
+void ShowWindowsDriverNotice(SessionCore& session) {
     session.Information(
         QStringLiteral("Windows Driver use"),
         session.Text("Ｗｉｎｄｏｗｓドライバを使用します。出力プリンター等に注意してください。",
                      "Port is set to Windows driver. Please take care to use and the output "
                      "operation."));
-}
-
-DriverLink& InstallDriverLink(Session& session) {
-    auto link = std::make_unique<DriverLink>(session, std::make_unique<CupsPrintQueues>());
-    DriverLink& driver = *link;
-    session.links.InstallLink(InterfaceKind::WindowsDriver, std::move(link));
-    return driver;
 }

@@ -6,14 +6,15 @@
 #include "link/Link.h"
 #include "link/PrintQueues.h"
 
-class Session;
+class LinkDispatcher;
+class SessionCore;
 
 // The print-queue link ("Windows Driver" in the window): each command string goes to the
 // chosen system printer (DriverPrinter) as one raw print job, for printers the tool cannot
 // reach directly. It is send-only; the dispatcher refuses receives on it.
 class DriverLink final : public Link {
 public:
-    DriverLink(Session& session, std::unique_ptr<PrintQueues> queues);
+    DriverLink(SessionCore& session, LinkDispatcher& links, std::unique_ptr<PrintQueues> queues);
     ~DriverLink() override;
 
     void Open() override { OpenDriver(); }
@@ -35,14 +36,12 @@ public:
 private:
     void ReportFailure(const PrintResult& result);
 
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
     std::unique_ptr<PrintQueues> m_queues;
     bool m_open = false;
 };
 
 // The "Windows Driver use" box: a reminder, whenever the print-queue link is taken into use,
 // that everything sent now prints on a system printer.
-void ShowWindowsDriverNotice(Session& session);
-
-// Puts the print-queue link on the system's CUPS queues into `session`.
-DriverLink& InstallDriverLink(Session& session);
+void ShowWindowsDriverNotice(SessionCore& session);

@@ -5,7 +5,8 @@
 
 #include "link/InterfaceSettings.h"
 
-class Session;
+class LinkDispatcher;
+class SessionCore;
 
 // What the View menu's open and close items, Set > "&Interface ..." and minimizing the window
 // do to the link.
@@ -14,7 +15,8 @@ public:
     // Shows the interface dialog on the current settings; no value when it was cancelled.
     using Dialog = std::function<std::optional<InterfaceSettings>(const InterfaceSettings&)>;
 
-    explicit InterfaceSelection(Session& session) : m_session(session) {}
+    InterfaceSelection(SessionCore& session, LinkDispatcher& links)
+        : m_session(session), m_links(links) {}
 
     void CloseSignal();  // "&Close Interface port"
     void OpenSignal();   // "&Open Interface port"
@@ -32,6 +34,7 @@ public:
     [[nodiscard]] bool ParallelItemsEnabled() const;
 
 private:
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
     bool m_closedWhileMinimized = false;
 };

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "core/HexString.h"
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
-#include "session/Session.h"
 
 namespace {
 
@@ -98,8 +98,10 @@ private:
     bool m_started;
 };
 
-LanLink::LanLink(Session& session)
+LanLink::LanLink(SessionCore& session, LinkDispatcher& links, ReceivedDataList& received)
     : m_session(session),
+      m_links(links),
+      m_received(received),
       m_send(new QTcpSocket(this)),
       m_receive(new QTcpSocket(this)),
       m_scanner(new QTcpServer(this)) {
@@ -178,7 +180,7 @@ QString LanLink::PrinterPlace() const {
 }
 
 void LanLink::Publish() {
-    m_session.links.Panel().Publish();
+    m_links.Panel().Publish();
 }
 
 void LanLink::Paint(Lamp& lamp, bool busy) {
@@ -186,19 +188,19 @@ void LanLink::Paint(Lamp& lamp, bool busy) {
 }
 
 void LanLink::ShowLanMessage(const QString& text) {
-    m_session.links.Panel().lan.message = text;
+    m_links.Panel().lan.message = text;
     Publish();
     m_session.DoEvents();
 }
 
 void LanLink::HideLanMessage() {
-    m_session.links.Panel().lan.message.clear();
+    m_links.Panel().lan.message.clear();
     Publish();
 }
 
 void LanLink::OpenLan() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.lan.host = HostText(state);
     panel.lan.hostTip = QStringLiteral("Host Name = ") + QHostInfo::localHostName();
     panel.lan.printer.clear();
@@ -217,7 +219,7 @@ void LanLink::OpenLan() {
     panel.lan.rsBusy = Lamp::Red;
     panel.dipFrameVisible = true;
     Publish();
-    m_session.links.Monitor().Start();
+    m_links.Monitor().Start();
     m_session.WaitMs(300);
     HideLanMessage();
     panel.lan.listVisible = true;
@@ -226,9 +228,9 @@ void LanLink::OpenLan() {
 
 void LanLink::CloseLan() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     ShowLanMessage(QStringLiteral("LAN Close"));
-    m_session.links.Monitor().Stop();
+    m_links.Monitor().Stop();
     CloseWithoutTimeWait(*m_send);
     m_receive->abort();
     if (m_scannerConnection) {
@@ -257,7 +259,7 @@ void LanLink::CloseLan() {
 void LanLink::List(const std::function<void()>& choosePrinter) {
     const OwnOperation operation(*this);
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     if (state.LanSendReady) {
         SendLanEnd();
     }
@@ -357,12 +359,12 @@ bool LanLink::ConnectLan() {
             // A printer that drops the connection request neither refuses nor answers: the
             // attempt is given up here, so that it cannot report anything minutes later.
             m_send->abort();
-            FailSend(int(QAbstractSocket::SocketTimeoutError),
-                     m_session
-                         .Text("プリンター %1 から %2 秒以内に応答がありません",
-                               "No answer from the printer at %1 within %2 seconds")
-                         .arg(PrinterPlace())
-                         .arg(kConnectWaitMs / 1000));
+            FailConnection(kSendFailure, int(QAbstractSocket::SocketTimeoutError),
+                           m_session
+                               .Text("プリンター %1 から %2 秒以内に応答がありません",
+                                     "No answer from the printer at %1 within %2 seconds")
+                               .arg(PrinterPlace())
+                               .arg(kConnectWaitMs / 1000));
         }
     }
     m_session.WaitMs(500);
@@ -528,7 +530,7 @@ void LanLink::SendLan(const QString& hexText) {
     state.LanSendReady = false;
     state.LanSendBusy = false;
     state.LanDataPending = false;
-    m_session.links.Panel().lan.sendConnect = Lamp::Red;
+    m_links.Panel().lan.sendConnect = Lamp::Red;
     finish();
 }
 
@@ -537,7 +539,7 @@ void LanLink::ReceiveLan() {
     const lanframe::ScanResult scan = m_replyFrames.Add(bytes);
     for (const QByteArray& data : scan.frames) {
         if (!data.isEmpty()) {
-            m_session.links.DeliverReceived(QLatin1Char('L'), hex::FromBytes(data));
+            m_links.DeliverReceived(QLatin1Char('L'), hex::FromBytes(data));
         }
     }
     if (scan.stop == lanframe::Stop::OtherCode) {
@@ -561,7 +563,7 @@ void LanLink::ReportTooLong(const QString& port, const lanframe::ScanResult& sca
 
 void LanLink::SendPortData() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     ShowLanMessage(QStringLiteral("Port Received data."));
     state.LanDataPending = true;
     const lanframe::ScanResult scan = m_statusFrames.Add(m_send->readAll());
@@ -573,7 +575,7 @@ void LanLink::SendPortData() {
         Paint(panel.lan.rsBusy, status.rsBusy);
         Paint(panel.lan.lanBusy, status.lanBusy);
         Publish();
-        m_session.links.Monitor().Start();
+        m_links.Monitor().Start();
         m_session.DoEvents();
     }
     if (scan.stop == lanframe::Stop::OtherCode) {
@@ -594,7 +596,7 @@ void LanLink::SendConnected() {
     state.LanSendBusy = false;
     state.LinkError = false;
     m_statusFrames.Clear();
-    m_session.links.Panel().lan.sendConnect = Lamp::Green;
+    m_links.Panel().lan.sendConnect = Lamp::Green;
     Publish();
 }
 
@@ -609,7 +611,7 @@ void LanLink::SendBytesWritten() {
 
 void LanLink::ResetAfterClose() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     state.LanSendBusy = false;
     state.LanBusy = true;
     state.LanRsBusy = true;
@@ -630,26 +632,40 @@ void LanLink::SendClosed() {
     ResetAfterClose();
 }
 
-void LanLink::SendFailed() {
-    const QAbstractSocket::SocketError error = m_send->error();
+bool LanLink::FirstFailure(const QTcpSocket& socket, bool& failed) {
     // The close event handles the printer's close. A failed socket can report again while
     // its error is being shown; one report per connection attempt.
-    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_sendFailed, true)) {
-        return;
-    }
-    FailSend(int(error),
-             m_send->errorString() + QStringLiteral(" (") + PrinterPlace() + QLatin1Char(')'));
+    return socket.error() != QAbstractSocket::RemoteHostClosedError && !std::exchange(failed, true);
 }
 
-void LanLink::FailSend(int number, const QString& description) {
-    ShowLanMessage(QStringLiteral("LAN Port ERROR!"));
-    m_session.Warning(QStringLiteral("LAN Error!"), QLatin1Char(' ') + QString::number(number) +
-                                                        QStringLiteral("  ") + description);
-    m_send->abort();
-    m_receive->abort();
+void LanLink::SendFailed() {
+    if (!FirstFailure(*m_send, m_sendFailed)) {
+        return;
+    }
+    FailConnection(
+        kSendFailure, int(m_send->error()),
+        m_send->errorString() + QStringLiteral(" (") + PrinterPlace() + QLatin1Char(')'));
+}
+
+void LanLink::FailConnection(const ConnectionFailure& failure, int number,
+                             const QString& description) {
+    ShowLanMessage(QString::fromLatin1(failure.message));
+    m_session.Warning(
+        QString::fromLatin1(failure.title),
+        QLatin1Char(' ') + QString::number(number) + QStringLiteral("  ") + description);
+    const auto dropBoth = [this] {
+        m_send->abort();
+        m_receive->abort();
+    };
+    if (failure.closeAtOnce) {
+        dropBoth();
+    }
     m_session.WaitMs(500);
+    if (!failure.closeAtOnce) {
+        dropBoth();
+    }
     ResetAfterClose();
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.lan.lanBusy = Lamp::Red;
     panel.lan.rsBusy = Lamp::Red;
     Publish();
@@ -659,36 +675,21 @@ void LanLink::FailSend(int number, const QString& description) {
 
 void LanLink::ReceiveConnected() {
     m_replyFrames.Clear();
-    m_session.links.Panel().lan.receiveConnect = Lamp::Green;
+    m_links.Panel().lan.receiveConnect = Lamp::Green;
     Publish();
 }
 
 void LanLink::ReceiveClosed() {
     m_receive->abort();
-    m_session.links.Panel().lan.receiveConnect = Lamp::Red;
+    m_links.Panel().lan.receiveConnect = Lamp::Red;
     Publish();
 }
 
 void LanLink::ReceiveFailed() {
-    const QAbstractSocket::SocketError error = m_receive->error();
-    if (error == QAbstractSocket::RemoteHostClosedError || std::exchange(m_receiveFailed, true)) {
+    if (!FirstFailure(*m_receive, m_receiveFailed)) {
         return;
     }
-    const QString description = m_receive->errorString();
-    ShowLanMessage(QStringLiteral("LAN Receive Port ERROR!"));
-    m_session.Warning(
-        QStringLiteral("LAN Receive Port Error!"),
-        QLatin1Char(' ') + QString::number(int(error)) + QStringLiteral("  ") + description);
-    m_session.WaitMs(500);
-    m_send->abort();
-    m_receive->abort();
-    ResetAfterClose();
-    LinkPanel& panel = m_session.links.Panel();
-    panel.lan.lanBusy = Lamp::Red;
-    panel.lan.rsBusy = Lamp::Red;
-    Publish();
-    m_session.state.LinkError = true;
-    HideLanMessage();
+    FailConnection(kReceiveFailure, int(m_receive->error()), m_receive->errorString());
 }
 
 void LanLink::ScannerConnection() {
@@ -697,8 +698,8 @@ void LanLink::ScannerConnection() {
         // Only the chosen printer delivers scanner data; anyone else is turned away at once.
         if (socket->peerAddress().toIPv4Address() != m_printer.toIPv4Address()) {
             if (m_session.state.ManagementMode) {
-                m_session.received.AddLine(QStringLiteral("SCAN:  refused ") +
-                                           socket->peerAddress().toString());
+                m_received.AddLine(QStringLiteral("SCAN:  refused ") +
+                                   socket->peerAddress().toString());
             }
             socket->abort();
             socket->deleteLater();
@@ -729,11 +730,10 @@ void LanLink::ScannerData() {
         }
         const QString tail = QStringLiteral("  (") + readable + QLatin1Char(')');
         if (digits.size() > kScanSplitDigits) {
-            m_session.received.AddLine(QStringLiteral("SCAN:  ") + digits.left(kScanSplitDigits));
-            m_session.received.AddLine(QStringLiteral("     >>  ") + digits.mid(kScanSplitDigits) +
-                                       tail);
+            m_received.AddLine(QStringLiteral("SCAN:  ") + digits.left(kScanSplitDigits));
+            m_received.AddLine(QStringLiteral("     >>  ") + digits.mid(kScanSplitDigits) + tail);
         } else {
-            m_session.received.AddLine(QStringLiteral("SCAN:  ") + digits + tail);
+            m_received.AddLine(QStringLiteral("SCAN:  ") + digits + tail);
         }
         m_session.DoEvents();
         m_session.Information(QStringLiteral("Scanner Data Receive"),
@@ -759,11 +759,4 @@ void LanLink::ScannerFailed() {
         m_scanner->listen(address, port);
     }
     HideLanMessage();
-}
-
-LanLink& InstallLanLink(Session& session) {
-    auto link = std::make_unique<LanLink>(session);
-    LanLink& installed = *link;
-    session.links.InstallLink(InterfaceKind::Lan, std::move(link));
-    return installed;
 }

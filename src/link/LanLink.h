@@ -11,7 +11,9 @@
 
 class QTcpServer;
 class QTcpSocket;
-class Session;
+class LinkDispatcher;
+class ReceivedDataList;
+class SessionCore;
 struct AppState;
 
 // The LAN link: the printer chosen in the discovery dialog, over three TCP connections. Framed
@@ -23,7 +25,7 @@ struct AppState;
 class LanLink final : public QObject, public Link {
     Q_OBJECT
 public:
-    explicit LanLink(Session& session);
+    LanLink(SessionCore& session, LinkDispatcher& links, ReceivedDataList& received);
     ~LanLink() override;
 
     void Open() override { OpenLan(); }
@@ -95,10 +97,29 @@ private:
     void DropOtherCode(const QString& title, const lanframe::ScanResult& scan);
     void ReportTooLong(const QString& port, const lanframe::ScanResult& scan);
     void WaitWhileSendBusy();
-    void FailSend(int number, const QString& description);
+
+    // What the failure of one of the two connections shows, and when both connections are
+    // dropped: at once when the send connection failed, after the pause that follows the box
+    // when the receive connection did.
+    struct ConnectionFailure {
+        const char* message;  // on the LAN message line
+        const char* title;    // of the box
+        bool closeAtOnce;
+    };
+    static constexpr ConnectionFailure kSendFailure{"LAN Port ERROR!", "LAN Error!", true};
+    static constexpr ConnectionFailure kReceiveFailure{"LAN Receive Port ERROR!",
+                                                       "LAN Receive Port Error!", false};
+    // Whether `socket`'s error is the first of its connection attempt (`failed` remembers it)
+    // and not the printer's close.
+    [[nodiscard]] static bool FirstFailure(const QTcpSocket& socket, bool& failed);
+    // Shows the failure with its error `number` and `description`, drops both connections and
+    // leaves the link in error.
+    void FailConnection(const ConnectionFailure& failure, int number, const QString& description);
     [[nodiscard]] QString PrinterPlace() const;
 
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
+    ReceivedDataList& m_received;
     QTcpSocket* m_send;
     QTcpSocket* m_receive;
     QTcpServer* m_scanner;
@@ -115,7 +136,3 @@ private:
     quint64 m_ownOperation = 0;
     quint64 m_ownOperations = 0;
 };
-
-// Puts the LAN link into `session` for both LAN interfaces; the window keeps the pointer for
-// its "List" and "Sig." buttons.
-LanLink& InstallLanLink(Session& session);

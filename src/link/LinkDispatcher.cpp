@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/SessionCore.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
-#include "session/Session.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ std::size_t Slot(InterfaceKind kind) {
 
 }  // namespace
 
-LinkDispatcher::LinkDispatcher(Session& session) : m_session(session), m_monitor(session) {}
+LinkDispatcher::LinkDispatcher(SessionCore& session, ReceivedDataList& received)
+    : m_session(session), m_received(received), m_monitor(session, *this) {}
 
 LinkDispatcher::~LinkDispatcher() = default;
 
@@ -174,14 +175,14 @@ void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {
     room -= room % 2;  // whole bytes only
     if (hexText.size() <= room) {
         if (!hexText.isEmpty()) {
-            m_session.received.AddBlock(letter, m_session.state.ReplyTag, hexText);
+            m_received.AddBlock(letter, m_session.state.ReplyTag, hexText);
         }
         buffer += hexText;
         return;
     }
     const QString kept = hexText.left(room);
     if (!kept.isEmpty()) {
-        m_session.received.AddBlock(letter, m_session.state.ReplyTag, kept);
+        m_received.AddBlock(letter, m_session.state.ReplyTag, kept);
     }
     buffer += kept;
     const QString limit = QString::number(kReceiveBufferLimit / 2);

@@ -10,13 +10,15 @@
 #include "link/LinkPanel.h"
 #include "link/SignalMonitor.h"
 
-class Session;
+class ReceivedDataList;
+class SessionCore;
 
 // The one send path and the one receive path to the printer, routed by the selected interface.
 class LinkDispatcher final : public QObject {
     Q_OBJECT
 public:
-    explicit LinkDispatcher(Session& session);
+    // Lists what the links receive in `received`.
+    LinkDispatcher(SessionCore& session, ReceivedDataList& received);
     ~LinkDispatcher() override;
 
     // The link that serves `kind`; Lan and LanBoard share one.
@@ -67,7 +69,8 @@ private:
     void RefuseMissingLink();
     void RefuseClosedLink();
 
-    Session& m_session;
+    SessionCore& m_session;
+    ReceivedDataList& m_received;
     LinkPanel m_panel;
     SignalMonitor m_monitor;
     std::array<std::unique_ptr<Link>, 5> m_links;

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "core/HexString.h"
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
-#include "link/PpdevPortAccess.h"
-#include "session/Session.h"
 
 namespace {
 
@@ -21,8 +20,9 @@ constexpr int kNibblePolls = 50000;
 
 }  // namespace
 
-ParallelLink::ParallelLink(Session& session, std::unique_ptr<ParallelPortAccess> port)
-    : m_session(session), m_port(std::move(port)) {}
+ParallelLink::ParallelLink(SessionCore& session, LinkDispatcher& links,
+                           std::unique_ptr<ParallelPortAccess> port)
+    : m_session(session), m_links(links), m_port(std::move(port)) {}
 
 ParallelLink::~ParallelLink() = default;
 
@@ -49,7 +49,7 @@ QString ParallelLink::PortText(int lptPort) const {
 
 void ParallelLink::OpenParallel() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     state.LinkError = true;
     if (m_port->IsOpen()) {
         m_port->Close();
@@ -76,7 +76,7 @@ void ParallelLink::OpenParallel() {
         ReportOpenFailure(lpt);
         return;
     }
-    m_session.links.Monitor().Start();
+    m_links.Monitor().Start();
     state.LinkError = false;
 }
 
@@ -106,9 +106,9 @@ void ParallelLink::ReportOpenFailure(int lptPort) {
 }
 
 void ParallelLink::CloseParallel() {
-    m_session.links.Monitor().Stop();
+    m_links.Monitor().Stop();
     m_port->Close();
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.parallel.visible = false;
     panel.Publish();
     m_session.state.LinkError = true;
@@ -150,7 +150,7 @@ void ParallelLink::RefreshSignals() {
     }
     ReadParallelStatus();
     AppState& state = m_session.state;
-    LinkPanel::ParallelFrame& frame = m_session.links.Panel().parallel;
+    LinkPanel::ParallelFrame& frame = m_links.Panel().parallel;
     bool changed = false;
     const auto follow = [&changed](bool flag, bool& shown, Lamp& lamp) {
         if (flag != shown) {
@@ -164,7 +164,7 @@ void ParallelLink::RefreshSignals() {
     follow(state.LptStatus.Fault, state.LptStatusShown.Fault, frame.fault);
     follow(state.LptStatus.Offline, state.LptStatusShown.Offline, frame.select);
     if (changed) {
-        m_session.links.Panel().Publish();
+        m_links.Panel().Publish();
     }
 }
 
@@ -388,7 +388,7 @@ void ParallelLink::ReceiveParallel() {
     }
     TerminateNibble();
     if (!data.isEmpty()) {
-        m_session.links.DeliverReceived(QLatin1Char('P'), data);
+        m_links.DeliverReceived(QLatin1Char('P'), data);
     }
 }
 
@@ -422,12 +422,4 @@ QString ParallelLink::ReadDeviceId() {
         id += c >= 0x20 && c <= 0x7E ? QChar(c) : QLatin1Char('?');
     }
     return id;
-}
-
-ParallelLink& InstallParallelLink(Session& session) {
-    auto link = std::make_unique<ParallelLink>(
-        session, std::make_unique<PpdevPortAccess>(session.state.LPTDevice));
-    ParallelLink& parallel = *link;
-    session.links.InstallLink(InterfaceKind::Parallel, std::move(link));
-    return parallel;
 }

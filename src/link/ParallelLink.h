@@ -7,7 +7,8 @@
 #include "link/Link.h"
 #include "link/ParallelPortAccess.h"
 
-class Session;
+class LinkDispatcher;
+class SessionCore;
 
 // The parallel link: bytes go out one at a time with a strobe pulse and the BUSY/ACK
 // handshake, every line checked before each byte; replies come back over the IEEE 1284
@@ -27,7 +28,8 @@ public:
     // The most bytes one reverse transfer takes.
     static constexpr int kReverseByteLimit = 201;
 
-    ParallelLink(Session& session, std::unique_ptr<ParallelPortAccess> port);
+    ParallelLink(SessionCore& session, LinkDispatcher& links,
+                 std::unique_ptr<ParallelPortAccess> port);
     ~ParallelLink() override;
 
     void Open() override { OpenParallel(); }
@@ -65,9 +67,7 @@ private:
     void ReportOpenFailure(int lptPort);
     void ShowNegotiationFailure(quint8 code, bool withTag);
 
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
     std::unique_ptr<ParallelPortAccess> m_port;
 };
-
-// Puts the parallel link on the system's parallel ports (ppdev) into `session`.
-ParallelLink& InstallParallelLink(Session& session);

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "core/HexString.h"
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
-#include "link/QtSerialPortDevice.h"
-#include "session/Session.h"
 
 namespace {
 
@@ -37,8 +36,9 @@ qint32 BitsPerSecond(const AppState& state) {
 
 }  // namespace
 
-SerialLink::SerialLink(Session& session, std::unique_ptr<SerialPortDevice> port)
-    : m_session(session), m_port(std::move(port)) {}
+SerialLink::SerialLink(SessionCore& session, LinkDispatcher& links,
+                       std::unique_ptr<SerialPortDevice> port)
+    : m_session(session), m_links(links), m_port(std::move(port)) {}
 
 SerialLink::~SerialLink() = default;
 
@@ -71,7 +71,7 @@ bool SerialLink::DtrDsrFlow() const {
 
 void SerialLink::OpenSerial() {
     AppState& state = m_session.state;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     state.LinkError = true;
     panel.serial.port = QStringLiteral(" COM") + QString::number(state.COMPort) + QLatin1Char(':');
 
@@ -106,7 +106,7 @@ void SerialLink::OpenSerial() {
     panel.dipFrameVisible = true;
     panel.deviceNameVisible = false;
     panel.Publish();
-    m_session.links.Monitor().Start();
+    m_links.Monitor().Start();
 }
 
 void SerialLink::ReportOpenFailure() {
@@ -140,7 +140,7 @@ bool SerialLink::CheckGone() {
         return false;
     }
     const QString device = DevicePath(m_session.state, m_session.state.COMPort);
-    m_session.links.LinkGone(
+    m_links.LinkGone(
         m_session.Text("シリアルポートがなくなりました: ", "The serial port is gone: ") + device +
         m_session.Text("\r\n接続し直してから、表示メニューの「ポートを開く」を選んでください。",
                        "\r\nConnect it again, then choose View > \"Open Interface port\"."));
@@ -149,14 +149,14 @@ bool SerialLink::CheckGone() {
 
 void SerialLink::CloseSerial() {
     m_session.state.LinkError = true;
-    m_session.links.Monitor().Stop();
+    m_links.Monitor().Stop();
     m_port->Close();
     if (m_port->IsOpen()) {
         m_session.Warning(QStringLiteral("Port ERROR!"),
                           m_session.Text("シリアルポートを閉じる事ができませんでした。",
                                          "COM port was not closed."));
     }
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.serial.visible = false;
     panel.Publish();
 }
@@ -254,7 +254,7 @@ void SerialLink::ReceiveSerial() {
         m_session.WaitMs(waitMs);
     }
     const QByteArray received = m_port->ReadAvailable();
-    m_session.links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
+    m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
     CheckGone();
 }
 
@@ -268,14 +268,7 @@ void SerialLink::RefreshSignals() {
         return;
     }
     state.SerialDsrShown = state.SerialDsrOff;
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.serial.dtr = state.SerialDsrOff ? Lamp::Red : Lamp::Green;
     panel.Publish();
-}
-
-SerialLink& InstallSerialLink(Session& session) {
-    auto link = std::make_unique<SerialLink>(session, std::make_unique<QtSerialPortDevice>());
-    SerialLink& serial = *link;
-    session.links.InstallLink(InterfaceKind::Serial, std::move(link));
-    return serial;
 }

@@ -6,7 +6,8 @@
 #include "link/Link.h"
 #include "link/SerialPortDevice.h"
 
-class Session;
+class LinkDispatcher;
+class SessionCore;
 struct AppState;
 
 // The serial link: the printer on one of the serial ports, bytes sent one at a time with
@@ -19,7 +20,7 @@ public:
     static constexpr quint8 kNotSent = 2;
     static constexpr quint8 kTimeOut = 4;
 
-    SerialLink(Session& session, std::unique_ptr<SerialPortDevice> port);
+    SerialLink(SessionCore& session, LinkDispatcher& links, std::unique_ptr<SerialPortDevice> port);
     ~SerialLink() override;
 
     void Open() override { OpenSerial(); }
@@ -52,9 +53,7 @@ private:
     // Closes the link with a message when the open device has gone; true when it has.
     bool CheckGone();
 
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
     std::unique_ptr<SerialPortDevice> m_port;
 };
-
-// Puts the serial link on the system's serial ports into `session`.
-SerialLink& InstallSerialLink(Session& session);

@@ -1,10 +1,10 @@
 #include "link/SignalMonitor.h"
 
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
-#include "session/Session.h"
 
-SignalMonitor::SignalMonitor(Session& session)
-    : m_session(session), m_timer(session.clock.CreateTimer()) {
+SignalMonitor::SignalMonitor(SessionCore& session, LinkDispatcher& links)
+    : m_session(session), m_links(links), m_timer(session.clock.CreateTimer()) {
     m_timer->SetInterval(session.state.SignalTimer);
     m_timer->SetCallback([this] { Tick(); });
 }
@@ -32,7 +32,7 @@ int SignalMonitor::Interval() const {
 }
 
 void SignalMonitor::Tick() {
-    if (Link* link = m_session.links.LinkFor(m_session.state.Interface)) {
+    if (Link* link = m_links.LinkFor(m_session.state.Interface)) {
         link->RefreshSignals();
     }
     m_session.DoEvents();

@@ -3,13 +3,14 @@
 #include <memory>
 
 class ClockTimer;
-class Session;
+class LinkDispatcher;
+class SessionCore;
 
 // The interface signal monitor: while a link is open, its lamps are repainted every
 // SignalTimer milliseconds.
 class SignalMonitor {
 public:
-    explicit SignalMonitor(Session& session);
+    SignalMonitor(SessionCore& session, LinkDispatcher& links);
     ~SignalMonitor();
 
     void Start();
@@ -22,6 +23,7 @@ public:
     void Tick();
 
 private:
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
     std::unique_ptr<ClockTimer> m_timer;
 };

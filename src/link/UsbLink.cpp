@@ -1,14 +1,14 @@
 #include "link/UsbLink.h"
 
+#include "core/SessionCore.h"
 #include "link/LinkDispatcher.h"
-#include "session/Session.h"
 
 void UsbLink::OpenUsb() {
-    LinkPanel& panel = m_session.links.Panel();
+    LinkPanel& panel = m_links.Panel();
     panel.usb.caption = m_session.Text("ＵＳＢインターフェース", "USB Interface");
     panel.usb.visible = true;
     // Its ticks read nothing on USB, but the monitor runs as for the other ports.
-    m_session.links.Monitor().Start();
+    m_links.Monitor().Start();
     panel.deviceNameVisible = false;
     panel.EmptyDeviceName();
     panel.usb.portShown = true;
@@ -19,20 +19,13 @@ void UsbLink::OpenUsb() {
 }
 
 void UsbLink::CloseUsb() {
-    CloseUsbFrame(m_session);
+    CloseUsbFrame(m_session, m_links);
 }
 
-void CloseUsbFrame(Session& session) {
-    session.links.Monitor().Stop();
-    LinkPanel& panel = session.links.Panel();
+void CloseUsbFrame(SessionCore& session, LinkDispatcher& links) {
+    links.Monitor().Stop();
+    LinkPanel& panel = links.Panel();
     panel.usb.visible = false;
     panel.Publish();
     session.state.LinkError = true;
-}
-
-UsbLink& InstallUsbLink(Session& session) {
-    auto link = std::make_unique<UsbLink>(session);
-    UsbLink& usb = *link;
-    session.links.InstallLink(InterfaceKind::Usb, std::move(link));
-    return usb;
 }

@@ -2,14 +2,15 @@
 
 #include "link/Link.h"
 
-class Session;
+class LinkDispatcher;
+class SessionCore;
 
 // The USB link: a frame in the window and nothing more. It sends and receives nothing and
 // cannot be chosen in the interface dialog; it stands for the printers' USB port until the
 // tool can drive it.
 class UsbLink final : public Link {
 public:
-    explicit UsbLink(Session& session) : m_session(session) {}
+    UsbLink(SessionCore& session, LinkDispatcher& links) : m_session(session), m_links(links) {}
 
     void Open() override { OpenUsb(); }
     void Close() override { CloseUsb(); }
@@ -21,12 +22,10 @@ public:
     void CloseUsb();
 
 private:
-    Session& m_session;
+    SessionCore& m_session;
+    LinkDispatcher& m_links;
 };
 
 // Closes the frame that the USB and the print-queue link share: the signal monitor stops and
 // LinkError goes on.
-void CloseUsbFrame(Session& session);
-
-// Puts the USB link into `session`.
-UsbLink& InstallUsbLink(Session& session);
+void CloseUsbFrame(SessionCore& session, LinkDispatcher& links);

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <memory>
 
-#include "core/AppState.h"
-#include "core/Clock.h"
-#include "core/UserPort.h"
+#include "core/SessionCore.h"
 
 class LinkDispatcher;
 class ReceivedDataList;
@@ -13,74 +10,25 @@ class ReceivedDataList;
 // What an operation needs, bundled: the shared state, the clock, the user-interaction port and
 // the link to the printer. The program builds one with the real clock and dialogs, the
 // command-line tool with answers from its flags, tests with a virtual clock and a script.
-class Session {
+// The links below take the core part, and the dispatcher and received-data list where they
+// use them; the session composes them.
+class Session : public SessionCore {
 public:
     Session(AppState& state, Clock& clock, UserPort& ui);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Declared in the order they are bound: the owned parts below are built from the first
-    // three.
-    AppState& state;
-    Clock& clock;
-    UserPort& ui;
-
 private:
+    // Declared before the references below, which are bound to them.
     std::unique_ptr<ReceivedDataList> m_received;
     std::unique_ptr<LinkDispatcher> m_links;
-    quint64 m_operation = 0;
-    bool m_busy = false;
 
 public:
     ReceivedDataList& received;  // the received-data list
     LinkDispatcher& links;
 
-    // Waits that keep dispatching events.
-    void WaitMs(int ms) { clock.WaitMs(ms); }
-    void DoEvents() { clock.DoEvents(); }
-
-    // Start and end of a long operation: the main window is disabled and the progress bar
-    // shown; at the end it is hidden and, unless a file is being replayed, the window enabled.
-    void BeginBusy();
-    void EndBusy();
-    // The long operation now running: a new number at every BeginBusy, 0 outside one. A link
-    // says what holds for a whole operation (no printer chosen, a printer that takes no
-    // connection) once in it.
-    [[nodiscard]] quint64 Operation() const { return m_busy ? m_operation : 0; }
-
-    // Set by the model check when nothing answered its query: the question that follows is
-    // about a printer that is not there, and declining it is not a choice about a model.
-    bool modelCheckUnanswered = false;
-    void SetProgress(int width) { ui.SetProgressWidth(width); }
-    void SetProgressFull() { ui.SetProgressWidth(kProgressBaseWidth); }
-    void SetBusyPointer(bool busy) { ui.SetBusyPointer(busy); }
-    // The completion line of a write: `done` when its command string reached the printer
-    // (LinkError clear), else `failed`, each as Japanese and English.
-    void ReportStatus(const char* doneJapanese, const char* doneEnglish, const char* failedJapanese,
-                      const char* failedEnglish) {
-        ReportStatus(Text(doneJapanese, doneEnglish), Text(failedJapanese, failedEnglish));
-    }
-    void ReportStatus(const QString& done, const QString& failed) {
-        ui.ShowStatus(state.LinkError ? failed : done);
-    }
-
     // The printer conversation.
     void SendCommand(const QString& hex);
     void ReceiveReply();
-
-    // The text of the current language.
-    [[nodiscard]] QString Text(const char* japanese, const char* english) const {
-        return LanguageText(state, japanese, english);
-    }
-
-    // A file dialog of the File menu: the main window disabled while it is open, then a moment
-    // for the window to settle. The chosen path; empty when cancelled.
-    [[nodiscard]] QString ChooseFile(const FileDialogRequest& request);
-
-    // A box with the exclamation icon and one OK button.
-    void Warning(const QString& title, const QString& text);
-    void Information(const QString& title, const QString& text);
-    // A question with the information icon, OK and Cancel, Cancel the default; true for OK.
-    [[nodiscard]] bool Confirm(const QString& title, const QString& text);
 };

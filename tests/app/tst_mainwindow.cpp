@@ -324,8 +324,9 @@ void TestMainWindow::printQueueAtStart() {
                   {QStringLiteral("office"), QStringLiteral("Laser"), QStringLiteral("ipp://x")}};
     auto queues = std::make_unique<FakePrintQueues>();
     FakePrintQueues& jobs = *queues;
-    s.t.session.links.InstallLink(InterfaceKind::WindowsDriver,
-                                  std::make_unique<DriverLink>(s.t.session, std::move(queues)));
+    s.t.session.links.InstallLink(
+        InterfaceKind::WindowsDriver,
+        std::make_unique<DriverLink>(s.t.session, s.t.session.links, std::move(queues)));
     // The settings file takes the driver only once a system printer is known.
     s.settings = [](AppState& state) {
         QVERIFY(!state.NoSystemPrinter);

@@ -522,8 +522,9 @@ void TestCliCommands::everyCommandThroughAPrintQueue() {
     Tool tool(true);
     auto queues = std::make_unique<FakePrintQueues>();
     FakePrintQueues& jobs = *queues;
-    tool.session.links.InstallLink(InterfaceKind::WindowsDriver,
-                                   std::make_unique<DriverLink>(tool.session, std::move(queues)));
+    tool.session.links.InstallLink(
+        InterfaceKind::WindowsDriver,
+        std::make_unique<DriverLink>(tool.session, tool.session.links, std::move(queues)));
     tool.state.Interface = InterfaceKind::WindowsDriver;
     tool.state.DriverPrinter = {QStringLiteral("receipt"), {}, {}};
     tool.state.ModelCheck = modelCheck;

@@ -5,6 +5,7 @@
 
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Links.h"
 
 Simulator::Simulator(const QStringList& arguments, bool logReceived) {
     m_process.setProgram(QStringLiteral(VKM260_SIM));

@@ -8,6 +8,7 @@
 
 #include "harness/TestSession.h"
 #include "link/DriverLink.h"
+#include "session/Links.h"
 
 namespace {
 

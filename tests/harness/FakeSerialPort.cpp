@@ -58,7 +58,8 @@ QByteArray FakeSerialPort::ReadAvailable() {
 FakeSerialPort& InstallFakeSerialPort(Session& session, Vkm260Engine* printer) {
     auto device = std::make_unique<FakeSerialPort>(printer);
     FakeSerialPort& port = *device;
-    session.links.InstallLink(InterfaceKind::Serial,
-                              std::make_unique<SerialLink>(session, std::move(device)));
+    session.links.InstallLink(
+        InterfaceKind::Serial,
+        std::make_unique<SerialLink>(session, session.links, std::move(device)));
     return port;
 }

@@ -62,7 +62,8 @@ void SimulatedParallelPort::WriteData(quint8 value) {
 SimulatedParallelPort& InstallSimulatedParallelPort(Session& session, Vkm260Engine& printer) {
     auto port = std::make_unique<SimulatedParallelPort>(printer);
     SimulatedParallelPort& simulated = *port;
-    session.links.InstallLink(InterfaceKind::Parallel,
-                              std::make_unique<ParallelLink>(session, std::move(port)));
+    session.links.InstallLink(
+        InterfaceKind::Parallel,
+        std::make_unique<ParallelLink>(session, session.links, std::move(port)));
     return simulated;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "core/AppState.h"
 #include "harness/EmulatorLink.h"
@@ -29,10 +30,10 @@ struct TestSession {
         state.LinkError = false;
     }
 
-    // Puts a link of type L (made with the session) in place of the one for `kind`.
-    template <typename L>
-    L& Install(InterfaceKind kind = InterfaceKind::Serial) {
-        auto owned = std::make_unique<L>(session);
+    // Puts a link of type L (made with the session and `args`) in place of the one for `kind`.
+    template <typename L, typename... Args>
+    L& Install(InterfaceKind kind = InterfaceKind::Serial, Args&&... args) {
+        auto owned = std::make_unique<L>(session, std::forward<Args>(args)...);
         L& installed = *owned;
         session.links.InstallLink(kind, std::move(owned));
         return installed;

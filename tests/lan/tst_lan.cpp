@@ -24,6 +24,7 @@
 #include "link/LanFrames.h"
 #include "link/LanLink.h"
 #include "link/ReceivedDataList.h"
+#include "session/Links.h"
 
 namespace {
 
@@ -59,8 +60,10 @@ public:
         QObject::connect(&m_receiveServer, &QTcpServer::newConnection, this,
                          [this] { m_receive = m_receiveServer.nextPendingConnection(); });
     }
-    bool Listen() {
-        return m_sendServer.listen(m_address, 5051) && m_receiveServer.listen(m_address, 5052);
+    // `receivePort` false: the printer takes the send connection and refuses the receive one.
+    bool Listen(bool receivePort = true) {
+        return m_sendServer.listen(m_address, 5051) &&
+               (!receivePort || m_receiveServer.listen(m_address, 5052));
     }
     void Reply(const QByteArray& bytes) {
         QVERIFY(m_receive != nullptr);
@@ -441,6 +444,30 @@ private Q_SLOTS:
         lan.t.session.SendCommand(QStringLiteral("1B40"));
         QVERIFY(lan.t.state.LinkError);
         QVERIFY(lan.t.ui.Texts().contains(QStringLiteral("Print Data: LAN Port is closing.")));
+    }
+
+    // The receive connection refused while the send connection stands: said once under its
+    // own title, without the printer's place, while the LAN line says so.
+    void ReceivePortRefused() {
+        FakePrinter printer;
+        QVERIFY(printer.Listen(false));
+        LanSession lan;
+        QStringList lines;
+        QObject::connect(&lan.t.session.links.Panel(), &LinkPanel::Changed, [&] {
+            const QString& line = lan.Panel().message;
+            if (lines.isEmpty() || lines.last() != line) {
+                lines << line;
+            }
+        });
+        lan.t.ui.ClearMessages();
+        lan.t.state.LinkError = false;
+        lan.t.session.SendCommand(QStringLiteral("1B40"));
+        lan.t.clock.WaitMs(1000);
+        QCOMPARE(lan.t.ui.Texts(),
+                 QStringList{QStringLiteral("LAN Receive Port Error!:  0  Connection refused")});
+        QVERIFY(lines.contains(QStringLiteral("LAN Receive Port ERROR!")));
+        QVERIFY(lines.last().isEmpty());
+        QCOMPARE(lan.Panel().receiveConnect, Lamp::Red);
     }
 
     // A printer that cannot be reached: none chosen, one that refuses, one that drops the

@@ -17,7 +17,7 @@ struct DriverRig {
     DriverRig() {
         auto owned = std::make_unique<FakePrintQueues>();
         queues = owned.get();
-        auto link = std::make_unique<DriverLink>(t.session, std::move(owned));
+        auto link = std::make_unique<DriverLink>(t.session, t.session.links, std::move(owned));
         driver = link.get();
         t.session.links.InstallLink(InterfaceKind::WindowsDriver, std::move(link));
         t.state.Interface = InterfaceKind::WindowsDriver;
@@ -188,7 +188,7 @@ void TestDriver::usbDoesNothing_data() {
 void TestDriver::usbDoesNothing() {
     QFETCH(bool, linkError);
     TestSession t;
-    t.Install<UsbLink>(InterfaceKind::Usb);
+    t.Install<UsbLink>(InterfaceKind::Usb, t.session.links);
     t.state.Interface = InterfaceKind::Usb;
     t.state.LinkError = linkError;
     t.session.SendCommand(QStringLiteral("1B40"));
@@ -201,7 +201,7 @@ void TestDriver::usbDoesNothing() {
 
 void TestDriver::usbFrame() {
     TestSession t;
-    UsbLink& usb = t.Install<UsbLink>(InterfaceKind::Usb);
+    UsbLink& usb = t.Install<UsbLink>(InterfaceKind::Usb, t.session.links);
     t.state.Interface = InterfaceKind::Usb;
     LinkPanel& panel = t.session.links.Panel();
     panel.dipFrameVisible = false;

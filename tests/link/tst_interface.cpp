@@ -16,6 +16,7 @@
 #include "link/InterfaceSelection.h"
 #include "link/LinkDispatcher.h"
 #include "link/SerialLink.h"
+#include "session/Links.h"
 #include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
@@ -58,7 +59,7 @@ struct Rig {
     Vkm260Engine engine;
     FakeSerialPort* serial = nullptr;
     SimulatedParallelPort* parallel = nullptr;
-    InterfaceSelection selection{session};
+    InterfaceSelection selection{session, session.links};
 };
 
 // A dialog that answers with `choice` (nothing: Cancel) and notes what it was shown.
@@ -462,7 +463,7 @@ void TestInterface::vanishedPseudoTerminal() {
 
     const int again = openPty();
     QVERIFY(again >= 0);
-    InterfaceSelection selection(session);
+    InterfaceSelection selection(session, session.links);
     selection.OpenSignal();
     QVERIFY(!state.LinkError);
     QVERIFY(session.links.IsLinkOpen());

@@ -18,7 +18,7 @@ struct Rig {
     Rig() {
         auto device = std::make_unique<FakeSerialPort>(&engine);
         port = device.get();
-        auto serial = std::make_unique<SerialLink>(session, std::move(device));
+        auto serial = std::make_unique<SerialLink>(session, session.links, std::move(device));
         link = serial.get();
         session.links.InstallLink(InterfaceKind::Serial, std::move(serial));
         session.links.SetLinkOpen(true);
