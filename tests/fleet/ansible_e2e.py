@@ -95,7 +95,10 @@ class Play:
         env = dict(os.environ)
         env.update(ANSIBLE_CONFIG=os.path.join(self.folder, "ansible.cfg"), LC_ALL="C.UTF-8",
                    ANSIBLE_HOME=os.path.join(self.folder, "home"))
-        command = ["ansible-playbook", "-i", self.inventory(hosts),
+        # The play and the meridosa-cli it starts below the emulators' priority: a real printer
+        # answers on its own processor, whatever the PC is busy with, so the printers' answers
+        # must not wait behind 16 module starts (or the tests beside this one).
+        command = ["nice", "-n", "10", "ansible-playbook", "-i", self.inventory(hosts),
                    os.path.join(self.folder, playbook)] + list(options)
         done = subprocess.run(command, env=env, capture_output=True, timeout=900)
         try:
