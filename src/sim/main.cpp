@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 
@@ -83,14 +82,23 @@ void LoadState(const QString& path, Vkm260Engine& engine) {
     engine.LoadMemory(memory);
 }
 
+// Written beside the old file and renamed over it, so a reader never sees half of it. Not
+// synced to the disk: a sync can take seconds on a busy disk, and meanwhile the printer would
+// take no input, its restart would start late and its answers come after the program stopped
+// waiting for them. A printer answers on its own time, whatever the PC's disk is doing.
 void WriteJson(const QString& path, const QJsonObject& json) {
-    QSaveFile file(path);
+    const QString written = path + QStringLiteral(".new");
+    QFile file(written);
     // Unbuffered, and every byte checked: a short write must not replace the saved state.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QByteArray bytes = QJsonDocument(json).toJson();
-        if (file.write(bytes) == bytes.size() && file.commit()) {
+        const bool whole = file.write(bytes) == bytes.size();
+        file.close();
+        if (whole && std::rename(QFile::encodeName(written).constData(),
+                                 QFile::encodeName(path).constData()) == 0) {
             return;
         }
+        QFile::remove(written);
     }
     std::fprintf(stderr, "vkm260-sim: cannot write %s\n", qPrintable(path));
 }

@@ -15,6 +15,14 @@ Simulator::Simulator(const QStringList& arguments, bool logReceived) {
     if (m_process.waitForReadyRead(10000)) {
         m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
+    if (m_device.isEmpty()) {
+        // Why, for the failure that follows: the emulator's own complaint, or that it hangs.
+        qWarning("vkm260-sim %s did not start: %s; %s", qPrintable(arguments.join(u' ')),
+                 m_process.state() == QProcess::NotRunning
+                     ? qPrintable(QStringLiteral("exit status %1").arg(m_process.exitCode()))
+                     : "still running after 10 s",
+                 m_process.readAllStandardError().constData());
+    }
 }
 
 Simulator::~Simulator() {

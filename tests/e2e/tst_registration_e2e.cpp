@@ -107,8 +107,11 @@ void TestRegistrationEndToEnd::customizedValuesSurviveARestart() {
         program.cv.ReceiveCustomizedValues();
         const AppState initial;
         for (std::size_t i = 0; i < values.size(); ++i) {
+            // With what the program said and the emulator's last input, should it fail.
             QVERIFY2(program.lists.index[i] == initial.*(values[i].field) - values[i].offset,
-                     values[i].list);
+                     qPrintable(QLatin1String(values[i].list) + QStringLiteral(" | ") +
+                                program.ui.Texts().join(u'|') + QStringLiteral(" | ") +
+                                sim.Received().right(120)));
         }
     }
 }
