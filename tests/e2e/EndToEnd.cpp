@@ -74,12 +74,11 @@ CliRun RunCli(const QStringList& arguments, const QStringList& prefix,
     env.insert(QStringLiteral("MERIDOSA_HOME"), folder);
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder);  // apply's records
     cli.setProcessEnvironment(env);
-    if (prefix.isEmpty()) {
-        cli.start(QStringLiteral(MERIDOSA_CLI), arguments);
-    } else {
-        cli.start(prefix.first(),
-                  prefix.mid(1) + QStringList{QStringLiteral(MERIDOSA_CLI)} + arguments);
-    }
+    // Below the emulators' priority, as on a real line: the printer answers on its own
+    // processor, so a busy PC may make the tool late, never the printer's answer.
+    cli.start(QStringLiteral("nice"), QStringList{QStringLiteral("-n"), QStringLiteral("10")} +
+                                          prefix + QStringList{QStringLiteral(MERIDOSA_CLI)} +
+                                          arguments);
     CliRun run;
     if (cli.waitForFinished(timeoutMs)) {
         run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;

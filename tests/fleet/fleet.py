@@ -113,7 +113,10 @@ class Workspace:
 def run_cli(cli, args, workspace, timeout=600):
     """meridosa-cli with args: (exit status, standard output, standard error)."""
     started = time.monotonic()
-    done = subprocess.run([cli] + list(args), env=workspace.env(), capture_output=True,
+    # Below the emulators' priority: a real printer answers on its own processor, so a busy PC
+    # may make the tool late, never the printer's answer.
+    done = subprocess.run(["nice", "-n", "10", cli] + list(args), env=workspace.env(),
+                          capture_output=True,
                           timeout=timeout)
     run_cli.last_seconds = time.monotonic() - started
     return done.returncode, done.stdout.decode(), done.stderr.decode()
