@@ -205,7 +205,8 @@ def serial_run(cli, sim, collections, count):
         expect(info.status == 0 and printer.get("identity", {}).get("serial_no") ==
                emulators[0].serial and printer.get("memory_switches", {}).get("MemSW2") ==
                "11010011" and printer.get("customized_values", {}).get("CVSpeed") == "3",
-               "printer_info: identity, switches and values", info)
+               "printer_info: identity, switches and values (status %d: %s)" %
+               (info.status, json.dumps(info.results, sort_keys=True)))
     finally:
         fleet.stop_all(emulators)
         workspace.cleanup()
