@@ -187,6 +187,23 @@ bool EveryStepDone(const AutoRegistrationReport& run) {
     return true;
 }
 
+// What the printer reads back as. A reply that came too late for its fixed wait on a busy
+// machine (or a late answer to an earlier query in the way of the next one) leaves values unread:
+// they are read once more before the printer is called unread or different.
+std::vector<Difference> ReadBackPatiently(Session& session, const CliUserPort& port,
+                                          const AppState& expected,
+                                          const RegisterBoxes& registered) {
+    const auto anyNotRead = [](const std::vector<Difference>& differences) {
+        return std::any_of(differences.begin(), differences.end(),
+                           [](const Difference& d) { return d.read.isNull(); });
+    };
+    std::vector<Difference> differences = ReadBack(session, expected, registered);
+    if (anyNotRead(differences) && !session.state.LinkError && !port.GaveUpLink()) {
+        differences = ReadBack(session, expected, registered);
+    }
+    return differences;
+}
+
 }  // namespace
 
 QStringList DeviceList(const QByteArray& text) {
@@ -242,7 +259,7 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
         const RegisterBoxes registered = tabs.cvLists.Boxes();
         report.verified = true;
         if (AwaitAnswer(session, options.answerAgainMs)) {
-            report.differences = ReadBack(session, expected, registered);
+            report.differences = ReadBackPatiently(session, port, expected, registered);
         } else {
             report.differences.push_back(
                 {QStringLiteral("printer"), QStringLiteral("answers after the restart"), {}});
@@ -322,16 +339,7 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
     const AppState expected = state;
     const RegisterBoxes registered = tabs.cvLists.Boxes();
     state.ModelCheck = false;  // asked once above
-    const auto anyNotRead = [](const std::vector<Difference>& differences) {
-        return std::any_of(differences.begin(), differences.end(),
-                           [](const Difference& d) { return d.read.isNull(); });
-    };
-    report.differences = ReadBack(session, expected, registered);
-    // A reply that came too late for its fixed wait on a busy machine: read once more before
-    // calling the printer unread.
-    if (anyNotRead(report.differences) && !state.LinkError && !port.GaveUpLink()) {
-        report.differences = ReadBack(session, expected, registered);
-    }
+    report.differences = ReadBackPatiently(session, port, expected, registered);
     state.ModelCheck = modelCheck;
     if (state.LinkError || port.GaveUpLink()) {
         return ended(ApplyResult::Unreachable, QStringLiteral("the link failed while reading"));

@@ -10,9 +10,11 @@
 #include "cli/ApplyRun.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "core/HexString.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
+#include "features/memsw/UserSettingCommands.h"
 #include "features/printer_custom/PrnCustomList.h"
 #include "formats/CustomizationFile.h"
 #include "harness/FakeSerialPort.h"
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void replay_data();
     void replay();
     void droppedLinesAreNotCompleted();
+    void lateReplyReadOnceMore_data();
+    void lateReplyReadOnceMore();
     void readBack_data();
     void readBack();
     void lossyValuesCompareAsHeld();
@@ -208,6 +212,34 @@ void TestApply::droppedLinesAreNotCompleted() {
     QCOMPARE(Keys(report.differences), QStringList());
     QVERIFY(cli::ReportLines(report).contains(
         QStringLiteral("  3 printer customization lines did not fit in the list of 50")));
+}
+
+void TestApply::lateReplyReadOnceMore_data() {
+    QTest::addColumn<int>("late");  // how many of the verification's switch reads miss their wait
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("once: read again") << 1 << int(cli::ApplyResult::Completed) << QStringList();
+    QTest::newRow("twice: unread") << 2 << int(cli::ApplyResult::Differs)
+                                   << QStringList{"MemSW1", "MemSW2", "MemSW3", "MemSW4"};
+}
+
+// The switches' reply after the registration comes after the fixed wait for it (a busy machine):
+// the verification reads once more before it calls them unread, and no more than that.
+void TestApply::lateReplyReadOnceMore() {
+    QFETCH(int, late);
+    QFETCH(int, result);
+    QFETCH(QStringList, keys);
+    QTemporaryDir dir;
+    Tool tool;
+    tool.device->lateReplyTo = hex::ToBytes(usersetting::TransmitMemorySwitch(4));
+    tool.device->lateReplies = late;
+
+    const cli::PrinterReport report = tool.Apply(WriteFile(dir, Customization()), true);
+
+    QCOMPARE(int(report.result), result);
+    QCOMPARE(Keys(report.differences), keys);
+    QCOMPARE(tool.device->lateReplies, 0);
+    QCOMPARE(tool.engine.Memory().memorySwitches[0], quint8(0x81));
 }
 
 void TestApply::readBack_data() {

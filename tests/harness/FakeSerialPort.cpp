@@ -37,6 +37,10 @@ void FakeSerialPort::Write(quint8 byte) {
         return;
     }
     written.append(static_cast<char>(byte));
+    if (lateReplies > 0 && !lateReplyTo.isEmpty() && written.endsWith(lateReplyTo)) {
+        m_replyLate = true;
+        --lateReplies;
+    }
     if (stuck) {
         ++m_queued;
     } else if (m_printer != nullptr) {
@@ -51,6 +55,10 @@ void FakeSerialPort::Write(quint8 byte) {
 
 QByteArray FakeSerialPort::ReadAvailable() {
     QByteArray data;
+    if (m_replyLate) {
+        m_replyLate = false;
+        return data;
+    }
     data.swap(incoming);
     return data;
 }

@@ -21,6 +21,11 @@ public:
     bool gone = false;   // the device went away while open: writes fail
     int goneAfter = -1;  // when not negative: the device goes away after this many more bytes
     QByteArray incoming;
+    // The first read after a write that ends in `lateReplyTo` finds nothing yet, as when the
+    // printer's reply comes after the program's wait for it on a busy machine; the reply waits
+    // for the next read. So for the next `lateReplies` such writes.
+    QByteArray lateReplyTo;
+    int lateReplies = 1;
 
     // What happened.
     QList<SerialLineSettings> opens;
@@ -50,6 +55,7 @@ private:
     SerialOpenError m_error = SerialOpenError::None;
     qint64 m_queued = 0;
     bool m_failed = false;  // a write failed because the device was gone
+    bool m_replyLate = false;
 };
 
 // Puts a serial link for `session` in place, on a fake port that leads to `printer`; the
