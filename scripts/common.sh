@@ -20,7 +20,7 @@ fuzz_packages="clang libclang-rt-14-dev"
 package_check_packages="lintian file binutils dpkg-dev"
 
 # Installs the Debian packages of "$@" that are missing. apt-get needs root: as another user
-# it goes through sudo. With PACKAGES_NICE set, apt-get and dpkg run at that niceness.
+# it goes through sudo.
 install_packages() {
     missing=""
     for p in "$@"; do
@@ -37,13 +37,7 @@ install_packages() {
         echo "These packages are missing and installing them needs root:$missing" >&2
         exit 1
     fi
-    niced="${PACKAGES_NICE:+nice -n $PACKAGES_NICE}"
-    # Once per run: the package lists of the first install serve the later ones.
-    if [ -z "${packages_updated:-}" ]; then
-        $as_root $niced apt-get update -q
-        packages_updated=1
-    fi
+    $as_root apt-get update -q
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $as_root $niced apt-get install -y -q --no-install-recommends \
-        $missing
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
 }
