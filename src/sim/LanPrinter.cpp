@@ -73,6 +73,7 @@ void LanPrinter::SendData() {
         return;
     }
     m_frame += m_send->readAll();
+    QByteArray logged;
     while (m_frame.size() >= kCommandFrameSize) {
         const QByteArray frame = m_frame.left(kCommandFrameSize);
         m_frame.remove(0, kCommandFrameSize);
@@ -84,8 +85,7 @@ void LanPrinter::SendData() {
             const int n = (quint8(frame[19]) << 8) | quint8(frame[20]);
             const QByteArray data = frame.mid(21, std::min(n, lanframe::kMaxDataPerFrame));
             if (m_log != nullptr) {
-                m_log->write(data.toHex().toUpper() + '\n');
-                m_log->flush();
+                logged += data.toHex().toUpper() + '\n';
             }
             m_engine.Feed(data);
         }
@@ -95,7 +95,12 @@ void LanPrinter::SendData() {
         }
     }
     m_output += m_engine.TakeOutput();
+    // The answers first: a log write that a busy disk holds up must not make them late.
     Flush();
+    if (!logged.isEmpty()) {
+        m_log->write(logged);
+        m_log->flush();
+    }
     if (m_inputTaken) {
         m_inputTaken();
     }

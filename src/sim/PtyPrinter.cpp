@@ -79,6 +79,7 @@ void PtyPrinter::KeepLineRaw() {
 void PtyPrinter::OnReadable() {
     KeepLineRaw();
     char buffer[4096];
+    QByteArray logged;
     for (;;) {
         const ssize_t got = ::read(m_master, buffer, sizeof(buffer));
         if (got <= 0) {
@@ -86,13 +87,18 @@ void PtyPrinter::OnReadable() {
         }
         const QByteArray block(buffer, got);
         if (m_log != nullptr) {
-            m_log->write(block.toHex().toUpper() + '\n');
-            m_log->flush();
+            logged += block.toHex().toUpper() + '\n';
         }
         m_engine.Feed(block);
         m_output += m_engine.TakeOutput();
     }
+    // The answer first, as a printer gives it: a log write that a busy disk holds up must not
+    // make the answer late.
     Flush();
+    if (!logged.isEmpty()) {
+        m_log->write(logged);
+        m_log->flush();
+    }
     WatchRestart();
 }
 

@@ -97,7 +97,10 @@ void TestRegistrationEndToEnd::customizedValuesSurviveARestart() {
         Simulator sim(options);
         Registration program(sim.Device(), true);
         program.cv.ReceiveCustomizedValues();
-        QCOMPARE(program.ui.Texts(), QStringList());
+        // With what the program said and the emulator's last input, should it fail.
+        QVERIFY2(program.ui.Texts().isEmpty(),
+                 qPrintable(program.ui.Texts().join(u'|') + QStringLiteral(" | ") +
+                            sim.Received().right(120)));
         for (std::size_t i = 0; i < values.size(); ++i) {
             QVERIFY2(program.lists.index[i] == chosen[i], values[i].list);
         }

@@ -143,8 +143,8 @@ void TestSerialEndToEnd::answersWhateverTheLineSettings() {
     }
     ::close(line);
     QCOMPARE(replies, hex::ToBytes(u"355F31323300"));
-    // Nothing of the replies came back to the printer as input.
-    QCOMPARE(sim.Received(), QStringLiteral("1D49011D4944"));
+    // Nothing of the replies came back to the printer as input (its log follows its answers).
+    QTRY_COMPARE_WITH_TIMEOUT(sim.Received(), QStringLiteral("1D49011D4944"), 2000);
 }
 
 void TestSerialEndToEnd::silentPrinter() {
