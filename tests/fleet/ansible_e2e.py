@@ -140,8 +140,14 @@ def expect(condition, what, outcome=None):
 
 
 def memsw(cli, workspace, emulator):
-    status, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] + emulator.options(),
-                                         workspace)
+    """The printer's memory switches as meridosa-cli reads them. A read whose answer came after
+    the printer's fixed wait on the busy machine (status 1, switches null) is read again: what
+    the test compares is what the printer holds."""
+    for _ in range(3):
+        status, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] +
+                                             emulator.options(), workspace)
+        if status == 0:
+            break
     return document
 
 
