@@ -119,16 +119,18 @@ class Outcome:
         return sorted(h for h, s in self.stats.items() if s.get(counter, 0) > 0)
 
     def describe(self):
-        """The play's status, the hosts that changed, failed or were not reached with what
-        they said, and the counters of every host: enough to see why an expectation failed."""
+        """The play's status, what each host that changed, failed or was not reached returned
+        (by its result or its counters), and the counters of every host: enough to see why an
+        expectation failed."""
+        def notable(host, result):
+            counters = self.stats.get(host, {})
+            return (result.get("changed") or result.get("failed") or result.get("unreachable") or
+                    any(counters.get(k) for k in ("changed", "failures", "unreachable")))
         return "status %d\n%s\n%s" % (
             self.status,
-            json.dumps({h: {k: r.get(k) for k in ("changed", "failed", "unreachable", "msg",
-                                                  "result", "exception", "module_stderr",
-                                                  "differences")}
-                        for h, r in self.results.items()
-                        if r.get("changed") or r.get("failed") or r.get("unreachable")},
-                       indent=1, sort_keys=True),
+            json.dumps({h: {k: v for k, v in r.items() if k != "invocation"}
+                        for h, r in self.results.items() if notable(h, r)},
+                       indent=1, sort_keys=True, default=str),
             json.dumps({h: {k: v for k, v in s.items() if v} for h, s in self.stats.items()},
                        sort_keys=True))
 
