@@ -37,11 +37,7 @@ install_packages() {
         echo "These packages are missing and installing them needs root:$missing" >&2
         exit 1
     fi
-    # Once per run: the package lists of the first install serve the later ones.
-    if [ -z "${packages_updated:-}" ]; then
-        $as_root apt-get update -q
-        packages_updated=1
-    fi
+    $as_root apt-get update -q
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
 }
