@@ -93,7 +93,7 @@ QString ReadIdentityText(Session& session, quint8 n) {
     session.SendCommand(info::IdentityRequest(n));
     session.WaitMs(100);
     state.ReplyTag = n;
-    session.ReceiveReply();
+    session.ReceiveDueReply();
     if (state.LinkError || !info::IsTextReply(state.ReceiveBuffer)) {
         return {};
     }

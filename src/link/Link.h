@@ -21,6 +21,9 @@ public:
 
     // Hands whatever the printer sent to the dispatcher's DeliverReceived.
     virtual void Receive() = 0;
+    // The same for the reply to a request just sent, after the request's own wait: a link whose
+    // system can hand bytes on late waits a while longer for a reply not here yet.
+    virtual void ReceiveDue() { Receive(); }
 
     // A tick of the signal monitor: read the lines and repaint the lamps that changed.
     virtual void RefreshSignals() {}

@@ -136,7 +136,7 @@ void LinkDispatcher::SendCommand(const QString& hex) {
     }
 }
 
-void LinkDispatcher::ReceiveReply() {
+void LinkDispatcher::Receive(bool replyDue) {
     AppState& state = m_session.state;
     if (!m_linkOpen) {
         RefuseClosedLink();
@@ -166,7 +166,11 @@ void LinkDispatcher::ReceiveReply() {
         // The printer needs a moment before the reverse channel is negotiated.
         m_session.WaitMs(200);
     }
-    link->Receive();
+    if (replyDue) {
+        link->ReceiveDue();
+    } else {
+        link->Receive();
+    }
 }
 
 void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {

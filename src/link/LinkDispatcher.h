@@ -46,7 +46,10 @@ public:
     [[nodiscard]] QString Place() const;
 
     void SendCommand(const QString& hex);
-    void ReceiveReply();
+    // Takes in what the printer sent; ReceiveDueReply for the reply to a request just sent,
+    // after its wait (see Link::ReceiveDue).
+    void ReceiveReply() { Receive(false); }
+    void ReceiveDueReply() { Receive(true); }
 
     [[nodiscard]] LinkPanel& Panel() { return m_panel; }
     [[nodiscard]] SignalMonitor& Monitor() { return m_monitor; }
@@ -66,6 +69,7 @@ Q_SIGNALS:
     void LinkOpenChanged(bool open);
 
 private:
+    void Receive(bool replyDue);
     void RefuseMissingLink();
     void RefuseClosedLink();
 

@@ -241,7 +241,7 @@ void SerialLink::SendSerial(const QString& hex) {
     CheckGone();
 }
 
-void SerialLink::ReceiveSerial() {
+void SerialLink::ReceiveSerial(bool replyDue) {
     const qint32 bps = BitsPerSecond(m_session.state);
     int waitMs = 0;
     if (bps < 5000) {
@@ -253,7 +253,33 @@ void SerialLink::ReceiveSerial() {
     if (waitMs > 0) {
         m_session.WaitMs(waitMs);
     }
-    const QByteArray received = m_port->ReadAvailable();
+    QByteArray received = m_port->ReadAvailable();
+    // The bytes of a serial device reach the program through a worker of the system, and on a
+    // busy PC that worker can get a core hundreds of milliseconds late: a printer that answered
+    // within the request's wait then seems silent, and its answer turns up as the answer to the
+    // next request. So a reply that is due and not here yet is waited for a while longer; once
+    // its first bytes are here, the rest of it is taken in until the line is quiet. Only a reply
+    // that has not come at all costs the extra wait.
+    if (replyDue && received.isEmpty() && m_port->IsOpen()) {
+        Clock& clock = m_session.clock;
+        constexpr int kPollMs = 5;
+        constexpr int kQuietMs = 50;
+        const qint64 end = clock.NowMs() + kLateReplyMs;
+        clock.WaitUntil(
+            [&] {
+                received += m_port->ReadAvailable();
+                return !received.isEmpty() || m_port->FailedAsGone();
+            },
+            kLateReplyMs, kPollMs);
+        while (!received.isEmpty() && clock.NowMs() < end) {
+            clock.WaitMs(kQuietMs);
+            const QByteArray more = m_port->ReadAvailable();
+            if (more.isEmpty()) {
+                break;
+            }
+            received += more;
+        }
+    }
     m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
     CheckGone();
 }

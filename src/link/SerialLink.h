@@ -27,7 +27,8 @@ public:
     void Close() override { CloseSerial(); }
     [[nodiscard]] bool IsPortOpen() const override { return m_port->IsOpen(); }
     void Send(const QString& hex) override { SendSerial(hex); }
-    void Receive() override { ReceiveSerial(); }
+    void Receive() override { ReceiveSerial(false); }
+    void ReceiveDue() override { ReceiveSerial(true); }
     void RefreshSignals() override;
     [[nodiscard]] QString Place() const override;
 
@@ -35,7 +36,11 @@ public:
     void CloseSerial();
     void SendSerial(const QString& hex);
     [[nodiscard]] quint8 SendSerialByte(quint8 byte);
-    void ReceiveSerial();
+    // Hands on what the printer sent. With `replyDue` (a request was just sent and its wait is
+    // over), a reply not here yet is waited for up to kLateReplyMs more.
+    void ReceiveSerial(bool replyDue);
+
+    static constexpr int kLateReplyMs = 1000;
 
     // The RTS output, which the "DSR ON" box drives.
     void SetRts(bool on) { m_port->SetRts(on); }

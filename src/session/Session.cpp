@@ -19,3 +19,7 @@ void Session::SendCommand(const QString& hex) {
 void Session::ReceiveReply() {
     links.ReceiveReply();
 }
+
+void Session::ReceiveDueReply() {
+    links.ReceiveDueReply();
+}

@@ -31,4 +31,6 @@ public:
     // The printer conversation.
     void SendCommand(const QString& hex);
     void ReceiveReply();
+    // The reply to the request just sent, once its wait is over (see Link::ReceiveDue).
+    void ReceiveDueReply();
 };

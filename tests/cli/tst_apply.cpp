@@ -20,6 +20,7 @@
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
+#include "link/SerialLink.h"
 #include "session/Session.h"
 #include "sim/Vkm260Engine.h"
 
@@ -215,29 +216,46 @@ void TestApply::droppedLinesAreNotCompleted() {
 }
 
 void TestApply::lateReplyReadOnceMore_data() {
-    QTest::addColumn<int>("late");  // how many of the verification's switch reads miss their wait
+    QTest::addColumn<int>("late");    // how many of the verification's switch reads miss their wait
+    QTest::addColumn<int>("lateMs");  // by how much
     QTest::addColumn<int>("result");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("once: read again") << 1 << int(cli::ApplyResult::Completed) << QStringList();
-    QTest::newRow("twice: unread") << 2 << int(cli::ApplyResult::Differs)
-                                   << QStringList{"MemSW1", "MemSW2", "MemSW3", "MemSW4"};
+    const int beyond = SerialLink::kLateReplyMs + 500;
+    QTest::newRow("late: waited for")
+        << 1 << 300 << int(cli::ApplyResult::Completed) << QStringList();
+    QTest::newRow("later, once: read again")
+        << 1 << beyond << int(cli::ApplyResult::Completed) << QStringList();
+    // The values read while the late reply held up the line are unread too, none read wrong.
+    QStringList all{"MemSW1", "MemSW2", "MemSW3", "MemSW4"};
+    for (const cv::Value& value : cv::Values()) {
+        if (value.group != cv::Group::Special) {
+            all.append(QString::fromLatin1(value.key));
+        }
+    }
+    QTest::newRow("later, twice: unread") << 2 << beyond << int(cli::ApplyResult::Differs) << all;
 }
 
 // The switches' reply after the registration comes after the fixed wait for it (a busy machine):
-// the verification reads once more before it calls them unread, and no more than that.
+// a little late, it is waited for; later than the serial link waits for a due reply, the
+// verification reads once more before it calls them unread, and no more than that.
 void TestApply::lateReplyReadOnceMore() {
     QFETCH(int, late);
+    QFETCH(int, lateMs);
     QFETCH(int, result);
     QFETCH(QStringList, keys);
     QTemporaryDir dir;
     Tool tool;
     tool.device->lateReplyTo = hex::ToBytes(usersetting::TransmitMemorySwitch(4));
     tool.device->lateReplies = late;
+    tool.device->lateReplyMs = lateMs;
 
     const cli::PrinterReport report = tool.Apply(WriteFile(dir, Customization()), true);
 
     QCOMPARE(int(report.result), result);
     QCOMPARE(Keys(report.differences), keys);
+    for (const cli::Difference& difference : report.differences) {
+        QVERIFY2(difference.read.isNull(), qPrintable(difference.key));
+    }
     QCOMPARE(tool.device->lateReplies, 0);
     QCOMPARE(tool.engine.Memory().memorySwitches[0], quint8(0x81));
 }

@@ -37,8 +37,9 @@ void FakeSerialPort::Write(quint8 byte) {
         return;
     }
     written.append(static_cast<char>(byte));
-    if (lateReplies > 0 && !lateReplyTo.isEmpty() && written.endsWith(lateReplyTo)) {
-        m_replyLate = true;
+    if (lateReplies > 0 && !lateReplyTo.isEmpty() && written.endsWith(lateReplyTo) &&
+        m_printer != nullptr) {
+        m_lateUntil = m_printer->Now() + lateReplyMs;
         --lateReplies;
     }
     if (stuck) {
@@ -55,8 +56,7 @@ void FakeSerialPort::Write(quint8 byte) {
 
 QByteArray FakeSerialPort::ReadAvailable() {
     QByteArray data;
-    if (m_replyLate) {
-        m_replyLate = false;
+    if (m_printer != nullptr && m_printer->Now() < m_lateUntil) {
         return data;
     }
     data.swap(incoming);

@@ -21,11 +21,12 @@ public:
     bool gone = false;   // the device went away while open: writes fail
     int goneAfter = -1;  // when not negative: the device goes away after this many more bytes
     QByteArray incoming;
-    // The first read after a write that ends in `lateReplyTo` finds nothing yet, as when the
-    // printer's reply comes after the program's wait for it on a busy machine; the reply waits
-    // for the next read. So for the next `lateReplies` such writes.
+    // The reply to a write that ends in `lateReplyTo` can be read only `lateReplyMs` later (on
+    // the printer's time source), as when the system hands it on late on a busy machine. So for
+    // the next `lateReplies` such writes.
     QByteArray lateReplyTo;
     int lateReplies = 1;
+    int lateReplyMs = 300;
 
     // What happened.
     QList<SerialLineSettings> opens;
@@ -54,8 +55,8 @@ private:
     bool m_open = false;
     SerialOpenError m_error = SerialOpenError::None;
     qint64 m_queued = 0;
-    bool m_failed = false;  // a write failed because the device was gone
-    bool m_replyLate = false;
+    bool m_failed = false;    // a write failed because the device was gone
+    qint64 m_lateUntil = -1;  // nothing can be read before this time of the printer
 };
 
 // Puts a serial link for `session` in place, on a fake port that leads to `printer`; the

@@ -1,5 +1,5 @@
 // The serial link on a fake port in virtual time: settings, open and close, flow control per
-// byte, the "Send Error!" question, receive waits, the DSR lamp.
+// byte, the "Send Error!" question, receive waits, late replies, the DSR lamp.
 #include <QtTest>
 
 #include "harness/FakeSerialPort.h"
@@ -58,6 +58,8 @@ private Q_SLOTS:
     void questionInJapanese();
     void receiveWaitsByBaudRate_data();
     void receiveWaitsByBaudRate();
+    void lateReply_data();
+    void lateReply();
     void dsrLamp();
 };
 
@@ -280,6 +282,44 @@ void TestSerial::receiveWaitsByBaudRate_data() {
     QTest::newRow("4800") << 48 << 100;
     QTest::newRow("9600") << 96 << 0;
     QTest::newRow("19200") << 192 << 0;
+}
+
+void TestSerial::lateReply_data() {
+    QTest::addColumn<bool>("due");    // received as the reply to the request just sent
+    QTest::addColumn<int>("lateMs");  // when the reply can be read, after the request; -1: never
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("waitedMs");  // how long the receive took
+    const int limit = SerialLink::kLateReplyMs;
+    QTest::newRow("due, on time") << true << 0 << "35" << 0;
+    // Taken in as soon as it is there, and then until the line is quiet (50 ms).
+    QTest::newRow("due, late") << true << 300 << "35" << 300 + 50;
+    QTest::newRow("due, later than the limit") << true << limit + 300 << "" << limit;
+    QTest::newRow("due, never") << true << -1 << "" << limit;
+    // A receive that only clears the line does not wait for anything.
+    QTest::newRow("not due, late") << false << 300 << "" << 0;
+}
+
+// On a busy machine the system can hand a printer's reply on after the request's wait: a reply
+// that is due is waited for a while longer, so the printer is not taken as silent.
+void TestSerial::lateReply() {
+    QFETCH(bool, due);
+    QFETCH(int, lateMs);
+    QFETCH(QString, read);
+    QFETCH(int, waitedMs);
+    Rig r;
+    r.engine.SetTimeSource([&r] { return r.clock.NowMs(); });
+    r.link->OpenSerial();
+    r.port->lateReplyTo = QByteArray::fromHex("1D4901");
+    r.port->lateReplyMs = lateMs < 0 ? 24 * 3600 * 1000 : lateMs;
+    r.session.SendCommand(QStringLiteral("1D4901"));
+    const qint64 start = r.clock.NowMs();
+    if (due) {
+        r.session.ReceiveDueReply();
+    } else {
+        r.session.ReceiveReply();
+    }
+    QCOMPARE(r.clock.NowMs() - start, qint64(waitedMs));
+    QCOMPARE(r.state.ReceiveBuffer, read);
 }
 
 void TestSerial::receiveWaitsByBaudRate() {

@@ -158,7 +158,7 @@ void CustomizedValueOperations::ReceiveCustomizedValues() {
         s.WaitMs(1000);
         s.SetProgress(60);
         state.ReplyTag = kReceiveTag;
-        s.ReceiveReply();
+        s.ReceiveDueReply();
         TakeGroup(cv::Group::User, customized, QStringLiteral("fn=6,a="), 3);
 
         if (!state.LinkError) {
@@ -172,7 +172,7 @@ void CustomizedValueOperations::ReceiveCustomizedValues() {
             s.WaitMs(1000);
             s.SetProgress(80);
             state.ReplyTag = kReceiveTag;
-            s.ReceiveReply();
+            s.ReceiveDueReply();
             TakeGroup(cv::Group::Serial, QStringLiteral("Serial I/F Condition"),
                       QStringLiteral("fn=12,a="), 1);
         }
@@ -184,7 +184,7 @@ void CustomizedValueOperations::ReceiveCustomizedValues() {
             s.WaitMs(1000);
             s.SetProgress(100);
             state.ReplyTag = kReceiveTag;
-            s.ReceiveReply();
+            s.ReceiveDueReply();
             TakeGroup(cv::Group::Special, customized, QStringLiteral("fn=6,a="), 3);
             s.SetProgressFull();
         }

@@ -23,7 +23,7 @@ void CheckModelId(Session& session) {
 
     session.SendCommand(info::IdentityRequest(1));
     session.WaitMs(100);
-    session.ReceiveReply();
+    session.ReceiveDueReply();
     state.ReplyTag = 1;
     session.SetBusyPointer(false);
 

@@ -40,7 +40,7 @@ std::optional<QString> ModelInformation::Query(quint8 n) {
     Step();
     m_session.WaitMs(100);
     state.ReplyTag = n;
-    m_session.ReceiveReply();
+    m_session.ReceiveDueReply();
     Step();
     // A link that failed on the way brought no reply to judge.
     if (state.LinkError) {

@@ -84,7 +84,7 @@ void MemorySwitchOperations::GetMemorySwitches() {
     s.SendCommand(request);
     s.WaitMs(200);
     state.ReplyTag = 253;
-    s.ReceiveReply();
+    s.ReceiveDueReply();
 
     const QString buffer = state.ReceiveBuffer;
     if (buffer.size() == memsw::kFourRepliesDigits) {
