@@ -70,6 +70,7 @@ bool SerialLink::DtrDsrFlow() const {
 }
 
 void SerialLink::OpenSerial() {
+    m_silent = false;
     AppState& state = m_session.state;
     LinkPanel& panel = m_links.Panel();
     state.LinkError = true;
@@ -259,8 +260,9 @@ void SerialLink::ReceiveSerial(bool replyDue) {
     // within the request's wait then seems silent, and its answer turns up as the answer to the
     // next request. So a reply that is due and not here yet is waited for a while longer; once
     // its first bytes are here, the rest of it is taken in until the line is quiet. Only a reply
-    // that has not come at all costs the extra wait.
-    if (replyDue && received.isEmpty() && m_port->IsOpen()) {
+    // that has not come at all costs the extra wait, and a printer that let one such wait pass
+    // (switched off, another device) is not waited for again until it sends something.
+    if (replyDue && received.isEmpty() && m_port->IsOpen() && !m_silent) {
         Clock& clock = m_session.clock;
         constexpr int kPollMs = 5;
         constexpr int kQuietMs = 50;
@@ -279,6 +281,9 @@ void SerialLink::ReceiveSerial(bool replyDue) {
             }
             received += more;
         }
+    }
+    if (replyDue || !received.isEmpty()) {
+        m_silent = received.isEmpty();
     }
     m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
     CheckGone();

@@ -61,4 +61,5 @@ private:
     SessionCore& m_session;
     LinkDispatcher& m_links;
     std::unique_ptr<SerialPortDevice> m_port;
+    bool m_silent = false;  // the last reply due did not come, and nothing since
 };

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void receiveWaitsByBaudRate();
     void lateReply_data();
     void lateReply();
+    void silentPrinterWaitedForOnce();
     void dsrLamp();
 };
 
@@ -320,6 +321,30 @@ void TestSerial::lateReply() {
     }
     QCOMPARE(r.clock.NowMs() - start, qint64(waitedMs));
     QCOMPARE(r.state.ReceiveBuffer, read);
+}
+
+// A printer that does not answer costs the extra wait once, not at every request, until it
+// sends something again.
+void TestSerial::silentPrinterWaitedForOnce() {
+    Rig r;
+    r.engine.SetReplyMode(ReplyMode::Silent);
+    r.link->OpenSerial();
+    const auto ask = [&r] {
+        r.session.SendCommand(QStringLiteral("1D4901"));
+        const qint64 start = r.clock.NowMs();
+        r.session.ReceiveDueReply();
+        return r.clock.NowMs() - start;
+    };
+    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
+    QCOMPARE(ask(), qint64(0));
+    r.engine.SetReplyMode(ReplyMode::Normal);
+    r.session.SendCommand(QStringLiteral("1D4901"));
+    r.session.ReceiveReply();  // it answers again
+    r.engine.SetReplyMode(ReplyMode::Silent);
+    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
+    r.link->CloseSerial();
+    r.link->OpenSerial();
+    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
 }
 
 void TestSerial::receiveWaitsByBaudRate() {
