@@ -270,7 +270,7 @@ void SerialLink::ReceiveSerial(bool replyDue) {
         clock.WaitUntil(
             [&] {
                 received += m_port->ReadAvailable();
-                return !received.isEmpty() || m_port->FailedAsGone();
+                return !received.isEmpty() || !m_port->IsOpen() || m_port->FailedAsGone();
             },
             kLateReplyMs, kPollMs);
         while (!received.isEmpty() && clock.NowMs() < end) {

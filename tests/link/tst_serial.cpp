@@ -61,6 +61,7 @@ private Q_SLOTS:
     void lateReply_data();
     void lateReply();
     void silentPrinterWaitedForOnce();
+    void lateReplyWaitEndsWithTheLink();
     void dsrLamp();
 };
 
@@ -345,6 +346,22 @@ void TestSerial::silentPrinterWaitedForOnce() {
     r.link->CloseSerial();
     r.link->OpenSerial();
     QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
+}
+
+// A link that closes while a due reply is waited for (its device went away) ends the wait.
+void TestSerial::lateReplyWaitEndsWithTheLink() {
+    Rig r;
+    r.engine.SetReplyMode(ReplyMode::Silent);
+    r.link->OpenSerial();
+    const std::unique_ptr<ClockTimer> close = r.clock.CreateTimer();
+    close->SetSingleShot(true);
+    close->SetInterval(100);
+    close->SetCallback([&r] { r.link->CloseSerial(); });
+    r.session.SendCommand(QStringLiteral("1D4901"));
+    close->Start();
+    const qint64 start = r.clock.NowMs();
+    r.session.ReceiveDueReply();
+    QVERIFY(r.clock.NowMs() - start < 200);
 }
 
 void TestSerial::receiveWaitsByBaudRate() {
