@@ -64,8 +64,18 @@ QString IdentityRequest(quint8 n) {
 }
 
 bool IsTextReply(const QString& buffer) {
-    return buffer.size() > 5 && buffer.startsWith(QLatin1String("5F")) &&
-           buffer.endsWith(QLatin1String("00"));
+    if (buffer.size() <= 5 || !buffer.startsWith(QLatin1String("5F")) ||
+        !buffer.endsWith(QLatin1String("00"))) {
+        return false;
+    }
+    // NUL ends a text reply, so a text holds none: a NUL inside is two replies run together (the
+    // one before came late), and neither text is this request's answer.
+    for (qsizetype i = 2; i + 2 < buffer.size(); i += 2) {
+        if (QStringView(buffer).mid(i, 2) == QLatin1String("00")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString ReplyText(const QString& buffer) {

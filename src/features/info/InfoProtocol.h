@@ -10,7 +10,8 @@ namespace info {
 // "1D49" + n: the request for identity item n.
 [[nodiscard]] QString IdentityRequest(quint8 n);
 
-// A reply framed by 5Fh ... 00h with more than 5 digits in all: a text reply.
+// A reply framed by 5Fh ... 00h with more than 5 digits in all and no 00h between: a text
+// reply.
 [[nodiscard]] bool IsTextReply(const QString& buffer);
 // The text between the header and the terminator, through CP932.
 [[nodiscard]] QString ReplyText(const QString& buffer);

@@ -151,6 +151,11 @@ void TestInfo::replyForms_data() {
     QTest::newRow("version 5F00, management") << true << 65 << "5F00" << 3 << "5F00";
     QTest::newRow("version unframed") << false << 65 << "31322E30" << 3 << "ERR";
     QTest::newRow("serial 123") << false << 68 << "5F31323300" << 4 << "123";
+    // The font's reply came late and ran into the serial number's: neither is shown as it.
+    QTest::newRow("serial after a late reply")
+        << false << 68 << "5F4A4953005F31323300" << 4 << "ERR";
+    QTest::newRow("serial after a late reply, management")
+        << true << 68 << "5F4A4953005F31323300" << 4 << "5F4A4953005F31323300";
     QTest::newRow("maker raw") << true << 66 << "4142" << 6 << "4142";
     QTest::newRow("model name") << true << 67 << "5F564B00" << 7 << "VK";
     QTest::newRow("checksum") << true << 250 << "5F00FF00" << 8 << "00FFh";
