@@ -142,14 +142,10 @@ def expect(condition, what, outcome=None):
 
 
 def memsw(cli, workspace, emulator):
-    """The printer's memory switches as meridosa-cli reads them. A read whose answer came after
-    the printer's fixed wait on the busy machine (status 1, switches null) is read again: what
-    the test compares is what the printer holds."""
-    for _ in range(3):
-        status, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] +
-                                             emulator.options(), workspace)
-        if status == 0:
-            break
+    """The printer's memory switches as meridosa-cli reads them (the serial link itself waits
+    for an answer that the busy machine hands on late)."""
+    _, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] + emulator.options(),
+                                    workspace)
     return document
 
 
