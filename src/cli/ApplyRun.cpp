@@ -243,8 +243,7 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
 
     state.AutoRegistration = true;
     state.AutoRegistMessage = false;
-    state.CurrentFile = file;
-    files.LoadFile(false);
+    files.LoadFile(file, false);
     const AutoRegistrationReport& run = files.LastRun();
     report.steps = run.steps;
     report.droppedLines = run.droppedLines;
@@ -331,8 +330,7 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
     Tabs tabs(session);
     state.AutoRegistration = false;
     state.AutoRegistMessage = false;
-    state.CurrentFile = file;
-    tabs.files.LoadFile(false);
+    tabs.files.LoadFile(file, false);
     if (state.Cancelled) {
         return ended(ApplyResult::NotRead, file + QStringLiteral(": cannot be read"));
     }

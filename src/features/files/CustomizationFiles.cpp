@@ -139,54 +139,49 @@ void CustomizationFiles::Save() {
 
 // ---- Reading ------------------------------------------------------------------------------
 
-void CustomizationFiles::ReadCustomizationFile() {
+void CustomizationFiles::ReadCustomizationFile(const QByteArray& content) {
     Session& s = m_session;
     AppState& state = s.state;
     m_droppedLines = 0;
     m_loadedLines.clear();
-    const CustomizationFileBytes file = ReadCustomizationBytes(state.CurrentFile, state.Language);
-    m_readFailure = file.reason;
-    if (file.Ok()) {
-        RegisterBoxes boxes = m_cvLists.Boxes();
-        bool listFullShown = false;
-        cvf::ReadCustomization(
-            file.content, state, boxes, [&](int n, const cvf::SettingLine& line) {
-                m_loadedLines.push_back(line.text);
-                if (!state.AutoRegistration) {
-                    return;
-                }
-                // One message for a load, however many lines do not fit.
-                if (m_pcList.Count() >= PrnCustomList::kCapacity) {
-                    ++m_droppedLines;
-                    if (!listFullShown) {
-                        listFullShown = true;
-                        s.Information(QStringLiteral("LIST Full"),
-                                      s.Text("カスタマイズデータリストがいっぱいです。",
-                                             "PC Setting list is full."));
-                    }
-                    return;
-                }
-                // The group's controls show the line's value before its ">" builds the entry.
-                m_pc.ShowPrnCustomValues();
-                m_pc.PressGroup(n);
-            });
-        m_cvLists.SetBoxes(boxes);
-        state.Cancelled = false;
-    }
+    RegisterBoxes boxes = m_cvLists.Boxes();
+    bool listFullShown = false;
+    cvf::ReadCustomization(content, state, boxes, [&](int n, const cvf::SettingLine& line) {
+        m_loadedLines.push_back(line.text);
+        if (!state.AutoRegistration) {
+            return;
+        }
+        // One message for a load, however many lines do not fit.
+        if (m_pcList.Count() >= PrnCustomList::kCapacity) {
+            ++m_droppedLines;
+            if (!listFullShown) {
+                listFullShown = true;
+                s.Information(
+                    QStringLiteral("LIST Full"),
+                    s.Text("カスタマイズデータリストがいっぱいです。", "PC Setting list is full."));
+            }
+            return;
+        }
+        // The group's controls show the line's value before its ">" builds the entry.
+        m_pc.ShowPrnCustomValues();
+        m_pc.PressGroup(n);
+    });
+    m_cvLists.SetBoxes(boxes);
+    state.Cancelled = false;
     s.WaitMs(1000);
-    if (state.Cancelled) {
-        s.ui.ShowMessage(
-            {s.Text("ファイルの読み込みに失敗しました。",
-                    "Reading of the file for the Customization value failed.") +
-                 (m_readFailure.isEmpty() ? QString()
-                                          : QStringLiteral("\r\n") + state.CurrentFile +
-                                                QStringLiteral(": ") + m_readFailure),
-             QStringLiteral("Failed to Read"), MsgIcon::Information, MsgButtons::Ok,
-             MsgAnswer::Ok});
-    }
     m_memsw.ShowMemorySwitches();
     m_cv.ShowCustomizedValues();
     m_pc.ShowPrnCustomValues();
+}
+
+void CustomizationFiles::RefuseFile(const QString& path) {
+    Session& s = m_session;
+    s.WaitMs(1000);
+    s.ui.ShowMessage({s.Text("ファイルの読み込みに失敗しました。",
+                             "Reading of the file for the Customization value failed.") +
+                          QStringLiteral("\r\n") + path + QStringLiteral(": ") + m_readFailure,
+                      QStringLiteral("Failed to Read"), MsgIcon::Information, MsgButtons::Ok,
+                      MsgAnswer::Ok});
 }
 
 void CustomizationFiles::Open() {
@@ -198,8 +193,7 @@ void CustomizationFiles::Open() {
     if (path.isEmpty()) {
         return;
     }
-    state.CurrentFile = path;
-    LoadFile(false);
+    LoadFile(path, false);
 }
 
 void CustomizationFiles::OpenHistory(int index) {
@@ -207,18 +201,27 @@ void CustomizationFiles::OpenHistory(int index) {
     if (index < 0 || index >= state.HistoryCount) {
         return;
     }
-    state.CurrentFile = state.HistoryFiles[static_cast<std::size_t>(index)];
-    LoadFile(true);
+    LoadFile(state.HistoryFiles[static_cast<std::size_t>(index)], true);
 }
 
-void CustomizationFiles::LoadFile(bool history) {
+void CustomizationFiles::LoadFile(const QString& path, bool history) {
     Session& s = m_session;
     AppState& state = s.state;
     s.SetBusyPointer(true);
     state.Cancelled = true;
+    m_lastRun = {};
+    // A file that is no customization file changes nothing: not the tabs, not the list, and
+    // not the file that "Save" writes into.
+    const CustomizationFileBytes file = ReadCustomizationBytes(path, state.Language);
+    m_readFailure = file.reason;
+    if (!file.Ok()) {
+        RefuseFile(path);
+        s.SetBusyPointer(false);
+        return;
+    }
+    state.CurrentFile = path;
     // No confirmations from here on: the list's "Clear" and the registering steps ask nothing.
     state.Interactive = false;
-    m_lastRun = {};
 
     // Everything a file can set goes back to where reading starts.
     m_memsw.InitMemorySwitches();
@@ -230,12 +233,10 @@ void CustomizationFiles::LoadFile(bool history) {
     m_pcList.sendShown = true;
     m_pcList.Publish();
 
-    ReadCustomizationFile();
-    if (!state.Cancelled) {
-        UpdateFileHistory();
-        if (state.AutoRegistration) {
-            m_lastRun = RunAutoRegistration();
-        }
+    ReadCustomizationFile(file.content);
+    UpdateFileHistory();
+    if (state.AutoRegistration) {
+        m_lastRun = RunAutoRegistration();
     }
 
     const bool management = state.ManagementMode;

@@ -62,12 +62,12 @@ public:
 
     // Writes the current customization into CurrentFile; Cancelled stays set when it failed.
     void WriteCustomizationFile();
-    // Reads CurrentFile into the tabs, building a command list entry for each printer
-    // customization line while AutoRegistration is on; Cancelled stays set when it failed.
-    void ReadCustomizationFile();
-    // A load from CurrentFile: the tabs reset, the file read, the history updated and, when
-    // AutoRegistration is on, auto registration run; `history` for a history item.
-    void LoadFile(bool history);
+    // A load of the file at `path`: a file that is no customization file (missing, empty,
+    // not a regular file, no customization line) is refused with a message and changes
+    // nothing, Cancelled set. Otherwise it becomes CurrentFile, the tabs are reset and the
+    // file read into them, the history updated and, when AutoRegistration is on, auto
+    // registration run; `history` for a history item.
+    void LoadFile(const QString& path, bool history);
     // Puts CurrentFile at the top of the history.
     void UpdateFileHistory();
     // The history read at start in the menu (names as stored).
@@ -96,6 +96,11 @@ Q_SIGNALS:
     void MenuChanged();
 
 private:
+    // Reads an accepted file's text into the reset tabs, building a command list entry for
+    // each printer customization line while AutoRegistration is on.
+    void ReadCustomizationFile(const QByteArray& content);
+    // The message for a file that LoadFile refused (m_readFailure says why).
+    void RefuseFile(const QString& path);
     void ShowHistoryCaptions(bool lowerCase);
 
     Session& m_session;

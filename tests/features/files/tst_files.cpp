@@ -90,6 +90,8 @@ private Q_SLOTS:
     void saveAsTakesWhatTheTabsShow();
     void foreignFilesAreRefused_data();
     void foreignFilesAreRefused();
+    void refusedFileChangesNothing_data();
+    void refusedFileChangesNothing();
     void loadRebuildsTheList();
     void listFullOnce();
     void longTabListKept();
@@ -406,7 +408,7 @@ void TestFiles::foreignFilesAreRefused() {
     QCOMPARE(t.ui.Texts(),
              QStringList({"Failed to Read: Reading of the file for the Customization value "
                           "failed.\r\n" +
-                          t.state.CurrentFile + ": " + reason}));
+                          tabs.home.filePath(QStringLiteral("load.cvf")) + ": " + reason}));
     QVERIFY(t.engine.ReceivedLog().isEmpty());
     QCOMPARE(t.state.HistoryCount, quint8(0));
     QCOMPARE(tabs.files.ReadFailure(), reason);
@@ -414,6 +416,72 @@ void TestFiles::foreignFilesAreRefused() {
     // Only the name's first eight letters make the header: the file of a header alone is one.
     tabs.Open(Lines({"meridosa 2004"}), false);
     QVERIFY(!t.state.Cancelled);
+}
+
+// A file refused (by "Open ..." or from the history) leaves the tabs, the composed list and
+// the file that "Save" writes into as they were: a later Save goes to the good file.
+void TestFiles::refusedFileChangesNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("history");
+    QTest::newRow("empty, opened") << QByteArray() << false;
+    QTest::newRow("junk, opened") << QByteArray("\x01\x02junk\xFF") << false;
+    QTest::newRow("empty, from the history") << QByteArray() << true;
+}
+
+void TestFiles::refusedFileChangesNothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, history);
+    TestSession t;
+    Tabs tabs(t);
+    t.state.ManagementMode = true;
+    tabs.list.editShown = true;
+    tabs.Open(Lines({"MERIDOSA", "MemSW1=10000001", "CVSpeed= 4", "PCFont= Font-B"}), true);
+    const QString good = t.state.CurrentFile;
+    QVERIFY(!t.state.Cancelled);
+    QCOMPARE(tabs.list.Count(), 1);
+    t.ui.ClearMessages();
+    tabs.editor.SetBit(8, BitState::On);  // edited on the tab, not yet taken
+    tabs.editor.Publish();
+    const QStringList entries = tabs.list.Lines();
+    const std::array<int, 19> shown = tabs.lists.index;
+    const auto shownSwitches = [&tabs] {
+        QStringList switches;
+        for (int i = 0; i < 4; ++i) {
+            switches << tabs.editor.Shown(i);
+        }
+        return switches;
+    };
+    const QStringList switches = shownSwitches();
+
+    const QString junk = tabs.Write(QStringLiteral("junk.cvf"), content);
+    if (history) {
+        t.state.HistoryFiles[1] = junk;
+        t.state.HistoryCount = 2;
+        tabs.files.OpenHistory(1);
+    } else {
+        t.ui.AnswerFile(junk);
+        tabs.files.Open();
+    }
+    QVERIFY(t.state.Cancelled);
+    QCOMPARE(t.ui.Texts().size(), 1);
+    QCOMPARE(t.state.CurrentFile, good);
+    QCOMPARE(t.state.MemSW1, QStringLiteral("10000001"));
+    QCOMPARE(t.state.CVSpeed, quint8(4));
+    QCOMPARE(tabs.form.Index(QStringLiteral("CboPCFont")), 1);
+    QCOMPARE(tabs.list.Lines(), entries);
+    QCOMPARE(tabs.lists.index, shown);
+    QCOMPARE(shownSwitches(), switches);
+    QVERIFY(t.state.Interactive);
+
+    t.ui.Answer(MsgAnswer::Yes);
+    tabs.files.Save();
+    QVERIFY(!t.state.Cancelled);
+    QFile saved(good);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("MemSW1=10000001\r\nMemSW2=11010000"));
+    QFile untouched(junk);
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QCOMPARE(untouched.readAll(), content);
 }
 
 // With auto registration on, each printer customization line becomes a list entry built from
@@ -497,7 +565,7 @@ void TestFiles::readFailure() {
     QCOMPARE(t.ui.Texts(),
              QStringList({"Failed to Read: Reading of the file for the Customization value "
                           "failed.\r\n" +
-                          t.state.CurrentFile + ": no such file"}));
+                          tabs.home.filePath(QStringLiteral("missing.cvf")) + ": no such file"}));
     QCOMPARE(t.state.HistoryCount, quint8(0));
     QVERIFY(t.engine.ReceivedLog().isEmpty());
     QVERIFY(t.state.Interactive);
