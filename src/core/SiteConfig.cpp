@@ -2,12 +2,16 @@
 
 #include <crypt.h>
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
+#include "core/RegularFile.h"
+
 namespace {
+
+// The file holds a few lines; a larger one is not read.
+constexpr qint64 kLargestFile = 64 * 1024;
 
 constexpr const char* kStartOptionKey = "ManagementStartOption";
 // Keys of the three code hashes, in slot order.
@@ -52,17 +56,19 @@ QString SiteConfigPath(const QString& appPath) {
 
 SiteConfig LoadSiteConfig(const QString& appPath) {
     SiteConfig config;
-    QFile file(SiteConfigPath(appPath));
-    if (!file.exists()) {
+    const QString path = SiteConfigPath(appPath);
+    // Only a regular file of a few lines: a pipe in its place would hold the start for ever.
+    const RegularFileRead file = ReadRegularFile(path, kLargestFile);
+    if (file.outcome == RegularFileRead::Outcome::Missing) {
         return config;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        config.problem = file.fileName() + QStringLiteral(": ") + file.errorString();
+    if (!file.Ok()) {
+        config.problem = path + QStringLiteral(": ") + file.Reason(false);
         return config;
     }
     static const QRegularExpression optionForm(QStringLiteral("^-[A-Z]$"));
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
+    for (const QByteArray& raw : file.content.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
             continue;
@@ -77,10 +83,6 @@ SiteConfig LoadSiteConfig(const QString& appPath) {
                 config.codeHashes[slot] = value;
             }
         }
-    }
-    if (file.error() != QFileDevice::NoError) {
-        config = SiteConfig{};
-        config.problem = file.fileName() + QStringLiteral(": ") + file.errorString();
     }
     return config;
 }
@@ -131,18 +133,15 @@ bool StoreAccessCode(const QString& appPath, CodeSlot slot, const QString& hash,
     const QString path = SiteConfigPath(appPath);
     const QString key = QLatin1String(kCodeKeys[static_cast<std::size_t>(slot)]);
     QStringList lines;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            error = path + QStringLiteral(": ") + existing.errorString();
+    // Every other line is kept, so a file that cannot be read is not replaced.
+    const RegularFileRead existing = ReadRegularFile(path, kLargestFile);
+    if (existing.outcome != RegularFileRead::Outcome::Missing) {
+        if (!existing.Ok()) {
+            error = path + QStringLiteral(": ") + existing.Reason(false);
             return false;
         }
-        const QByteArray content = existing.readAll();
-        if (existing.error() != QFileDevice::NoError) {
-            error = path + QStringLiteral(": ") + existing.errorString();
-            return false;
-        }
-        lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+        lines =
+            QString::fromUtf8(existing.content).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty()) {
             lines.removeLast();
         }

@@ -5,6 +5,7 @@
 #include "core/HexString.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
+#include "harness/WaitingPipe.h"
 
 class TestCore : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void managementStartOption_data();
     void managementStartOption();
     void siteConfig();
+    void siteConfigOnlyFromARegularFile();
     void accessCodes();
     void historyCaptions();
     void signalTimingEntry();
@@ -150,6 +152,37 @@ void TestCore::siteConfig() {
     QVERIFY(!LoadSiteConfig(dir.path()).HasAccessCodes());
     QCOMPARE(CheckAccessCode(LoadSiteConfig(dir.path()), QStringLiteral("FULLONE")),
              AccessLevel::None);
+}
+
+// A pipe in the site file's place would hold the start (and the code dialog) until a writer
+// came; it, and a file far beyond a few lines, are not read and are said to be unreadable. A
+// code is not stored into such a file either.
+void TestCore::siteConfigOnlyFromARegularFile() {
+    QTemporaryDir dir;
+    const WaitingPipe pipe(SiteConfigPath(dir.path()));
+    QVERIFY(pipe.ok);
+    SiteConfig config;
+    QVERIFY(pipe.ReturnsAtOnce([&] { config = LoadSiteConfig(dir.path()); }));
+    QVERIFY(config.problem.contains(QStringLiteral("not a regular file")));
+    QVERIFY(!config.HasAccessCodes());
+    bool stored = true;
+    QString error;
+    QVERIFY(pipe.ReturnsAtOnce([&] {
+        stored = StoreAccessCode(dir.path(), CodeSlot::Partial,
+                                 HashAccessCode(QStringLiteral("PARTIALAB")), error);
+    }));
+    QVERIFY(!stored);
+    QVERIFY(error.contains(QStringLiteral("not a regular file")));
+    QVERIFY(QFileInfo(SiteConfigPath(dir.path())).isFile() == false);
+    QVERIFY(QFile::remove(SiteConfigPath(dir.path())));
+
+    QFile file(SiteConfigPath(dir.path()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ManagementStartOption=-Q\n" + QByteArray(1024 * 1024, '#') + "\n");
+    file.close();
+    config = LoadSiteConfig(dir.path());
+    QVERIFY(config.managementStartOption.isEmpty());
+    QVERIFY(config.problem.contains(QStringLiteral("too large")));
 }
 
 void TestCore::accessCodes() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/CodePage.h"
+#include "core/RegularFile.h"
 #include "features/nv_images/NvImageSurface.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int kMaxHeightBytes = 50;
 // Longest line the reader keeps: a column of 50 bytes takes 100 digits; the rest of a longer
 // line is cut off anyway.
 constexpr qint64 kLineKept = 256;
+// The largest file read: a header, a size line and 576 column lines of 100 digits take about
+// 60 KB; a file far beyond that is no image file.
+constexpr qint64 kLargestFile = 1024 * 1024;
 
 // Reads one line without its CR LF (or LF). Of a longer line only the first kLineKept bytes are
 // kept; the rest is skipped. False at the end of the file.
@@ -108,11 +112,15 @@ std::optional<NvbContent> ReadNvb(QIODevice& file, const NvColumnProgress& progr
 }
 
 std::optional<NvbContent> ReadNvbFile(const QString& path, const NvColumnProgress& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of an image file's size: a pipe named like one would hold the
+    // window until a writer comes.
+    RegularFileRead file = ReadRegularFile(path, kLargestFile);
+    if (!file.Ok()) {
         return std::nullopt;
     }
-    return ReadNvb(file, progress);
+    QBuffer buffer(&file.content);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadNvb(buffer, progress);
 }
 
 QByteArray WriteNvb(const NvImageSurface& surface, const QDateTime& saved,
@@ -199,6 +207,10 @@ QList<NvbListEntry> NvbFileList(const QString& appPath, bool* folderFound) {
     }
     const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.nvb")}, QDir::Files);
     for (const QFileInfo& info : files) {
+        // An entry that leads to a pipe or a device is no image file.
+        if (!info.isFile()) {
+            continue;
+        }
         entries.append({QLatin1Char(' ') + info.completeBaseName().toUpper(), info.filePath()});
     }
     std::sort(entries.begin(), entries.end(),

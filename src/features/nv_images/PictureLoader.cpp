@@ -1,17 +1,20 @@
 #include "features/nv_images/PictureLoader.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
+#include <utility>
+
+#include "core/RegularFile.h"
 
 #include "features/nv_images/PictureCheck.h"
 
 QImage LoadPicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes) {
+    // A pipe or a device named like a picture would hold the window until a writer comes.
+    RegularFileRead file = ReadRegularFile(path, kMaxPictureFileBytes);
+    if (!file.Ok()) {
         return {};
     }
-    QByteArray bytes = file.read(kMaxPictureFileBytes);
+    QByteArray bytes = std::move(file.content);
     const PictureFacts facts = CheckPicture(bytes);
     if (facts.kind == PictureKind::None) {
         return {};

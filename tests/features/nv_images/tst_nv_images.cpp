@@ -18,6 +18,7 @@
 #include "features/nv_images/PictureCheck.h"
 #include "features/nv_images/PictureLoader.h"
 #include "harness/TestSession.h"
+#include "harness/WaitingPipe.h"
 #include "link/Link.h"
 #include "link/LinkDispatcher.h"
 
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void overwriteQuestionFrom20Bytes();
     void saveIsAtomic();
     void fileListIsSortedUpperCase();
+    void onlyRegularFilesOfImageSize();
     void wellFormedPicturesLoad_data();
     void wellFormedPicturesLoad();
     void brokenPicturesRefused_data();
@@ -453,6 +455,41 @@ void TestNvImages::fileListIsSortedUpperCase() {
     QVERIFY(list[0].path.endsWith(QStringLiteral("NVBI/Alpha.NVB")));
     QCOMPARE(list[1].text, QStringLiteral(" MID"));
     QCOMPARE(list[2].text, QStringLiteral(" ZETA"));
+}
+
+// A pipe named like an image file or a picture, and an entry of the folder that leads to one,
+// hold nothing up: none is listed, and reading one fails at once. An image file far larger
+// than any image is not read either.
+void TestNvImages::onlyRegularFilesOfImageSize() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("NVBI")));
+    const QString pipePath = NvbPath(home.path(), QStringLiteral("x"));
+    const WaitingPipe image(pipePath);
+    const QString picturePath = home.filePath(QStringLiteral("logo.bmp"));
+    const WaitingPipe picture(picturePath);
+    QVERIFY(image.ok && picture.ok);
+    const QString linked = NvbPath(home.path(), QStringLiteral("linked"));
+    QVERIFY(QFile::link(pipePath, linked));
+    for (const QString& path : {pipePath, linked}) {
+        bool refused = false;
+        QVERIFY(image.ReturnsAtOnce([&] { refused = !ReadNvbFile(path); }));
+        QVERIFY(refused);
+    }
+    bool refused = false;
+    QVERIFY(picture.ReturnsAtOnce([&] { refused = LoadPicture(picturePath).isNull(); }));
+    QVERIFY(refused);
+    bool found = false;
+    QVERIFY(NvbFileList(home.path(), &found).isEmpty());
+    QVERIFY(found);
+
+    // A whole image, and the same with a line of 2 MB after its last column.
+    NvImageSurface surface(8, 8);
+    const QByteArray whole = WriteNvb(surface, QDateTime(QDate(2003, 10, 29), QTime(14, 5)));
+    const QString large = NvbPath(home.path(), QStringLiteral("large"));
+    QVERIFY(SaveNvbFile(large, whole));
+    QVERIFY(ReadNvbFile(large));
+    QVERIFY(SaveNvbFile(large, whole + QByteArray(2 * 1024 * 1024, '0') + "\r\n"));
+    QVERIFY(!ReadNvbFile(large));
 }
 
 void TestNvImages::wellFormedPicturesLoad_data() {
