@@ -484,6 +484,13 @@ void LanLink::SendLan(const QString& hexText) {
     state.LinkError = false;
     QueryLanState();
     m_session.DoEvents();
+    // A receive connection refused meanwhile has been said and closed the job's connections:
+    // the job is a failure, however the send connection fares after it.
+    if (m_receiveFailed) {
+        state.LinkError = true;
+        finish();
+        return;
+    }
     const auto refuse = [this, &state] {
         state.LinkError = true;
         m_session.Warning(m_session.Text("送信エラー", "Send Error"),
@@ -516,9 +523,9 @@ void LanLink::SendLan(const QString& hexText) {
     state.LinkError = state.LinkError || !sent;
 
     m_session.WaitMs(500);
-    const bool failed = state.LinkError;
+    const bool failed = state.LinkError || m_receiveFailed;
     SendLanEnd();
-    state.LinkError = failed || state.LinkError;
+    state.LinkError = failed || state.LinkError || m_receiveFailed;
     m_session.clock.WaitUntil([&] { return !state.LanDataPending; }, kDataPendingWaitMs, kPollMs);
     CloseWithoutTimeWait(*m_send);
     if (m_receive->state() != QAbstractSocket::ConnectedState) {

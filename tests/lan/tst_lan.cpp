@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include "harness/TestSession.h"
 
+#include "features/memsw/MemorySwitchEditor.h"
+#include "features/memsw/MemorySwitchOperations.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "lan/DlgLAN.h"
@@ -468,6 +470,52 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("LAN Receive Port ERROR!")));
         QVERIFY(lines.last().isEmpty());
         QCOMPARE(lan.Panel().receiveConnect, Lamp::Red);
+        // The job failed: nothing after it may report success.
+        QVERIFY(lan.t.state.LinkError);
+    }
+
+    // "Get Switches" with the model check on a printer that cannot be reached is one
+    // operation, whether the user goes on after the model check's question or not: one
+    // connection wait, each box once.
+    void GetSwitchesOnUnreachablePrinter_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("goOn");  // the answer to "Continue the setting?"
+        const QString refused =
+            QStringLiteral("LAN Error!:  0  Connection refused (127.0.0.4 port 5051)");
+        const QString dropped = QStringLiteral(
+            "LAN Error!:  5  No answer from the printer at 127.0.0.5 port 5051 within 7 seconds");
+        QTest::addRow("refuses, stopped") << "127.0.0.4" << refused << false;
+        QTest::addRow("refuses, gone on") << "127.0.0.4" << refused << true;
+        QTest::addRow("drops, stopped") << "127.0.0.5" << dropped << false;
+        QTest::addRow("drops, gone on") << "127.0.0.5" << dropped << true;
+    }
+    void GetSwitchesOnUnreachablePrinter() {
+        QFETCH(QString, address);
+        QFETCH(QString, said);
+        QFETCH(bool, goOn);
+        const DroppingPrinter dropping("127.0.0.5");
+        QVERIFY(dropping.ok);
+        LanSession lan(false);
+        const quint32 ip = QHostAddress(address).toIPv4Address();
+        lan.Choose({quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip)}, 4);
+        lan.t.ui.ClearMessages();
+        MemorySwitchEditor editor;
+        MemorySwitchOperations memsw(lan.t.session, editor);
+        lan.t.state.ModelCheck = true;
+        lan.t.ui.Answer(goOn ? MsgAnswer::Yes : MsgAnswer::No);
+        const qint64 start = lan.t.clock.NowMs();
+        memsw.GetMemorySwitches();
+        QVERIFY2(lan.t.clock.NowMs() - start < 12000, "one connection wait of 7 s");
+        const QStringList texts = lan.t.ui.Texts();
+        QCOMPARE(texts.count(said), 1);
+        QCOMPARE(texts.count(QStringLiteral("Print Data: LAN Port is closing.")), 1);
+        QCOMPARE(texts.filter(QStringLiteral("Continue the setting?")).size(), 1);
+        QCOMPARE(
+            texts.count(QStringLiteral("Memory Switches: Receiving of the MemSW data failed.")),
+            goOn ? 1 : 0);
+        QCOMPARE(texts.size(), goOn ? 4 : 3);
+        QVERIFY(!ConnectPending());
     }
 
     // A printer that cannot be reached: none chosen, one that refuses, one that drops the

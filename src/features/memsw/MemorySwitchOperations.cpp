@@ -56,6 +56,9 @@ void MemorySwitchOperations::GetMemorySwitches() {
     const bool management = state.ManagementMode;
 
     m_switchesRead = 0;
+    // The model check belongs to the operation: a link that failed in it (a LAN printer that
+    // takes no connection) is not waited for again, nor said to have failed twice.
+    s.BeginBusy();
     s.SetBusyPointer(true);
     state.Cancelled = false;
     if (state.ModelCheck) {
@@ -63,10 +66,10 @@ void MemorySwitchOperations::GetMemorySwitches() {
     }
     s.SetBusyPointer(false);
     if (state.Cancelled) {
+        s.EndBusy();
         return;
     }
 
-    s.BeginBusy();
     s.SetProgress(20);
     s.SetBusyPointer(true);
     m_editor.comment.clear();
