@@ -19,6 +19,11 @@ void ReceivedDataList::AddBlock(QChar letter, quint8 replyTag, const QString& he
 void ReceivedDataList::AddLine(const QString& line) {
     m_lines.append(line);
     Q_EMIT LineAdded(line);
+    if (m_lines.size() > kCapacity) {
+        const auto count = int(m_lines.size() - kCapacity);
+        m_lines.remove(0, count);
+        Q_EMIT OldestRemoved(count);
+    }
 }
 
 void ReceivedDataList::Clear() {

@@ -603,6 +603,20 @@ void TestMainWindow::receivedDataList() {
     s.t.session.ReceiveReply();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("R002:  35"));
+
+    // A long session keeps the newest lines only, as the receive buffer keeps a bounded amount:
+    // the list and its window hold the same lines, the oldest gone first.
+    constexpr int kCapacity = 2000;
+    for (int i = 0; i < 2 * kCapacity; ++i) {
+        s.t.session.received.AddLine(QStringLiteral("R%1").arg(i));
+    }
+    const QStringList& lines = s.t.session.received.Lines();
+    QCOMPARE(lines.size(), kCapacity);
+    QCOMPARE(lines.front(), QStringLiteral("R%1").arg(kCapacity));
+    QCOMPARE(lines.back(), QStringLiteral("R%1").arg(2 * kCapacity - 1));
+    QCOMPARE(list->count(), kCapacity);
+    QCOMPARE(list->item(0)->text(), lines.front());
+    QCOMPARE(list->item(kCapacity - 1)->text(), lines.back());
 }
 
 void TestMainWindow::tabStripMouseClearsTheFontReadout() {

@@ -31,6 +31,11 @@ PrintAssistFeature::PrintAssistFeature(const FeatureContext& context, ModelInfoD
     QListWidget* recData = m_panel->RecDataList();
     connect(&session.received, &ReceivedDataList::LineAdded, recData,
             [recData](const QString& line) { recData->addItem(line); });
+    connect(&session.received, &ReceivedDataList::OldestRemoved, recData, [recData](int count) {
+        for (int i = 0; i < count && recData->count() > 0; ++i) {
+            delete recData->takeItem(0);
+        }
+    });
     connect(&session.received, &ReceivedDataList::Cleared, recData, &QListWidget::clear);
     QLineEdit* serialNo = m_panel->SerialNoEdit();
     connect(&info, &ModelInfoDisplay::Changed, serialNo,
