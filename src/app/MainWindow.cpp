@@ -279,7 +279,7 @@ void MainWindow::Load() {
         if (m_options.loadSettings) {
             CustomizedValueLists& lists = m_values->Lists();
             RegisterBoxes boxes = lists.Boxes();
-            m_options.loadSettings(m_session, boxes);
+            m_settingsLoad = m_options.loadSettings(m_session, boxes);
             lists.SetBoxes(boxes);
         }
     });
@@ -420,6 +420,8 @@ void MainWindow::FirstActivation() {
         }
         MnuViewEnglishClick();
     }
+    // A file left unread would otherwise go unnoticed until the link leads nowhere.
+    ShowStatus(m_settingsLoad.Notice(m_state.Language));
 
     m_session.SetBusyPointer(false);
 }
@@ -718,13 +720,20 @@ void MainWindow::MnuSetSpecialModeClick() {
         }
         PrnCustomList& list = m_printerCustom->List();
         list.commandShown = true;
-        if (dialog.Level() == AccessLevel::Full) {
+        const bool full = dialog.Level() == AccessLevel::Full;
+        if (full) {
             list.editShown = true;
             list.sendShown = true;
             m_values->Lists().specialEnabled = true;
-            m_values->Lists().Publish();
         }
         list.Publish();
+        // The service values the settings file holds, kept unread so far: the management page
+        // shows them, and the end of the run writes them back.
+        CustomizedValueLists& values = m_values->Lists();
+        RegisterBoxes boxes = values.Boxes();
+        ApplyUnreadSettings(m_state, boxes, full);
+        values.SetBoxes(boxes);
+        m_values->Operations().ShowServiceValues();
     }
     m_session.SetBusyPointer(false);
 }

@@ -12,6 +12,7 @@
 #include "app/MenuBar.h"
 #include "core/AppState.h"
 #include "features/custom_values/CustomizedValueLists.h"
+#include "formats/SettingsFile.h"
 #include "link/InterfaceSelection.h"
 #include "session/Session.h"
 #include "widgets/FeatureContext.h"
@@ -40,10 +41,10 @@ struct StartOptions {
     QString commandLine;  // the arguments after the program name, joined by blanks
     QString managementStartOption;
     std::function<QDate()> today = [] { return QDate::currentDate(); };
-    // Reading MERIDOSA.ini while the title window is up, and writing it at the end (false
-    // when it could not be written). The register boxes of the Customized Value tab travel
-    // with it.
-    std::function<void(Session&, RegisterBoxes&)> loadSettings;
+    // Reading MERIDOSA.ini while the title window is up (what became of the file), and
+    // writing it at the end (false when it could not be written). The register boxes of the
+    // Customized Value tab travel with it.
+    std::function<SettingsLoad(Session&, RegisterBoxes&)> loadSettings;
     std::function<bool(Session&, const RegisterBoxes&)> saveSettings;
     // The system's print queues, listed once at the start; none when not set.
     std::function<std::vector<SystemPrinter>()> listPrinters;
@@ -152,6 +153,8 @@ private:
     QLabel* m_lblAutoRegist = nullptr;
     Shape* m_shpPrBase = nullptr;
     Shape* m_shpProgress = nullptr;
+    // Why MERIDOSA.ini was ignored at the start; the status bar says so once the window shows.
+    SettingsLoad m_settingsLoad;
     bool m_activated = false;
     bool m_unloaded = false;
     bool m_operationRunning = false;

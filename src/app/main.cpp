@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
     options.appPath = ProgramFolder();
     options.commandLine = commandLine;
     options.managementStartOption = LoadSiteConfig(options.appPath).managementStartOption;
-    options.loadSettings = [](Session& s, RegisterBoxes& boxes) { LoadSettings(s.state, boxes); };
+    options.loadSettings = [](Session& s, RegisterBoxes& boxes) {
+        return LoadSettings(s.state, boxes);
+    };
     options.saveSettings = [](Session& s, const RegisterBoxes& boxes) {
         return SaveSettings(s.state, boxes);
     };

@@ -864,7 +864,11 @@ int main(int argc, char** argv) {
     // Management mode first: the settings file's service values are read only in it.
     state.ManagementMode = parser.isSet(o.management);
     RegisterBoxes boxes;
-    LoadSettings(state, boxes);
+    // A settings file left unread (no header line, a pipe, ...) is said: its link settings
+    // and initial values do not count.
+    if (const QString ignored = LoadSettings(state, boxes).Notice(false); !ignored.isEmpty()) {
+        std::fprintf(stderr, "meridosa-cli: %s\n", ignored.toLocal8Bit().constData());
+    }
     state.ModelCheck = !parser.isSet(o.noModelCheck);
     state.StartingUp = false;
     ApplyLinkOptions(parser, o, apply, check, state);

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "core/AppState.h"
@@ -16,10 +17,19 @@ constexpr char kFileName[] = "/MERIDOSA.ini";
 // The settings file is a few kilobytes; a larger one is not read, and the initial values stay.
 constexpr qint64 kLargestFile = 1024 * 1024;
 
-// The settings file is written in UTF-8 after this marker, so that paths and font names
-// outside CP932 (ä, é, ...) come back whole; a file without it is read as CP932, as older
-// versions wrote it.
-constexpr char kUtf8Marker[] = "\xEF\xBB\xBF";
+// The file is CP932 text that begins with its header line: any reader that wants "MERIDOSA"
+// first takes it. Only a file with a value CP932 cannot hold (a path with "ä", a font name with
+// "é") is written in UTF-8, still with the header first and this line after it, which readers
+// skip as they skip section lines.
+constexpr char kUtf8Line[] = "[Encoding UTF-8]";
+
+// A byte-order mark, as an earlier version put before a file it wrote in UTF-8.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// Whether CP932 holds `text` unchanged.
+bool FitsCp932(const QString& text) {
+    return cp932::Decode(cp932::Encode(text)) == text;
+}
 
 using cvf::LeadingNumber;
 
@@ -245,32 +255,79 @@ void PrinterCustomizeLines(const PrnCustomValues& v, QStringList& lines) {
 
 }  // namespace
 
-void ReadSettings(const QByteArray& content, AppState& state, RegisterBoxes& boxes) {
-    const bool utf8 = content.startsWith(kUtf8Marker);
-    const QByteArray text = utf8 ? content.mid(qsizetype(sizeof kUtf8Marker) - 1) : content;
+bool ReadSettings(const QByteArray& content, AppState& state, RegisterBoxes& boxes) {
+    const bool marked = content.startsWith(kUtf8Mark);
+    const QByteArray text = marked ? content.mid(qsizetype(sizeof kUtf8Mark) - 1) : content;
     const qsizetype firstEnd = text.indexOf('\n');
     const QByteArray header = text.left(firstEnd < 0 ? text.size() : firstEnd);
     if (cp932::Decode(header.left(16)).left(8).toUpper() != QLatin1String("MERIDOSA")) {
-        return;
+        return false;
     }
     if (firstEnd < 0) {
-        return;
+        return true;
     }
+    const QByteArray rest = text.mid(firstEnd + 1);
+    const qsizetype secondEnd = rest.indexOf('\n');
+    const bool utf8 =
+        marked || rest.left(secondEnd < 0 ? rest.size() : secondEnd).trimmed() == kUtf8Line;
     state.SettingsUnreadLines.clear();
-    for (const cvf::SettingLine& line : cvf::SettingLines(
-             text.mid(firstEnd + 1), utf8 ? cvf::TextEncoding::Utf8 : cvf::TextEncoding::Cp932)) {
+    for (const cvf::SettingLine& line :
+         cvf::SettingLines(rest, utf8 ? cvf::TextEncoding::Utf8 : cvf::TextEncoding::Cp932)) {
         ApplySetting(line.key, line.value, line.text, state, boxes);
     }
+    return true;
 }
 
-void LoadSettings(AppState& state, RegisterBoxes& boxes) {
+void ApplyUnreadSettings(AppState& state, RegisterBoxes& boxes, bool registerBox) {
+    QStringList unread;
+    for (const QString& text : std::as_const(state.SettingsUnreadLines)) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        const QString key = text.left(equals).trimmed().toUpper();
+        if (!registerBox && key == QLatin1String("CVREGISTERSPECIAL")) {
+            unread.append(text);
+            continue;
+        }
+        ApplySetting(key, text.mid(equals + 1).trimmed(), text, state, boxes);
+    }
+    state.SettingsUnreadLines = unread;
+}
+
+QString SettingsLoad::Notice(bool japanese) const {
+    QString reason;
+    switch (outcome) {
+        case Outcome::Read:
+        case Outcome::Missing:
+            return {};
+        case Outcome::NoHeader:
+            reason = japanese ? QStringLiteral("1 行目が「MERIDOSA」で始まっていません。")
+                              : QStringLiteral("its first line does not begin with \"MERIDOSA\"");
+            break;
+        case Outcome::NotRead:
+            reason = file.Reason(japanese);
+            break;
+    }
+    return japanese ? QStringLiteral("MERIDOSA.ini を読み込みませんでした: ") + reason +
+                          QStringLiteral(" 初期値で起動しました。")
+                    : QStringLiteral("MERIDOSA.ini was ignored: ") + reason +
+                          QStringLiteral("; the initial settings are used.");
+}
+
+SettingsLoad LoadSettings(AppState& state, RegisterBoxes& boxes) {
     // A pipe or a device in its place would hold the start for ever; such a file, and one
     // too large to be a settings file, leave the initial values.
-    const RegularFileRead file =
-        ReadRegularFile(state.AppPath + QLatin1String(kFileName), kLargestFile);
-    if (file.Ok()) {
-        ReadSettings(file.content, state, boxes);
+    SettingsLoad load;
+    load.file = ReadRegularFile(state.AppPath + QLatin1String(kFileName), kLargestFile);
+    if (load.file.outcome == RegularFileRead::Outcome::Missing) {
+        load.outcome = SettingsLoad::Outcome::Missing;
+    } else if (!load.file.Ok()) {
+        load.outcome = SettingsLoad::Outcome::NotRead;
+    } else {
+        load.outcome = ReadSettings(load.file.content, state, boxes)
+                           ? SettingsLoad::Outcome::Read
+                           : SettingsLoad::Outcome::NoHeader;
     }
+    load.file.content.clear();
+    return load;
 }
 
 QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, const QDateTime& now) {
@@ -329,9 +386,7 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
     add(!boxes.user, QStringLiteral("CVRegisterCV= 0"));
     add(!boxes.serial, QStringLiteral("CVRegisterIF= 0"));
     add(boxes.special && management, QStringLiteral("CVRegisterSpecial= 1"));
-    if (!management) {
-        lines << state.SettingsUnreadLines;
-    }
+    lines << state.SettingsUnreadLines;
     const auto value = [&](const char* key, bool when) {
         add(when, cvf::CustomizedValueLine(QLatin1String(key), state));
     };
@@ -366,9 +421,13 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
                 QStringLiteral("CVFile=") + state.HistoryFiles[i]);
         }
     }
-    QByteArray out = kUtf8Marker;
+    const bool cp932 = std::all_of(lines.cbegin(), lines.cend(), FitsCp932);
+    if (!cp932) {
+        lines.insert(1, QLatin1String(kUtf8Line));
+    }
+    QByteArray out;
     for (const QString& line : lines) {
-        out += line.toUtf8();
+        out += cp932 ? cp932::Encode(line) : line.toUtf8();
         out += "\r\n";
     }
     return out;

@@ -2,24 +2,49 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
+
+#include "core/RegularFile.h"
 
 struct AppState;
 struct RegisterBoxes;
 
 // The program settings file MERIDOSA.ini in AppPath: after a header line that begins with
-// "MERIDOSA", sections of "key=value" lines with CR LF, in UTF-8 after a byte-order mark (files
-// without one, as older versions wrote them, are read as CP932). It keeps the program's own
-// settings (link, time-out, language, display fonts, LAN ports, automatic registration), the
-// initial customization (memory switches, customized values and their register boxes, printer
-// customization values) and the recently used customization files. Values equal to their
-// initial value are mostly left out.
+// "MERIDOSA", sections of "key=value" lines with CR LF in CP932. A file with a value CP932
+// cannot hold is written in UTF-8 and says so in the line after its header; one that begins
+// with a byte-order mark, as an earlier version wrote it, is read as UTF-8 too. It keeps the
+// program's own settings (link, time-out, language, display fonts, LAN ports, automatic
+// registration), the initial customization (memory switches, customized values and their register
+// boxes, printer customization values) and the recently used customization files. Values equal to
+// their initial value are mostly left out.
+
+// What became of the settings file at the start.
+struct SettingsLoad {
+    enum class Outcome {
+        Read,
+        Missing,   // no file: a fresh installation
+        NoHeader,  // the first line is not the header: the file is not read
+        NotRead,   // not a regular file, too large, or unreadable (`file` says which)
+    };
+    Outcome outcome = Outcome::Missing;
+    RegularFileRead file;
+
+    // Why a file that is there was ignored, for the user; empty when it was read or is missing.
+    [[nodiscard]] QString Notice(bool japanese) const;
+};
 
 // Reads the settings file into `state` and `boxes`; a missing or foreign file, and every value
 // not in an accepted form, leave the fields as they are.
-void LoadSettings(AppState& state, RegisterBoxes& boxes);
+SettingsLoad LoadSettings(AppState& state, RegisterBoxes& boxes);
 
-// The same from the file's bytes.
-void ReadSettings(const QByteArray& content, AppState& state, RegisterBoxes& boxes);
+// The same from the file's bytes. False when its first line is not the header, and nothing
+// was read.
+bool ReadSettings(const QByteArray& content, AppState& state, RegisterBoxes& boxes);
+
+// Applies what a run in user mode kept unread, once management mode is on: the service values
+// and, when `registerBox` (the full level, which may tick it), the special register box. What
+// stays unread is written back as it stands.
+void ApplyUnreadSettings(AppState& state, RegisterBoxes& boxes, bool registerBox);
 
 // The file's text for the state, the header dated `now`.
 [[nodiscard]] QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes,

@@ -17,6 +17,7 @@
 #include "features/nv_images/NvImageSurface.h"
 #include "features/nv_images/NvbFile.h"
 #include "features/user_fonts/FontDataFile.h"
+#include "formats/SettingsFile.h"
 #include "harness/CannedLink.h"
 #include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
@@ -36,16 +37,21 @@ struct Shell {
         options.commandLine = commandLine;
         options.managementStartOption = QStringLiteral("-M");
         options.today = [] { return QDate(2005, 12, 1); };
-        options.loadSettings = [this](Session& session, RegisterBoxes&) {
+        options.loadSettings = [this](Session& session, RegisterBoxes& boxes) {
             loadedAtMs = t.clock.NowMs();
+            SettingsLoad load;
+            if (settingsFile) {
+                load = LoadSettings(session.state, boxes);
+            }
             if (settings) {
                 settings(session.state);
             }
+            return load;
         };
-        options.saveSettings = [this](Session&, const RegisterBoxes&) {
+        options.saveSettings = [this](Session& session, const RegisterBoxes& boxes) {
             ++saves;
             savedAtMs = t.clock.NowMs();
-            return true;
+            return !settingsFile || SaveSettings(session.state, boxes);
         };
         options.listPrinters = [this] { return printers; };
         window = std::make_unique<MainWindow>(t.session, options);
@@ -71,6 +77,7 @@ struct Shell {
     GuiUserPort gui;
     std::unique_ptr<MainWindow> window;
     std::function<void(AppState&)> settings;
+    bool settingsFile = false;  // MERIDOSA.ini in `home` read at the start and written at the end
     std::vector<SystemPrinter> printers;  // the system's print queues
     qint64 loadedAtMs = -1;
     int saves = 0;
@@ -165,6 +172,8 @@ private Q_SLOTS:
     void statusLineAfterWrites();
     void managementModeByCode_data();
     void managementModeByCode();
+    void managementValuesKeptThroughCodeEntry();
+    void ignoredSettingsFileSaidInTheStatusBar();
     void managementCodeRefused();
     void managementModeNotSetUp();
     void noticeWindow();
@@ -1816,6 +1825,59 @@ void TestMainWindow::managementModeByCode() {
         QVERIFY2(!s.Find(name)->isHidden() == full, name);
     }
     QCOMPARE(s.Find("ChkCVRegistSpecial")->isEnabled(), full);
+}
+
+// A run in user mode keeps the file's service values unread; entering management mode by
+// code applies them: the management page shows them, and the file written at the end keeps
+// them.
+void TestMainWindow::managementValuesKeptThroughCodeEntry() {
+    Shell s;
+    StoreCodes(s.home.path());
+    QFile file(s.home.filePath(QStringLiteral("MERIDOSA.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "MERIDOSA    Oct/29/2003  14:05\r\n[Initial Customized Values]\r\nCVSpeed= 5\r\n"
+        "CVHighVoltage= 180\r\nCVLFPower= 12\r\n");
+    file.close();
+    s.settingsFile = true;
+    s.Start();
+    QCOMPARE(s.t.state.CVHighVoltage, quint8(201));
+    auto* speed = s.Find<QComboBox>("CboCVSpeed");
+    speed->setCurrentIndex(2);  // chosen on the user page, not yet taken
+    auto probe = EnterCode(s, s.t.clock.NowMs() + 1000, QStringLiteral("FULLONE"));
+    s.Action("MnuSetSpecialMode")->trigger();
+    QVERIFY(s.t.state.ManagementMode);
+
+    QCOMPARE(s.t.state.CVHighVoltage, quint8(180));
+    QCOMPARE(s.t.state.CVLFPower, quint8(12));
+    QCOMPARE(s.Find<QComboBox>("CboCVHighVolt")->currentIndex(), 180);
+    QCOMPARE(s.Find<QComboBox>("CboCVLFPower")->currentIndex(), 12);
+    QCOMPARE(speed->currentIndex(), 2);
+    s.window->close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("\r\nCVHighVoltage= 180\r\n"), written.constData());
+    QCOMPARE(written.count("CVHighVoltage="), 1);
+    QVERIFY(written.contains("\r\nCVLFPower= 12\r\n"));
+}
+
+// The README's own example once had no header line: the window started on /dev/ttyS0 with
+// a green lamp. A file that is not read is said in the status bar, with the reason.
+void TestMainWindow::ignoredSettingsFileSaidInTheStatusBar() {
+    for (const bool header : {false, true}) {
+        Shell s;
+        QFile file(s.home.filePath(QStringLiteral("MERIDOSA.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((header ? "MERIDOSA\r\n" : "") + QByteArray("COMPort= 2\r\n"));
+        file.close();
+        s.settingsFile = true;
+        s.Start();
+        QCOMPARE(s.t.state.COMPort, quint8(header ? 2 : 1));
+        QCOMPARE(s.window->statusBar()->currentMessage(),
+                 header ? QString()
+                        : QStringLiteral("MERIDOSA.ini was ignored: its first line does not begin "
+                                         "with \"MERIDOSA\"; the initial settings are used."));
+    }
 }
 
 void TestMainWindow::managementCodeRefused() {

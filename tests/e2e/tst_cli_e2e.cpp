@@ -64,6 +64,7 @@ private Q_SLOTS:
     void devicePaths();
     void parallelPorts_data();
     void parallelPorts();
+    void ignoredSettingsFileIsSaid();
 };
 
 void TestCliEndToEnd::exitStatus_data() {
@@ -282,6 +283,27 @@ void TestCliEndToEnd::parallelPorts() {
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(err), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+}
+
+// A settings file without its header line is not read, by its format's rule: the run says so
+// on stderr, so that a device mapped in it is not silently left out. One with the header is
+// read without a word.
+void TestCliEndToEnd::ignoredSettingsFileIsSaid() {
+    QTemporaryDir home;
+    const QString missing = home.filePath(QStringLiteral("no-such-device"));
+    for (const bool header : {false, true}) {
+        QFile file(home.filePath(QStringLiteral("MERIDOSA.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((header ? "MERIDOSA\r\n" : "") + QByteArray("COMDevice1=/dev/ttyUSB0\r\n"));
+        file.close();
+        const CliRun run = RunCli({QStringLiteral("--device"), missing, QStringLiteral("info")}, {},
+                                  {}, 90000, home.path());
+        QCOMPARE(run.status, 1);  // the device does not open
+        QCOMPARE(run.err.contains(QStringLiteral("meridosa-cli: MERIDOSA.ini was ignored: its "
+                                                 "first line does not begin with \"MERIDOSA\"")),
+                 !header);
+        QVERIFY2(header == !run.err.contains(QStringLiteral("MERIDOSA.ini")), qPrintable(run.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliEndToEnd)

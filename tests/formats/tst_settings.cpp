@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "core/AppState.h"
+#include "core/CodePage.h"
 #include "formats/CustomizationFile.h"
 #include "formats/SettingsFile.h"
 
@@ -21,10 +22,16 @@ private Q_SLOTS:
     void historyEntries();
     void roundTrip();
     void savedWholeOrNotAtAll();
+    void writtenInCp932UnlessAValueDoesNotFit_data();
+    void writtenInCp932UnlessAValueDoesNotFit();
+    void readInItsEncoding();
     void namesOutsideCp932SurviveARestart();
     void userRunKeepsManagementValues();
     void readBackAsWritten();
     void onlyRegularFilesOfSettingsSize();
+    void ignoredFileIsSaid_data();
+    void ignoredFileIsSaid();
+    void managementEntryAppliesKeptValues();
 };
 
 namespace {
@@ -39,9 +46,13 @@ QByteArray Lines(const QStringList& lines) {
     return out;
 }
 
-// The file as the program writes it: UTF-8 after its byte-order mark.
+// The file as the program writes it when every value fits CP932: CP932, no byte-order mark.
 QByteArray Written(const QStringList& lines) {
-    return "\xEF\xBB\xBF" + Lines(lines);
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += cp932::Encode(line) + "\r\n";
+    }
+    return out;
 }
 
 // A settings file written by `state` and read into a fresh start in `management` mode.
@@ -321,10 +332,58 @@ void TestSettings::roundTrip() {
     QCOMPARE(state.PrnCustom.PCESC_D, QString());
     QCOMPARE(state.PrnCustom.PCFS_S, (BytePair{200, 100}));
     QCOMPARE(state.PrnCustom.PCFS_Minus, quint8(1));
-    const QByteArray again = WriteSettings(state, boxes, kNow);
-    QVERIFY(again.startsWith("\xEF\xBB\xBF"));
-    QCOMPARE(QString::fromUtf8(again.mid(3)).split(QStringLiteral("\r\n")),
-             QString::fromUtf8(golden).split(QStringLiteral("\r\n")));
+    QCOMPARE(WriteSettings(state, boxes, kNow), golden);
+}
+
+// What reads the file today wants "MERIDOSA" as its first bytes: the file is CP932 without a
+// byte-order mark whenever every value fits, Japanese font names included. Only a value CP932
+// cannot hold makes it UTF-8, said in the ASCII line after the header.
+void TestSettings::writtenInCp932UnlessAValueDoesNotFit_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << "DejaVu Serif"
+                           << "/srv/shop/Front.cvf" << false;
+    QTest::newRow("Japanese") << "ＭＳ 明朝"
+                              << "/srv/店舗/レジ①～.cvf" << false;
+    QTest::newRow("a path CP932 lacks") << "ＭＳ 明朝"
+                                        << "/home/Müller/Bäckerei.cvf" << true;
+    QTest::newRow("a font CP932 lacks") << "Crimson Pro Élégant"
+                                        << "/srv/shop/Front.cvf" << true;
+}
+
+void TestSettings::writtenInCp932UnlessAValueDoesNotFit() {
+    QFETCH(QString, font);
+    QFETCH(QString, history);
+    QFETCH(bool, utf8);
+    AppState state;
+    state.DisplayFontJPN = font;
+    state.HistoryFiles[0] = history;
+    state.HistoryCount = 1;
+    const QByteArray written = WriteSettings(state, RegisterBoxes{}, kNow);
+    QVERIFY(written.startsWith("MERIDOSA    Oct/29/2003  14:05\r\n"));
+    const QByteArray fontLine = "DisplayFontJPN=" + (utf8 ? font.toUtf8() : cp932::Encode(font));
+    QVERIFY2(written.contains("\r\n" + fontLine + "\r\n"), written.constData());
+    QCOMPARE(written.contains("\r\n[Encoding UTF-8]\r\n"), utf8);
+    if (utf8) {
+        QVERIFY(written.startsWith("MERIDOSA    Oct/29/2003  14:05\r\n[Encoding UTF-8]\r\n"));
+    }
+    // Read back whole.
+    const AppState next = Read(written);
+    QCOMPARE(next.DisplayFontJPN, font);
+    QCOMPARE(next.HistoryFiles[0], history);
+}
+
+// A file with a mark (as an earlier version wrote) and one that says it is UTF-8 are read as
+// UTF-8; anything else as CP932.
+void TestSettings::readInItsEncoding() {
+    const QByteArray font = "DisplayFontEng=Caf\xC3\xA9 Sans\r\n";  // "Café Sans" in UTF-8
+    QCOMPARE(Read("\xEF\xBB\xBFMERIDOSA\r\n" + font).DisplayFontEng, QStringLiteral("Café Sans"));
+    QCOMPARE(Read("MERIDOSA\r\n  [Encoding UTF-8]  \r\n" + font).DisplayFontEng,
+             QStringLiteral("Café Sans"));
+    // Said anywhere but in the second line, it is only a section line.
+    QCOMPARE(Read("MERIDOSA\r\n[Program Info.]\r\n[Encoding UTF-8]\r\n" + font).DisplayFontEng,
+             cp932::Decode("Caf\xC3\xA9 Sans"));
 }
 
 // History paths, display font names and device paths with characters CP932 lacks come back
@@ -398,6 +457,77 @@ void TestSettings::readBackAsWritten() {
         QCOMPARE(Read(Lines({"MERIDOSA", QStringLiteral("LANSendPortNumber=") + value}))
                      .LANSendPortNumber,
                  quint16(5051));
+    }
+}
+
+// A file that is there and not read is said, with the reason; a missing file (a fresh
+// installation) and a file read are not.
+void TestSettings::ignoredFileIsSaid_data() {
+    QTest::addColumn<QByteArray>("content");  // empty: no file; "pipe": a pipe in its place
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("japanese");
+    QTest::newRow("read") << QByteArray("MERIDOSA\r\nCOMPort= 2\r\n")
+                          << int(SettingsLoad::Outcome::Read) << QString() << QString();
+    QTest::newRow("missing") << QByteArray() << int(SettingsLoad::Outcome::Missing) << QString()
+                             << QString();
+    QTest::newRow("no header")
+        << QByteArray("COMDevice1=/dev/ttyUSB0\r\n") << int(SettingsLoad::Outcome::NoHeader)
+        << "MERIDOSA.ini was ignored: its first line does not begin with \"MERIDOSA\"; the "
+           "initial settings are used."
+        << "MERIDOSA.ini を読み込みませんでした: 1 行目が「MERIDOSA」で始まっていません。 "
+           "初期値で起動しました。";
+    QTest::newRow("a pipe")
+        << QByteArray("pipe") << int(SettingsLoad::Outcome::NotRead)
+        << "MERIDOSA.ini was ignored: not a regular file; the initial "
+           "settings are used."
+        << "MERIDOSA.ini を読み込みませんでした: 通常のファイルではありません。 "
+           "初期値で起動しました。";
+}
+
+void TestSettings::ignoredFileIsSaid() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, outcome);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("MERIDOSA.ini"));
+    if (content == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    AppState state;
+    state.AppPath = home.path();
+    RegisterBoxes boxes;
+    const SettingsLoad load = LoadSettings(state, boxes);
+    QCOMPARE(int(load.outcome), outcome);
+    QCOMPARE(load.Notice(false), english);
+    QCOMPARE(load.Notice(true), japanese);
+    QCOMPARE(state.COMPort, quint8(outcome == int(SettingsLoad::Outcome::Read) ? 2 : 1));
+    QVERIFY(state.COMDevice[0].isEmpty());
+}
+
+// Entering management mode by code applies the service values a run in user mode kept; the
+// special register box only at the full level, which may tick it. What stays unread is
+// written back.
+void TestSettings::managementEntryAppliesKeptValues() {
+    for (const bool full : {false, true}) {
+        AppState state = Read(Lines({"MERIDOSA", "CVHighVoltage= 180", "CVLFPower= 12",
+                                     "CVRegisterSpecial= 1", "CVSpeed= 4"}));
+        QCOMPARE(state.CVHighVoltage, quint8(201));
+        state.ManagementMode = true;
+        RegisterBoxes boxes;
+        ApplyUnreadSettings(state, boxes, full);
+        QCOMPARE(state.CVHighVoltage, quint8(180));
+        QCOMPARE(state.CVLFPower, quint8(12));
+        QCOMPARE(state.CVSpeed, quint8(4));
+        QCOMPARE(boxes.special, full);
+        const QByteArray written = WriteSettings(state, boxes, kNow);
+        QCOMPARE(written.count("CVHighVoltage= 180\r\n"), 1);
+        QCOMPARE(written.count("CVRegisterSpecial= 1\r\n"), 1);
     }
 }
 

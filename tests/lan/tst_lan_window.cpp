@@ -28,6 +28,7 @@ struct Window {
         options.managementStartOption = QStringLiteral("-M");
         options.loadSettings = [](Session& s, RegisterBoxes&) {
             s.state.Interface = InterfaceKind::Lan;
+            return SettingsLoad{};
         };
         options.saveSettings = [](Session&, const RegisterBoxes&) { return true; };
         window = std::make_unique<MainWindow>(session, options);

@@ -53,6 +53,16 @@ void CustomizedValueOperations::ShowCustomizedValues() {
     m_lists.Publish();
 }
 
+void CustomizedValueOperations::ShowServiceValues() {
+    const auto values = cv::Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].group == cv::Group::Special) {
+            m_lists.index[i] = m_session.state.*(values[i].field) - values[i].offset;
+        }
+    }
+    m_lists.Publish();
+}
+
 void CustomizedValueOperations::CopyListsToFields(cv::Group group) {
     const auto values = cv::Values();
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -15,6 +15,8 @@ public:
 
     // The lists from the AppState fields.
     void ShowCustomizedValues();
+    // The management page's lists from the fields; the other pages keep what they show.
+    void ShowServiceValues();
     // "Initial value": the fields back to their initial values (no printer traffic).
     void InitCustomizedValues();
     // "Receive": the printer's values into the fields and the lists.
