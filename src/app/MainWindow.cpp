@@ -858,7 +858,11 @@ void MainWindow::Unload() {
     if (m_state.Interface != InterfaceKind::WindowsDriver) {
         m_session.links.CloseLink();  // the print queue has nothing to close
     }
-    if (m_options.saveSettings && !m_options.saveSettings(m_session, m_values->Lists().Boxes())) {
+    // A file the start ignored is moved aside, not overwritten: what its author wrote (a
+    // device path, say) is not lost. One that cannot be moved is left as it is.
+    const bool kept = !m_settingsLoad.Ignored() || KeepIgnoredSettings(m_state.AppPath);
+    if (m_options.saveSettings &&
+        (!kept || !m_options.saveSettings(m_session, m_values->Lists().Boxes()))) {
         m_session.Warning(QStringLiteral("Failed to Save"),
                           m_session.Text("設定ファイル MERIDOSA.ini を保存できませんでした。",
                                          "The program settings could not be saved to "

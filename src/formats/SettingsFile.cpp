@@ -1,9 +1,11 @@
 #include "formats/SettingsFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/AppState.h"
 #include "core/CodePage.h"
@@ -310,6 +312,11 @@ QString SettingsLoad::Notice(bool japanese) const {
                           QStringLiteral(" 初期値で起動しました。")
                     : QStringLiteral("MERIDOSA.ini was ignored: ") + reason +
                           QStringLiteral("; the initial settings are used.");
+}
+
+bool KeepIgnoredSettings(const QString& appPath) {
+    const QByteArray path = QFile::encodeName(appPath + QLatin1String(kFileName));
+    return std::rename(path.constData(), (path + ".ignored").constData()) == 0;
 }
 
 SettingsLoad LoadSettings(AppState& state, RegisterBoxes& boxes) {

@@ -31,7 +31,15 @@ struct SettingsLoad {
 
     // Why a file that is there was ignored, for the user; empty when it was read or is missing.
     [[nodiscard]] QString Notice(bool japanese) const;
+    [[nodiscard]] bool Ignored() const {
+        return outcome == Outcome::NoHeader || outcome == Outcome::NotRead;
+    }
 };
+
+// Moves an ignored settings file aside as MERIDOSA.ini.ignored (replacing an older one), so
+// that the file written at the end does not take the place of what its author wrote. False
+// when it could not be moved.
+bool KeepIgnoredSettings(const QString& appPath);
 
 // Reads the settings file into `state` and `boxes`; a missing or foreign file, and every value
 // not in an accepted form, leave the fields as they are.

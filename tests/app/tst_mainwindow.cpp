@@ -1877,6 +1877,16 @@ void TestMainWindow::ignoredSettingsFileSaidInTheStatusBar() {
                  header ? QString()
                         : QStringLiteral("MERIDOSA.ini was ignored: its first line does not begin "
                                          "with \"MERIDOSA\"; the initial settings are used."));
+        // The file written at the end does not take the ignored one's place: it is kept aside.
+        s.window->close();
+        QFile kept(file.fileName() + QStringLiteral(".ignored"));
+        QCOMPARE(kept.exists(), !header);
+        if (!header) {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("COMPort= 2\r\n"));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("MERIDOSA    "));
     }
 }
 
