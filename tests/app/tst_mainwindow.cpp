@@ -174,6 +174,7 @@ private Q_SLOTS:
     void managementModeByCode();
     void managementValuesKeptThroughCodeEntry();
     void ignoredSettingsFileSaidInTheStatusBar();
+    void readmeNamesTheTabsAsShown();
     void managementCodeRefused();
     void managementModeNotSetUp();
     void noticeWindow();
@@ -1887,6 +1888,36 @@ void TestMainWindow::ignoredSettingsFileSaidInTheStatusBar() {
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("MERIDOSA    "));
+    }
+}
+
+// Every tab the README names ("the "Other" tab") is named as the window shows it in English,
+// in quotes; a tab named without them ("the Etc. tab") is a name the window does not show.
+void TestMainWindow::readmeNamesTheTabsAsShown() {
+    Shell s("-M");
+    s.Start();
+    QSet<QString> shown;
+    for (const char* strip : {"SSTabMain", "SSTabCV", "SSTabPC"}) {
+        const auto* tabs = s.Find<QTabWidget>(strip);
+        for (int i = 0; i < tabs->count(); ++i) {
+            shown.insert(tabs->tabText(i));
+        }
+    }
+    QVERIFY(shown.contains(QStringLiteral("Printing Configuration")));
+    QFile readme(QStringLiteral(MERIDOSA_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\" tabs?\\b"));
+    int named = 0;
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(text)) {
+        QVERIFY2(shown.contains(match.captured(1)), qPrintable(match.captured(0)));
+        ++named;
+    }
+    QVERIFY(named >= 6);
+    static const QRegularExpression bare(
+        QStringLiteral("\\b[Tt]he ((?:[A-Z][\\w.]*\\s)+)tabs?\\b"));
+    for (const QRegularExpressionMatch& match : bare.globalMatch(text)) {
+        QFAIL(qPrintable(QStringLiteral("a tab named without quotes: ") + match.captured(0)));
     }
 }
 
