@@ -243,8 +243,12 @@ void TestMemorySwitches::modelCheckDeclined() {
     g.t.ui.Answer(MsgAnswer::No);
     g.ops.GetMemorySwitches();
     QCOMPARE(g.t.link->Sends(), QStringList({"1D4901"}));
-    // "Get Switches" ends before the busy state.
-    QVERIFY(!g.t.ui.ShellEvents().contains(QStringLiteral("enabled 0")));
+    // The model check belongs to "Get Switches"' operation: declined, the operation ends with
+    // the window enabled again.
+    const QStringList events = g.t.ui.ShellEvents();
+    QVERIFY(events.contains(QStringLiteral("enabled 0")));
+    QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^enabled "))).last(),
+             QStringLiteral("enabled 1"));
 }
 
 void TestMemorySwitches::getSwitches() {
