@@ -89,12 +89,11 @@ QString ReadIdentityText(Session& session, quint8 n) {
     if (state.LinkError) {
         return {};
     }
-    state.ReceiveBuffer.clear();
-    session.SendCommand(info::IdentityRequest(n));
+    session.SendRequest(info::IdentityRequest(n));
     session.WaitMs(100);
     state.ReplyTag = n;
-    session.ReceiveDueReply();
-    if (state.LinkError || !info::IsTextReply(state.ReceiveBuffer)) {
+    const bool whole = session.ReceiveDueReply(info::IdentityReplyFrame(n));
+    if (state.LinkError || !whole || !info::IsTextReply(state.ReceiveBuffer)) {
         return {};
     }
     return info::ReplyText(state.ReceiveBuffer);

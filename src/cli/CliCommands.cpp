@@ -72,8 +72,8 @@ int Status(const Context& c, bool incomplete = false) {
     return incomplete ? kFailed : kDone;
 }
 
-// info: who the printer is, label by label as the window shows it; "?" (null) for a label
-// that no reply filled.
+// info: who the printer is, label by label as the window shows it ("ERR" for a reply not in its
+// form), "?" for a label that no reply filled; in JSON null for every value not read.
 int RunInfo(Context& c, const QStringList&) {
     Session& session = c.session;
     ModelInfoDisplay display;
@@ -84,24 +84,27 @@ int RunInfo(Context& c, const QStringList&) {
         const QString& text = display.modelId[index];
         return text.isEmpty() ? QString() : text;
     };
+    const auto value = [&display, &label](std::size_t index) {
+        return display.read[index] ? label(index) : QString();
+    };
     const QString dip = display.DipSwitchBits();
     const bool management = session.state.ManagementMode;
     if (c.flags.json) {
         QJsonObject object{
             {QStringLiteral("schema"), kJsonSchema},
             {QStringLiteral("command"), QStringLiteral("info")},
-            {QStringLiteral("model_id"), JsonText(label(0))},
-            {QStringLiteral("type_id"), JsonText(label(1))},
-            {QStringLiteral("firmware_id"), JsonText(label(2))},
-            {QStringLiteral("firmware_version"), JsonText(label(3))},
-            {QStringLiteral("serial_no"), JsonText(label(4))},
-            {QStringLiteral("cg_font"), JsonText(label(5))},
+            {QStringLiteral("model_id"), JsonText(value(0))},
+            {QStringLiteral("type_id"), JsonText(value(1))},
+            {QStringLiteral("firmware_id"), JsonText(value(2))},
+            {QStringLiteral("firmware_version"), JsonText(value(3))},
+            {QStringLiteral("serial_no"), JsonText(value(4))},
+            {QStringLiteral("cg_font"), JsonText(value(5))},
             {QStringLiteral("dip_switches"), dip.isEmpty() ? QJsonValue() : QJsonValue(dip)},
         };
         if (management) {
-            object.insert(QStringLiteral("manufacturer"), JsonText(label(6)));
-            object.insert(QStringLiteral("model_name"), JsonText(label(7)));
-            object.insert(QStringLiteral("checksum"), JsonText(label(8)));
+            object.insert(QStringLiteral("manufacturer"), JsonText(value(6)));
+            object.insert(QStringLiteral("model_name"), JsonText(value(7)));
+            object.insert(QStringLiteral("checksum"), JsonText(value(8)));
         }
         PrintJson(c, object);
     } else {

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QString Place() const override;
     void Send(const QString& hex) override { SendLan(hex); }
     void Receive() override { ReceiveLan(); }
+    // The receive connection's frames are read without a wait of the link's own.
+    void ReceiveMore() override { ReceiveLan(); }
 
     void OpenLan();
     void CloseLan();

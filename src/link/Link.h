@@ -19,11 +19,17 @@ public:
     // Sends the bytes of a hex command string; a failure sets LinkError.
     virtual void Send(const QString& hex) = 0;
 
-    // Hands whatever the printer sent to the dispatcher's DeliverReceived.
+    // Hands whatever the printer sent to the dispatcher's DeliverReceived, after the link's own
+    // waits for it.
     virtual void Receive() = 0;
-    // The same for the reply to a request just sent, after the request's own wait: a link whose
-    // system can hand bytes on late waits a while longer for a reply not here yet.
-    virtual void ReceiveDue() { Receive(); }
+    // The same at once, without those waits: what has come since. A link that cannot read
+    // without them takes nothing here (the dispatcher then relies on Receive alone).
+    virtual void ReceiveMore() {}
+
+    // How much longer than the request's own wait a reply of up to `replyBytes` bytes may take
+    // to come through this link: where the system hands received bytes on late, a reply not yet
+    // whole is read for this long before it counts as not given. 0: no longer.
+    [[nodiscard]] virtual int LateAllowanceMs(int /*replyBytes*/) const { return 0; }
 
     // A tick of the signal monitor: read the lines and repaint the lamps that changed.
     virtual void RefreshSignals() {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/HexString.h"
 #include "core/SessionCore.h"
 #include "link/ReceivedDataList.h"
 #include "link/SerialLink.h"
@@ -136,7 +137,7 @@ void LinkDispatcher::SendCommand(const QString& hex) {
     }
 }
 
-void LinkDispatcher::Receive(bool replyDue) {
+void LinkDispatcher::Receive() {
     AppState& state = m_session.state;
     if (!m_linkOpen) {
         RefuseClosedLink();
@@ -166,11 +167,100 @@ void LinkDispatcher::Receive(bool replyDue) {
         // The printer needs a moment before the reverse channel is negotiated.
         m_session.WaitMs(200);
     }
-    if (replyDue) {
-        link->ReceiveDue();
-    } else {
-        link->Receive();
+    link->Receive();
+}
+
+void LinkDispatcher::ReceiveReply() {
+    m_replyMissed = false;
+    QString& buffer = m_session.state.ReceiveBuffer;
+    const qsizetype start = buffer.size();
+    Receive();
+    (void)SettleOwedReplies(hex::ToBytes(buffer.mid(start)));
+}
+
+QByteArray LinkDispatcher::SettleOwedReplies(QByteArray bytes) {
+    const qint64 now = m_session.clock.NowMs();
+    while (!m_owed.empty() && m_owed.front().untilMs < now) {
+        m_owed.pop_front();
     }
+    while (!m_owed.empty() && !bytes.isEmpty()) {
+        m_replyMissed = false;  // the printer speaks
+        OwedReply& owed = m_owed.front();
+        const QByteArray all = owed.bytes + bytes;
+        const qsizetype length = CompleteFrameLength(owed.frame, all);
+        if (length >= 0) {
+            bytes = all.mid(length);
+            m_owed.pop_front();
+        } else if (MatchFrame(owed.frame, all) == FrameMatch::Incomplete) {
+            owed.bytes = all;
+            return {};
+        } else {
+            // Not that reply after all: whatever it was, it is given up.
+            m_owed.pop_front();
+        }
+    }
+    if (!bytes.isEmpty()) {
+        m_replyMissed = false;
+    }
+    return bytes;
+}
+
+void LinkDispatcher::SendRequest(const QString& hex) {
+    AppState& state = m_session.state;
+    Link* link = LinkFor(state.Interface);
+    if (m_linkOpen && !state.LinkError && link != nullptr) {
+        const quint8 tag = state.ReplyTag;
+        state.ReplyTag = 0;
+        state.ReceiveBuffer.clear();
+        link->ReceiveMore();
+        (void)SettleOwedReplies(hex::ToBytes(state.ReceiveBuffer));
+        state.ReplyTag = tag;
+    }
+    state.ReceiveBuffer.clear();
+    SendCommand(hex);
+}
+
+bool LinkDispatcher::ReceiveDueReply(const ReplyFrame& frame) {
+    AppState& state = m_session.state;
+    QString& buffer = state.ReceiveBuffer;
+    const qsizetype start = buffer.size();
+    Receive();
+    Link* link = LinkFor(state.Interface);
+    if (state.LinkError || link == nullptr) {
+        buffer.truncate(start);
+        return false;
+    }
+    Clock& clock = m_session.clock;
+    qsizetype seen = start;
+    QByteArray reply;
+    const auto whole = [&] {
+        reply += SettleOwedReplies(hex::ToBytes(QStringView(buffer).mid(seen)));
+        seen = buffer.size();
+        return MatchFrame(frame, reply) != FrameMatch::Incomplete;
+    };
+    const int allowance = m_replyMissed ? 0 : link->LateAllowanceMs(frame.LongestBytes());
+    constexpr int kPollMs = 5;
+    if (!whole() && allowance > 0) {
+        clock.WaitUntil(
+            [&] {
+                if (!m_linkOpen || state.LinkError || !link->IsPortOpen()) {
+                    return true;
+                }
+                link->ReceiveMore();
+                return whole();
+            },
+            allowance, kPollMs);
+    }
+    buffer.truncate(start);
+    buffer += hex::FromBytes(reply);
+    const FrameMatch match = MatchFrame(frame, reply);
+    if (match == FrameMatch::Incomplete && !state.LinkError) {
+        m_owed.push_back({frame, reply, clock.NowMs() + kOwedReplyMs});
+        if (reply.isEmpty()) {
+            m_replyMissed = true;
+        }
+    }
+    return match == FrameMatch::Complete && !state.LinkError;
 }
 
 void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {

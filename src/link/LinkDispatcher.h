@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <deque>
 #include <memory>
 
 #include "core/InterfaceKind.h"
 #include "link/Link.h"
 #include "link/LinkPanel.h"
+#include "link/ReplyFrame.h"
 #include "link/SignalMonitor.h"
 
 class ReceivedDataList;
@@ -46,10 +48,21 @@ public:
     [[nodiscard]] QString Place() const;
 
     void SendCommand(const QString& hex);
-    // Takes in what the printer sent; ReceiveDueReply for the reply to a request just sent,
-    // after its wait (see Link::ReceiveDue).
-    void ReceiveReply() { Receive(false); }
-    void ReceiveDueReply() { Receive(true); }
+    // Takes in what the printer sent. An operation starts with it (with ReplyTag 0) to clear the
+    // line: a printer that let a reply's allowance pass is waited for again from then on.
+    void ReceiveReply();
+
+    // Sends a request whose reply is wanted. What the printer sent before it answers no
+    // question of this request: it is taken in first (listed with tag 0, and used to finish a
+    // reply still owed to an earlier request) and ReceiveBuffer is emptied.
+    void SendRequest(const QString& hex);
+    // Reads the reply to the request just sent, once the request's own wait is over: until it
+    // is whole in `frame`, or until the link's allowance for a late reply has passed (none after
+    // a reply of this operation that did not come at all). ReceiveBuffer then holds what came
+    // for this request. True when that is exactly one reply in `frame`; anything else is not
+    // read: nothing, a part, more than the reply, or bytes of another form. A reply not whole
+    // in time is owed: its bytes, when they come, are no later request's reply.
+    [[nodiscard]] bool ReceiveDueReply(const ReplyFrame& frame);
 
     [[nodiscard]] LinkPanel& Panel() { return m_panel; }
     [[nodiscard]] SignalMonitor& Monitor() { return m_monitor; }
@@ -65,11 +78,24 @@ public:
     // says how much.
     void DeliverReceived(QChar letter, const QString& hexText);
 
+    // How long a reply that did not come in time is still looked out for, counted from the
+    // end of its wait: bytes that come meanwhile finish it instead of answering a later request.
+    static constexpr int kOwedReplyMs = 5000;
+
 Q_SIGNALS:
     void LinkOpenChanged(bool open);
 
 private:
-    void Receive(bool replyDue);
+    // A reply owed by the printer: its frame, its bytes so far, until when it is looked out for.
+    struct OwedReply {
+        ReplyFrame frame;
+        QByteArray bytes;
+        qint64 untilMs = 0;
+    };
+
+    void Receive();
+    // Takes the bytes that finish owed replies off the front of `bytes`.
+    [[nodiscard]] QByteArray SettleOwedReplies(QByteArray bytes);
     void RefuseMissingLink();
     void RefuseClosedLink();
 
@@ -79,4 +105,6 @@ private:
     SignalMonitor m_monitor;
     std::array<std::unique_ptr<Link>, 5> m_links;
     bool m_linkOpen = false;
+    std::deque<OwedReply> m_owed;
+    bool m_replyMissed = false;  // a reply of this operation did not come at all
 };

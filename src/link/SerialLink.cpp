@@ -70,7 +70,6 @@ bool SerialLink::DtrDsrFlow() const {
 }
 
 void SerialLink::OpenSerial() {
-    m_silent = false;
     AppState& state = m_session.state;
     LinkPanel& panel = m_links.Panel();
     state.LinkError = true;
@@ -242,7 +241,7 @@ void SerialLink::SendSerial(const QString& hex) {
     CheckGone();
 }
 
-void SerialLink::ReceiveSerial(bool replyDue) {
+void SerialLink::ReceiveSerial() {
     const qint32 bps = BitsPerSecond(m_session.state);
     int waitMs = 0;
     if (bps < 5000) {
@@ -254,39 +253,32 @@ void SerialLink::ReceiveSerial(bool replyDue) {
     if (waitMs > 0) {
         m_session.WaitMs(waitMs);
     }
-    QByteArray received = m_port->ReadAvailable();
-    // The bytes of a serial device reach the program through a worker of the system, and on a
-    // busy PC that worker can get a core hundreds of milliseconds late: a printer that answered
-    // within the request's wait then seems silent, and its answer turns up as the answer to the
-    // next request. So a reply that is due and not here yet is waited for a while longer; once
-    // its first bytes are here, the rest of it is taken in until the line is quiet. Only a reply
-    // that has not come at all costs the extra wait, and a printer that let one such wait pass
-    // (switched off, another device) is not waited for again until it sends something.
-    if (replyDue && received.isEmpty() && m_port->IsOpen() && !m_silent) {
-        Clock& clock = m_session.clock;
-        constexpr int kPollMs = 5;
-        constexpr int kQuietMs = 50;
-        const qint64 end = clock.NowMs() + kLateReplyMs;
-        clock.WaitUntil(
-            [&] {
-                received += m_port->ReadAvailable();
-                return !received.isEmpty() || !m_port->IsOpen() || m_port->FailedAsGone();
-            },
-            kLateReplyMs, kPollMs);
-        while (!received.isEmpty() && clock.NowMs() < end) {
-            clock.WaitMs(kQuietMs);
-            const QByteArray more = m_port->ReadAvailable();
-            if (more.isEmpty()) {
-                break;
-            }
-            received += more;
-        }
-    }
-    if (replyDue || !received.isEmpty()) {
-        m_silent = received.isEmpty();
-    }
-    m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
+    m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(m_port->ReadAvailable()));
     CheckGone();
+}
+
+void SerialLink::ReceiveMore() {
+    if (!m_port->IsOpen()) {
+        return;
+    }
+    const QByteArray received = m_port->ReadAvailable();
+    if (!received.isEmpty()) {
+        m_links.DeliverReceived(QLatin1Char('R'), hex::FromBytes(received));
+    }
+    // Asked often while a reply is read: the system is asked about a hang-up only after a
+    // failure.
+    if (m_port->FailedAsGone()) {
+        CheckGone();
+    }
+}
+
+int SerialLink::LateAllowanceMs(int replyBytes) const {
+    const AppState& state = m_session.state;
+    // A start bit, the data bits, the parity bit where there is one, a stop bit.
+    const qint64 bitsPerByte = 2 + state.COMBitLen + (state.COMParity != 0 ? 1 : 0);
+    const qint64 bps = std::max<qint64>(1, BitsPerSecond(state));
+    const qint64 lineMs = (qint64(replyBytes) * bitsPerByte * 1000 + bps - 1) / bps;
+    return kLateReplyMs + int(lineMs);
 }
 
 void SerialLink::RefreshSignals() {

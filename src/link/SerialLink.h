@@ -27,8 +27,9 @@ public:
     void Close() override { CloseSerial(); }
     [[nodiscard]] bool IsPortOpen() const override { return m_port->IsOpen(); }
     void Send(const QString& hex) override { SendSerial(hex); }
-    void Receive() override { ReceiveSerial(false); }
-    void ReceiveDue() override { ReceiveSerial(true); }
+    void Receive() override { ReceiveSerial(); }
+    void ReceiveMore() override;
+    [[nodiscard]] int LateAllowanceMs(int replyBytes) const override;
     void RefreshSignals() override;
     [[nodiscard]] QString Place() const override;
 
@@ -36,11 +37,13 @@ public:
     void CloseSerial();
     void SendSerial(const QString& hex);
     [[nodiscard]] quint8 SendSerialByte(quint8 byte);
-    // Hands on what the printer sent. With `replyDue` (a request was just sent and its wait is
-    // over), a reply not here yet is waited for up to kLateReplyMs more.
-    void ReceiveSerial(bool replyDue);
+    // Hands on what the printer sent, after the wait that slow baud rates need.
+    void ReceiveSerial();
 
-    static constexpr int kLateReplyMs = 1000;
+    // The bytes of a serial device reach the program through a worker of the system, and on a
+    // busy PC that worker has been seen to get a core up to 1.25 s late: a reply is read this
+    // much longer than its request's wait, plus the time its bytes take on the line.
+    static constexpr int kLateReplyMs = 1500;
 
     // The RTS output, which the "DSR ON" box drives.
     void SetRts(bool on) { m_port->SetRts(on); }
@@ -61,5 +64,4 @@ private:
     SessionCore& m_session;
     LinkDispatcher& m_links;
     std::unique_ptr<SerialPortDevice> m_port;
-    bool m_silent = false;  // the last reply due did not come, and nothing since
 };

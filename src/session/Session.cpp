@@ -20,6 +20,10 @@ void Session::ReceiveReply() {
     links.ReceiveReply();
 }
 
-void Session::ReceiveDueReply() {
-    links.ReceiveDueReply();
+void Session::SendRequest(const QString& hex) {
+    links.SendRequest(hex);
+}
+
+bool Session::ReceiveDueReply(const ReplyFrame& frame) {
+    return links.ReceiveDueReply(frame);
 }

@@ -5,6 +5,7 @@
 #include "core/SessionCore.h"
 
 class LinkDispatcher;
+struct ReplyFrame;
 class ReceivedDataList;
 
 // What an operation needs, bundled: the shared state, the clock, the user-interaction port and
@@ -31,6 +32,7 @@ public:
     // The printer conversation.
     void SendCommand(const QString& hex);
     void ReceiveReply();
-    // The reply to the request just sent, once its wait is over (see Link::ReceiveDue).
-    void ReceiveDueReply();
+    // A request whose reply is read, and its reply (see LinkDispatcher).
+    void SendRequest(const QString& hex);
+    [[nodiscard]] bool ReceiveDueReply(const ReplyFrame& frame);
 };

@@ -15,6 +15,8 @@
 PtyPrinter::PtyPrinter(Vkm260Engine& engine, QFile* log) : m_engine(engine), m_log(log) {
     m_restartDone.setSingleShot(true);
     connect(&m_restartDone, &QTimer::timeout, this, &PtyPrinter::WatchRestart);
+    m_pieceTimer.setSingleShot(true);
+    connect(&m_pieceTimer, &QTimer::timeout, this, &PtyPrinter::SendDuePieces);
 }
 
 // A restart ends by itself after its time, input or not; its new settings are then saved.
@@ -90,7 +92,7 @@ void PtyPrinter::OnReadable() {
             logged += block.toHex().toUpper() + '\n';
         }
         m_engine.Feed(block);
-        m_output += m_engine.TakeOutput();
+        Answer(m_engine.TakeOutput());
     }
     // The answer first, as a printer gives it: a log write that a busy disk holds up must not
     // make the answer late.
@@ -100,6 +102,45 @@ void PtyPrinter::OnReadable() {
         m_log->flush();
     }
     WatchRestart();
+}
+
+void PtyPrinter::Answer(const QByteArray& answer) {
+    if (answer.isEmpty()) {
+        return;
+    }
+    if (m_dropAnswers > 0) {
+        --m_dropAnswers;
+        return;
+    }
+    if (m_pieceAtMs.isEmpty()) {
+        m_output += answer;
+        return;
+    }
+    if (!m_since.isValid()) {
+        m_since.start();
+    }
+    const qint64 now = m_since.elapsed();
+    const qsizetype count = std::min<qsizetype>(m_pieceAtMs.size(), answer.size());
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype size = (answer.size() - at) / (count - k);
+        const qint64 due =
+            std::max(now + m_pieceAtMs.at(k), m_pieces.isEmpty() ? 0 : m_pieces.back().atMs);
+        m_pieces.append({due, answer.mid(at, size)});
+        at += size;
+    }
+    SendDuePieces();
+}
+
+void PtyPrinter::SendDuePieces() {
+    const qint64 now = m_since.elapsed();
+    while (!m_pieces.isEmpty() && m_pieces.front().atMs <= now) {
+        m_output += m_pieces.takeFirst().bytes;
+    }
+    Flush();
+    if (!m_pieces.isEmpty()) {
+        m_pieceTimer.start(int(m_pieces.front().atMs - now));
+    }
 }
 
 void PtyPrinter::OnWritable() {

@@ -166,6 +166,10 @@ void Vkm260Engine::Reply(const QByteArray& bytes) {
         case ReplyMode::Garbage:
             m_output.append(kGarbage);
             break;
+        case ReplyMode::OneBehind:
+            m_output.append(m_heldReply);
+            m_heldReply = bytes;
+            break;
     }
 }
 

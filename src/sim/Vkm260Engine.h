@@ -32,6 +32,9 @@ enum class ReplyMode {
     Normal,
     Silent,   // answers nothing
     Garbage,  // answers every request with bytes that fit no reply format
+    // answers every request with the reply to the request before it, the first with nothing:
+    // a printer whose answers are one question behind
+    OneBehind,
 };
 
 // A VK-M260 as the tool expects it: bytes in, in any chunking; reply bytes out. It never
@@ -116,6 +119,7 @@ private:
 
     Vkm260Identity m_identity;
     ReplyMode m_mode = ReplyMode::Normal;
+    QByteArray m_heldReply;  // OneBehind: the reply the next request gets
     QByteArray m_pending;    // bytes of a command not yet complete
     qsizetype m_needed = 1;  // bytes the pending command needs before it is measured again
     QByteArray m_output;

@@ -249,6 +249,14 @@ int main(int argc, char** argv) {
         option("paper-window", "Show the paper in a window that scrolls as it prints.");
     const auto silent = option("silent", "Answer nothing.");
     const auto garbage = option("garbage", "Answer every request with bytes of no reply format.");
+    const auto oneBehind =
+        option("one-behind", "Answer every request with the reply to the one before it.");
+    const auto answerAt = option("answer-at",
+                                 "On the pseudo-terminal, hand each answer on in pieces, the k-th "
+                                 "MS milliseconds after the request (e.g. 150, or 100,400).",
+                                 "MS[,MS...]");
+    const auto dropAnswers = option(
+        "drop-answers", "On the pseudo-terminal, give no answer to the first N requests.", "N");
     // On the LAN instead of a pseudo-terminal.
     const auto lan = option("lan",
                             "Be a LAN printer at the IPv4 ADDRESS (ports 5051 and 5052) and answer "
@@ -332,6 +340,8 @@ int main(int argc, char** argv) {
         engine.SetReplyMode(ReplyMode::Silent);
     } else if (parser.isSet(garbage)) {
         engine.SetReplyMode(ReplyMode::Garbage);
+    } else if (parser.isSet(oneBehind)) {
+        engine.SetReplyMode(ReplyMode::OneBehind);
     }
 
     // The paper, with the glyphs of the printer's fonts.
@@ -376,6 +386,28 @@ int main(int argc, char** argv) {
     }
 
     PtyPrinter printer(engine, logFile.get());
+    if (parser.isSet(answerAt)) {
+        QList<int> times;
+        for (const QString& part : parser.value(answerAt).split(QLatin1Char(','))) {
+            bool ok = false;
+            const int ms = part.trimmed().toInt(&ok);
+            if (!ok || ms < 0 || ms > 600000) {
+                Fail(QStringLiteral("--answer-at takes milliseconds from 0 to 600000, "
+                                    "separated by commas"),
+                     kUsageError);
+            }
+            times.append(ms);
+        }
+        printer.SetAnswerTiming(times);
+    }
+    if (parser.isSet(dropAnswers)) {
+        bool ok = false;
+        const int count = parser.value(dropAnswers).toInt(&ok);
+        if (!ok || count < 0) {
+            Fail(QStringLiteral("--drop-answers takes a count from 0"), kUsageError);
+        }
+        printer.DropAnswers(count);
+    }
     if (!statePath.isEmpty()) {
         printer.OnMemoryChanged(
             [&statePath, &engine] { WriteJson(statePath, engine.Memory().ToJson()); });

@@ -225,14 +225,11 @@ void TestApply::lateReplyReadOnceMore_data() {
         << 1 << 300 << int(cli::ApplyResult::Completed) << QStringList();
     QTest::newRow("later, once: read again")
         << 1 << beyond << int(cli::ApplyResult::Completed) << QStringList();
-    // The values read while the late reply held up the line are unread too, none read wrong.
-    QStringList all{"MemSW1", "MemSW2", "MemSW3", "MemSW4"};
-    for (const cv::Value& value : cv::Values()) {
-        if (value.group != cv::Group::Special) {
-            all.append(QString::fromLatin1(value.key));
-        }
-    }
-    QTest::newRow("later, twice: unread") << 2 << beyond << int(cli::ApplyResult::Differs) << all;
+    // The late replies are owed to their own requests: the values asked after them are read
+    // as their own answers, none read wrong.
+    const QStringList switches{"MemSW1", "MemSW2", "MemSW3", "MemSW4"};
+    QTest::newRow("later, twice: unread")
+        << 2 << beyond << int(cli::ApplyResult::Differs) << switches;
 }
 
 // The switches' reply after the registration comes after the fixed wait for it (a busy machine):

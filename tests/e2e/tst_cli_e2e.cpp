@@ -191,7 +191,8 @@ void TestCliEndToEnd::missingValues() {
             info.err.contains(QStringLiteral("No reply from the printer (") + sim.Device() + u')'),
             qPrintable(info.err));
         QVERIFY(!info.err.contains(QStringLiteral("not VK-M260")));
-        QCOMPARE(Json(info).value(QStringLiteral("serial_no")).toString(), QStringLiteral("ERR"));
+        // The window's "ERR" is a value not read: null.
+        QVERIFY(Json(info).value(QStringLiteral("serial_no")).isNull());
         QVERIFY(Json(info).value(QStringLiteral("dip_switches")).isNull());
     }
     {

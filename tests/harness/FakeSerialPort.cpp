@@ -1,5 +1,6 @@
 #include "harness/FakeSerialPort.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "link/LinkDispatcher.h"
@@ -23,6 +24,7 @@ bool FakeSerialPort::Gone() {
 void FakeSerialPort::DiscardBuffers() {
     ++discards;
     incoming.clear();
+    m_pieces.clear();
     m_queued = 0;
 }
 
@@ -46,11 +48,36 @@ void FakeSerialPort::Write(quint8 byte) {
         ++m_queued;
     } else if (m_printer != nullptr) {
         m_printer->Feed(QByteArray(1, static_cast<char>(byte)));
-        incoming += m_printer->TakeOutput();
+        Schedule(m_printer->TakeOutput());
     }
     if (goneAfter > 0 && --goneAfter == 0) {
         gone = true;
         goneAfter = -1;
+    }
+}
+
+void FakeSerialPort::Schedule(const QByteArray& reply) {
+    if (reply.isEmpty()) {
+        return;
+    }
+    ++m_replies;
+    if (replyPiecesAtMs.isEmpty() && m_pieces.isEmpty() && m_replies != strayAfterReply) {
+        incoming += reply;
+        return;
+    }
+    const qint64 now = m_printer->Now();
+    const qsizetype count =
+        std::min<qsizetype>(std::max<qsizetype>(1, replyPiecesAtMs.size()), reply.size());
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype size = (reply.size() - at) / (count - k);
+        const qint64 due = now + (replyPiecesAtMs.isEmpty() ? 0 : replyPiecesAtMs.at(k));
+        m_pieces.append(
+            {std::max(due, m_pieces.isEmpty() ? 0 : m_pieces.back().atMs), reply.mid(at, size)});
+        at += size;
+    }
+    if (m_replies == strayAfterReply) {
+        m_pieces.append({m_pieces.back().atMs, stray, true});
     }
 }
 
@@ -60,6 +87,10 @@ QByteArray FakeSerialPort::ReadAvailable() {
         return data;
     }
     data.swap(incoming);
+    while (!m_pieces.isEmpty() && m_pieces.front().atMs <= m_printer->Now() &&
+           !(m_pieces.front().alone && !data.isEmpty())) {
+        data += m_pieces.takeFirst().bytes;
+    }
     return data;
 }
 

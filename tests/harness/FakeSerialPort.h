@@ -27,6 +27,15 @@ public:
     QByteArray lateReplyTo;
     int lateReplies = 1;
     int lateReplyMs = 300;
+    // The printer's timing: each reply (what one request makes it say) is handed on in as many
+    // pieces as `replyPiecesAtMs` has times, piece k that many milliseconds after the request
+    // (on the printer's time source); the line keeps the bytes in order. Empty: at once.
+    QList<int> replyPiecesAtMs;
+    // Bytes the printer sends by itself right after its reply number `strayAfterReply`
+    // (counting from 1): they can be read only after that reply was read, before the next
+    // request.
+    QByteArray stray;
+    int strayAfterReply = 0;
 
     // What happened.
     QList<SerialLineSettings> opens;
@@ -57,6 +66,15 @@ private:
     qint64 m_queued = 0;
     bool m_failed = false;    // a write failed because the device was gone
     qint64 m_lateUntil = -1;  // nothing can be read before this time of the printer
+    struct Piece {
+        qint64 atMs = 0;
+        QByteArray bytes;
+        bool alone = false;  // read in a read of its own, after what comes before it
+    };
+    QList<Piece> m_pieces;  // replies on the line, in order
+    int m_replies = 0;
+
+    void Schedule(const QByteArray& reply);
 };
 
 // Puts a serial link for `session` in place, on a fake port that leads to `printer`; the

@@ -7,6 +7,7 @@
 #include "harness/VirtualClock.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "link/ReplyFrame.h"
 #include "link/SerialLink.h"
 #include "session/Session.h"
 #include "sim/Vkm260Engine.h"
@@ -60,7 +61,8 @@ private Q_SLOTS:
     void receiveWaitsByBaudRate();
     void lateReply_data();
     void lateReply();
-    void silentPrinterWaitedForOnce();
+    void allowanceCoversTheReplysLength();
+    void silentPrinterWaitedForOncePerOperation();
     void lateReplyWaitEndsWithTheLink();
     void dsrLamp();
 };
@@ -291,10 +293,12 @@ void TestSerial::lateReply_data() {
     QTest::addColumn<int>("lateMs");  // when the reply can be read, after the request; -1: never
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("waitedMs");  // how long the receive took
-    const int limit = SerialLink::kLateReplyMs;
+    // One byte at 19200 bit/s, 8 data bits, no parity: 10 bits, under a millisecond.
+    const int limit = SerialLink::kLateReplyMs + 1;
     QTest::newRow("due, on time") << true << 0 << "35" << 0;
-    // Taken in as soon as it is there, and then until the line is quiet (50 ms).
-    QTest::newRow("due, late") << true << 300 << "35" << 300 + 50;
+    // Taken in as soon as it is whole.
+    QTest::newRow("due, late") << true << 300 << "35" << 300;
+    QTest::newRow("due, 1250 ms late") << true << 1250 << "35" << 1250;
     QTest::newRow("due, later than the limit") << true << limit + 300 << "" << limit;
     QTest::newRow("due, never") << true << -1 << "" << limit;
     // A receive that only clears the line does not wait for anything.
@@ -302,7 +306,7 @@ void TestSerial::lateReply_data() {
 }
 
 // On a busy machine the system can hand a printer's reply on after the request's wait: a reply
-// that is due is waited for a while longer, so the printer is not taken as silent.
+// that is due is read until it is whole, for a while longer than the request's wait.
 void TestSerial::lateReply() {
     QFETCH(bool, due);
     QFETCH(int, lateMs);
@@ -313,10 +317,10 @@ void TestSerial::lateReply() {
     r.link->OpenSerial();
     r.port->lateReplyTo = QByteArray::fromHex("1D4901");
     r.port->lateReplyMs = lateMs < 0 ? 24 * 3600 * 1000 : lateMs;
-    r.session.SendCommand(QStringLiteral("1D4901"));
+    r.session.SendRequest(QStringLiteral("1D4901"));
     const qint64 start = r.clock.NowMs();
     if (due) {
-        r.session.ReceiveDueReply();
+        QCOMPARE(r.session.ReceiveDueReply(ReplyFrame::AnyByte()), !read.isEmpty());
     } else {
         r.session.ReceiveReply();
     }
@@ -324,28 +328,39 @@ void TestSerial::lateReply() {
     QCOMPARE(r.state.ReceiveBuffer, read);
 }
 
-// A printer that does not answer costs the extra wait once, not at every request, until it
-// sends something again.
-void TestSerial::silentPrinterWaitedForOnce() {
+// The allowance grows with the reply's time on the line: at 2400 bit/s with 8 data bits and
+// even parity a byte takes 11 bits, so 120 bytes take 550 ms.
+void TestSerial::allowanceCoversTheReplysLength() {
+    Rig r;
+    r.state.COMBaud = 24;
+    r.state.COMBitLen = 8;
+    r.state.COMParity = 2;
+    QCOMPARE(r.link->LateAllowanceMs(120), SerialLink::kLateReplyMs + 550);
+    r.state.COMBaud = 192;
+    r.state.COMParity = 0;
+    QCOMPARE(r.link->LateAllowanceMs(1920), SerialLink::kLateReplyMs + 1000);
+    r.state.COMBitLen = 7;
+    QCOMPARE(r.link->LateAllowanceMs(1920), SerialLink::kLateReplyMs + 900);
+}
+
+// A printer that does not answer costs the extra wait once in an operation, not at every
+// request; the next operation (which starts by clearing the line) waits for it again.
+void TestSerial::silentPrinterWaitedForOncePerOperation() {
     Rig r;
     r.engine.SetReplyMode(ReplyMode::Silent);
     r.link->OpenSerial();
+    const int allowance = r.link->LateAllowanceMs(1);
     const auto ask = [&r] {
-        r.session.SendCommand(QStringLiteral("1D4901"));
+        r.session.SendRequest(QStringLiteral("1D4901"));
         const qint64 start = r.clock.NowMs();
-        r.session.ReceiveDueReply();
+        (void)r.session.ReceiveDueReply(ReplyFrame::AnyByte());
         return r.clock.NowMs() - start;
     };
-    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
+    QCOMPARE(ask(), qint64(allowance));
     QCOMPARE(ask(), qint64(0));
-    r.engine.SetReplyMode(ReplyMode::Normal);
-    r.session.SendCommand(QStringLiteral("1D4901"));
-    r.session.ReceiveReply();  // it answers again
-    r.engine.SetReplyMode(ReplyMode::Silent);
-    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
-    r.link->CloseSerial();
-    r.link->OpenSerial();
-    QCOMPARE(ask(), qint64(SerialLink::kLateReplyMs));
+    r.session.ReceiveReply();  // the next operation
+    QCOMPARE(ask(), qint64(allowance));
+    QCOMPARE(ask(), qint64(0));
 }
 
 // A link that closes while a due reply is waited for (its device went away) ends the wait.
@@ -357,10 +372,10 @@ void TestSerial::lateReplyWaitEndsWithTheLink() {
     close->SetSingleShot(true);
     close->SetInterval(100);
     close->SetCallback([&r] { r.link->CloseSerial(); });
-    r.session.SendCommand(QStringLiteral("1D4901"));
+    r.session.SendRequest(QStringLiteral("1D4901"));
     close->Start();
     const qint64 start = r.clock.NowMs();
-    r.session.ReceiveDueReply();
+    QVERIFY(!r.session.ReceiveDueReply(ReplyFrame::AnyByte()));
     QVERIFY(r.clock.NowMs() - start < 200);
 }
 

@@ -142,6 +142,15 @@ void CustomizedValueOperations::TakeGroup(cv::Group group, const QString& title,
     m_session.Information(title, text);
 }
 
+void CustomizedValueOperations::ReceiveGroup(cv::Group group) {
+    const ReplyFrame one = group == cv::Group::Serial ? usersetting::SerialConditionReplyFrame()
+                                                      : usersetting::CustomizedValueReplyFrame();
+    const int replies = static_cast<int>(cv::RequestOrder(group).size());
+    // The values are judged one by one as they are split; a reply that is not whole is still
+    // split, so that the values before a missing one are taken.
+    (void)m_session.ReceiveDueReply(one.Times(replies));
+}
+
 void CustomizedValueOperations::ReceiveCustomizedValues() {
     Session& s = m_session;
     AppState& state = s.state;
@@ -163,38 +172,36 @@ void CustomizedValueOperations::ReceiveCustomizedValues() {
         s.ReceiveReply();
         state.ReceiveBuffer.clear();
         s.SetProgress(50);
-        s.SendCommand(Requests({0x05, 0x06, 0x74, 0xD1}) + driverBreak +
+        s.SendRequest(Requests({0x05, 0x06, 0x74, 0xD1}) + driverBreak +
                       Requests({0xCF, 0xC9, 0xCA}));
         s.WaitMs(1000);
         s.SetProgress(60);
         state.ReplyTag = kReceiveTag;
-        s.ReceiveDueReply();
+        ReceiveGroup(cv::Group::User);
         TakeGroup(cv::Group::User, customized, QStringLiteral("fn=6,a="), 3);
 
         if (!state.LinkError) {
-            state.ReceiveBuffer.clear();
             s.SetProgress(70);
             QString requests;
             for (quint8 item = 1; item <= 4; ++item) {
                 requests += usersetting::TransmitSerialCondition(item);
             }
-            s.SendCommand(requests);
+            s.SendRequest(requests);
             s.WaitMs(1000);
             s.SetProgress(80);
             state.ReplyTag = kReceiveTag;
-            s.ReceiveDueReply();
+            ReceiveGroup(cv::Group::Serial);
             TakeGroup(cv::Group::Serial, QStringLiteral("Serial I/F Condition"),
                       QStringLiteral("fn=12,a="), 1);
         }
         if (!state.LinkError && state.ManagementMode) {
-            state.ReceiveBuffer.clear();
             s.SetProgress(90);
-            s.SendCommand(Requests({0x61, 0xCE, 0xCB}) + driverBreak +
+            s.SendRequest(Requests({0x61, 0xCE, 0xCB}) + driverBreak +
                           Requests({0xD0, 0xCC, 0xCD, 0xD2, 0xD3}));
             s.WaitMs(1000);
             s.SetProgress(100);
             state.ReplyTag = kReceiveTag;
-            s.ReceiveDueReply();
+            ReceiveGroup(cv::Group::Special);
             TakeGroup(cv::Group::Special, customized, QStringLiteral("fn=6,a="), 3);
             s.SetProgressFull();
         }

@@ -47,6 +47,8 @@ public:
 
 private:
     void CopyListsToFields(cv::Group group);
+    // Reads the replies to the requests of `group` just sent into ReceiveBuffer.
+    void ReceiveGroup(cv::Group group);
     void TakeGroup(cv::Group group, const QString& title, const QString& function, int width);
     // The question of a restore and what it says when its string did not reach the printer.
     struct RestoreTexts {

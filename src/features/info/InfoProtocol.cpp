@@ -4,6 +4,20 @@
 
 namespace info {
 
+ReplyFrame IdentityReplyFrame(quint8 n) {
+    // The longest text reply taken: the printer's texts are far shorter.
+    constexpr int kLongestText = 80;
+    switch (n) {
+        case 112:
+            return ReplyFrame::Fixed(QByteArray("\x5F", 1), 3);
+        case 250:
+            return ReplyFrame::Fixed(QByteArray("\x5F", 1), 4);
+        default:
+            return n >= 65 && n <= 69 ? ReplyFrame::Terminated(QByteArray("\x5F", 1), kLongestText)
+                                      : ReplyFrame::AnyByte();
+    }
+}
+
 namespace {
 
 struct Text {

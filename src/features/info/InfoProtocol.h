@@ -3,12 +3,18 @@
 #include <QString>
 #include <array>
 
+#include "link/ReplyFrame.h"
+
 // The printer's identity queries GS I n and their replies, read from the receive buffer as
 // hexadecimal digit pairs.
 namespace info {
 
 // "1D49" + n: the request for identity item n.
 [[nodiscard]] QString IdentityRequest(quint8 n);
+
+// What the whole reply to GS I n looks like: one byte for the identity numbers 1 to 3, a text
+// framed by 5Fh ... 00h for 65 to 69, 5Fh, one or two data bytes, 00h for 112 and 250.
+[[nodiscard]] ReplyFrame IdentityReplyFrame(quint8 n);
 
 // A reply framed by 5Fh ... 00h with more than 5 digits in all and no 00h between: a text
 // reply.

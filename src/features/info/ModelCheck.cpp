@@ -21,14 +21,14 @@ void CheckModelId(Session& session) {
     session.ReceiveReply();
     state.ReceiveBuffer.clear();
 
-    session.SendCommand(info::IdentityRequest(1));
+    session.SendRequest(info::IdentityRequest(1));
     session.WaitMs(100);
-    session.ReceiveDueReply();
+    const bool whole = session.ReceiveDueReply(info::IdentityReplyFrame(1));
     state.ReplyTag = 1;
     session.SetBusyPointer(false);
 
     session.modelCheckUnanswered = state.ReceiveBuffer.isEmpty();
-    if (state.ReceiveBuffer == QLatin1String("35")) {
+    if (whole && state.ReceiveBuffer == QLatin1String("35")) {
         state.Cancelled = false;
         return;
     }

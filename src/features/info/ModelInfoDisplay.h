@@ -14,6 +14,9 @@ class ModelInfoDisplay final : public QObject {
 public:
     // Value labels; 4 holds the serial number and 5 the font (their captions are crossed).
     std::array<QString, 10> modelId;
+    // Whether each label shows its query's own answer, read in its form; not so for a label
+    // that shows "ERR" or the raw digits of a reply in another form.
+    std::array<bool, 10> read{};
     info::DipSwitchDisplay dipSwitches;
     QString serialNoText;
 

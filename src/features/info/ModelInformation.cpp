@@ -20,6 +20,7 @@ void ModelInformation::ClearModelInfo(int mask) {
         return;
     }
     m_display.modelId.fill(QString());
+    m_display.read.fill(false);
     m_display.dipSwitches = info::ClearedDipSwitches(m_session.state.Language);
     m_display.Publish();
 }
@@ -29,25 +30,24 @@ void ModelInformation::Step() {
     m_session.SetProgress(m_progress);
 }
 
-std::optional<QString> ModelInformation::Query(quint8 n) {
+std::optional<ModelInformation::Reply> ModelInformation::Query(quint8 n) {
     AppState& state = m_session.state;
     if (state.LinkError) {
         m_everyReplyValid = false;
         return std::nullopt;
     }
-    state.ReceiveBuffer.clear();
-    m_session.SendCommand(info::IdentityRequest(n));
+    m_session.SendRequest(info::IdentityRequest(n));
     Step();
     m_session.WaitMs(100);
     state.ReplyTag = n;
-    m_session.ReceiveDueReply();
+    const bool whole = m_session.ReceiveDueReply(info::IdentityReplyFrame(n));
     Step();
     // A link that failed on the way brought no reply to judge.
     if (state.LinkError) {
         m_everyReplyValid = false;
         return std::nullopt;
     }
-    return state.ReceiveBuffer;
+    return Reply{state.ReceiveBuffer, whole};
 }
 
 void ModelInformation::GetInformation() {
@@ -76,11 +76,13 @@ void ModelInformation::GetInformation() {
     state.ReceiveBuffer.clear();
 
     if (const auto reply = Query(1)) {
-        const bool vkm260 = valid(*reply == QLatin1String("35"));
+        const QString& raw = reply->digits;
+        const bool vkm260 = valid(reply->whole && raw == QLatin1String("35"));
+        m_display.read[0] = vkm260;
         label[0] = vkm260 ? QStringLiteral("35h")
-                          : (management ? *reply + QLatin1Char('h') : QStringLiteral("ERR"));
+                          : (management ? raw + QLatin1Char('h') : QStringLiteral("ERR"));
         m_display.Publish();
-        if (reply->isEmpty()) {
+        if (raw.isEmpty()) {
             s.Warning(QStringLiteral("No Reply"), NoReplyText(s));
         } else if (!vkm260) {
             s.Warning(
@@ -90,32 +92,40 @@ void ModelInformation::GetInformation() {
     }
     for (const auto& [n, index] : {std::pair{2, 1}, {3, 2}}) {
         if (const auto reply = Query(static_cast<quint8>(n))) {
-            label[index] = valid(reply->size() == 2) || management ? *reply + QLatin1Char('h')
-                                                                   : QStringLiteral("ERR");
+            m_display.read[index] = valid(reply->whole && reply->digits.size() == 2);
+            label[index] = m_display.read[index] || management ? reply->digits + QLatin1Char('h')
+                                                               : QStringLiteral("ERR");
             m_display.Publish();
         }
     }
+    const auto isText = [](const Reply& reply) {
+        return reply.whole && info::IsTextReply(reply.digits);
+    };
     if (const auto reply = Query(65)) {
-        label[3] = valid(info::IsTextReply(*reply)) ? info::ReplyText(*reply) : errorText(*reply);
+        m_display.read[3] = valid(isText(*reply));
+        label[3] = m_display.read[3] ? info::ReplyText(reply->digits) : errorText(reply->digits);
         m_display.Publish();
     }
     if (const auto reply = Query(69)) {
-        if (info::IsTextReply(*reply)) {
-            label[5] = info::ReplyText(*reply);
-        } else if (*reply == QLatin1String("5F00")) {
+        if (isText(*reply)) {
+            label[5] = info::ReplyText(reply->digits);
+            m_display.read[5] = true;
+        } else if (reply->whole && reply->digits == QLatin1String("5F00")) {
             label[5] = QStringLiteral("(None)");  // no font installed
+            m_display.read[5] = true;
         } else {
             valid(false);
-            label[5] = errorText(*reply);
+            label[5] = errorText(reply->digits);
         }
         m_display.Publish();
     }
     if (const auto reply = Query(68)) {
-        if (valid(info::IsTextReply(*reply))) {
-            label[4] = info::ReplyText(*reply);
+        if (valid(isText(*reply))) {
+            label[4] = info::ReplyText(reply->digits);
+            m_display.read[4] = true;
             m_display.serialNoText = (QStringLiteral("0000000000") + label[4]).right(10);
         } else {
-            label[4] = errorText(*reply);
+            label[4] = errorText(reply->digits);
             m_display.serialNoText = state.DefaultSerialNo;
         }
         m_display.Publish();
@@ -124,13 +134,14 @@ void ModelInformation::GetInformation() {
     if (state.Interface != InterfaceKind::Parallel &&
         state.Interface != InterfaceKind::WindowsDriver) {
         if (const auto reply = Query(112)) {
-            if (valid(info::IsDataReply(*reply, 6))) {
-                info::ShowDipSwitches(hex::PairValue(QStringView(*reply).mid(2, 2)), state.Language,
+            const QString& raw = reply->digits;
+            if (valid(reply->whole && info::IsDataReply(raw, 6))) {
+                info::ShowDipSwitches(hex::PairValue(QStringView(raw).mid(2, 2)), state.Language,
                                       m_display.dipSwitches);
                 m_display.Publish();
             } else {
                 s.Warning(QStringLiteral("Receive ERROR!"),
-                          management ? QStringLiteral("DIP SW data Error: ") + *reply
+                          management ? QStringLiteral("DIP SW data Error: ") + raw
                                      : s.Text("ＤＩＰスイッチデータの受信に失敗しました。",
                                               "Receiving of the DIP switch information Failed."));
             }
@@ -140,18 +151,22 @@ void ModelInformation::GetInformation() {
         // Maker, model name and checksum: the raw digits whatever came back.
         for (const auto& [n, index] : {std::pair{66, 6}, {67, 7}}) {
             if (const auto reply = Query(static_cast<quint8>(n))) {
-                label[index] = valid(info::IsTextReply(*reply)) ? info::ReplyText(*reply) : *reply;
+                m_display.read[index] = valid(isText(*reply));
+                label[index] =
+                    m_display.read[index] ? info::ReplyText(reply->digits) : reply->digits;
             }
         }
         if (const auto reply = Query(250)) {
-            label[8] =
-                valid(info::IsDataReply(*reply, 8)) ? reply->mid(2, 4) + QLatin1Char('h') : *reply;
+            const QString& raw = reply->digits;
+            m_display.read[8] = valid(reply->whole && info::IsDataReply(raw, 8));
+            label[8] = m_display.read[8] ? raw.mid(2, 4) + QLatin1Char('h') : raw;
         }
         m_display.Publish();
     }
     if (management && state.Interface == InterfaceKind::Parallel && !state.LinkError) {
         Link* link = s.links.LinkFor(InterfaceKind::Parallel);
         label[9] = link != nullptr ? link->ReadDeviceId() : QString();
+        m_display.read[9] = !label[9].isEmpty();
         m_display.Publish();
     }
 

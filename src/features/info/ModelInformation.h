@@ -22,8 +22,15 @@ public:
     void ClearModelInfo(int mask);
 
 private:
+    // What came back for one query: its digits, and whether they are exactly one reply of the
+    // query's form (anything else is not its answer, whatever it looks like).
+    struct Reply {
+        QString digits;
+        bool whole = false;
+    };
+
     // Sends GS I n and returns what came back; nothing once the link has failed.
-    std::optional<QString> Query(quint8 n);
+    std::optional<Reply> Query(quint8 n);
     void Step();
 
     Session& m_session;

@@ -84,10 +84,12 @@ void MemorySwitchOperations::GetMemorySwitches() {
     for (int n = 1; n <= 4; ++n) {
         request += usersetting::TransmitMemorySwitch(n);
     }
-    s.SendCommand(request);
+    s.SendRequest(request);
     s.WaitMs(200);
     state.ReplyTag = 253;
-    s.ReceiveDueReply();
+    // Four replies' worth of digits are judged switch by switch, so that the message names the
+    // first switch whose reply is not in its form.
+    (void)s.ReceiveDueReply(usersetting::MemorySwitchReplyFrame().Times(4));
 
     const QString buffer = state.ReceiveBuffer;
     if (buffer.size() == memsw::kFourRepliesDigits) {

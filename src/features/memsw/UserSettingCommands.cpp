@@ -46,6 +46,20 @@ QString SetSerialCondition(quint8 item, const QString& digits) {
     return Command(QStringLiteral("0B") + hex::FromByte(item) + TextToHex(digits));
 }
 
+ReplyFrame MemorySwitchReplyFrame() {
+    return ReplyFrame::Fixed(QByteArray("\x37\x21"), kMemorySwitchReplyDigits / 2);
+}
+
+// 37h, 27h or 33h, the number in ASCII decimal digits (at most three), 1Fh, the value in
+// ASCII decimal digits (at most five), 00h; a little room besides.
+ReplyFrame CustomizedValueReplyFrame() {
+    return ReplyFrame::Terminated(QByteArray("\x37\x27"), 16);
+}
+
+ReplyFrame SerialConditionReplyFrame() {
+    return ReplyFrame::Terminated(QByteArray("\x37\x33"), 16);
+}
+
 QString TransmitSerialCondition(quint8 item) {
     return Command(QStringLiteral("0C") + hex::FromByte(item));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <array>
 
+#include "link/ReplyFrame.h"
+
 // The printer's user-setting commands GS ( E pL pH fn [parameters], as hex command strings.
 // Commands that change settings go between EnterUserSetting and EndUserSetting in one
 // command string; after EndUserSetting the printer stores them and restarts.
@@ -40,5 +42,10 @@ inline constexpr quint8 kEverythingClass = 0xFF;
 
 // Bytes of one reply to fn 04h: 37h 21h, eight bytes "0"/"1" for bit 8 down to bit 1, 00h.
 inline constexpr int kMemorySwitchReplyDigits = 22;
+
+// The whole reply to fn 04h, fn 06h and fn 0Ch.
+[[nodiscard]] ReplyFrame MemorySwitchReplyFrame();
+[[nodiscard]] ReplyFrame CustomizedValueReplyFrame();
+[[nodiscard]] ReplyFrame SerialConditionReplyFrame();
 
 }  // namespace usersetting
