@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "cli/AppliedRecord.h"
 #include "cli/CliUserPort.h"
 #include "core/Clock.h"
+#include "features/files/CustomizationFiles.h"
 #include "lan/DiscoveryChannel.h"
 #include "lan/DiscoveryProtocol.h"
 #include "lan/LanSearch.h"
@@ -18,88 +22,244 @@
 
 namespace cli {
 
+namespace {
+
+// The customization file read once for a printer's run: its bytes kept in a private copy that
+// the run loads, so that what is compared, written, hashed and recorded are the same bytes even
+// when the file is replaced meanwhile.
+class FileSnapshot {
+public:
+    explicit FileSnapshot(const QString& path) {
+        const CustomizationFileBytes bytes = ReadCustomizationBytes(path, false);
+        if (!bytes.Ok()) {
+            m_problem = QStringLiteral("%1: %2").arg(path, bytes.reason);
+            return;
+        }
+        m_sha256 = Sha256(bytes.content);
+        m_commandList = PowerOnLines(bytes.content);
+        m_copy = m_folder.filePath(QFileInfo(path).fileName());
+        QFile copy(m_copy);
+        if (!m_folder.isValid() || !copy.open(QIODevice::WriteOnly) ||
+            copy.write(bytes.content) != bytes.content.size() || !copy.flush()) {
+            m_problem =
+                QStringLiteral("%1: a private copy to run from cannot be made (%2)")
+                    .arg(path, m_folder.isValid() ? copy.errorString() : m_folder.errorString());
+        }
+    }
+
+    [[nodiscard]] const QString& Problem() const { return m_problem; }
+    [[nodiscard]] const QString& Path() const { return m_copy; }
+    [[nodiscard]] const QByteArray& Sha256Hex() const { return m_sha256; }
+    [[nodiscard]] const QStringList& CommandList() const { return m_commandList; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_copy;
+    QByteArray m_sha256;
+    QStringList m_commandList;
+    QString m_problem;
+};
+
+LastApplied LastAppliedOf(const AppliedRecord& record) {
+    return {record.file, record.sha256, record.result, record.commandList};
+}
+
+// The report of a printer that the run left alone for `why`, with what the run showed.
+PrinterReport Stopped(PrinterReport report, const CliUserPort& port, const QString& why) {
+    report.messages = port.Messages() + report.messages;
+    report.messages.append(why);
+    report.result = ApplyResult::Stopped;
+    return report;
+}
+
+}  // namespace
+
+QString WriteReason(const PrinterReport& check, const RecordLookup& lookup,
+                    const QByteArray& sha256, bool noRecord) {
+    if (check.result == ApplyResult::Differs) {
+        return QStringLiteral("values differ");
+    }
+    if (check.result != ApplyResult::Compliant) {
+        return QStringLiteral("values not read");
+    }
+    if (noRecord) {
+        return {};
+    }
+    if (!lookup.found) {
+        return QStringLiteral("no record of a file applied to this printer");
+    }
+    if (lookup.record.sha256 != sha256) {
+        return QStringLiteral("last applied file was %1 (SHA-256 %2)")
+            .arg(lookup.record.file, QString::fromLatin1(lookup.record.sha256.left(12)));
+    }
+    if (lookup.record.result != QLatin1String(kRunCompleted)) {
+        return QStringLiteral("last run of this file did not complete (%1)")
+            .arg(lookup.record.result);
+    }
+    return {};
+}
+
+PrinterReport CheckRecorded(Session& session, CliUserPort& port, const QString& file,
+                            const QString& device, const RecordedApplyOptions& options) {
+    PrinterReport report;
+    report.device = device;
+    const FileSnapshot snapshot(file);
+    if (!snapshot.Problem().isEmpty()) {
+        report.messages.append(snapshot.Problem());
+        report.result = ApplyResult::NotRead;
+        return report;
+    }
+    const Identity identity = ReadIdentity(session, port);
+    report = CheckPrinter(session, port, snapshot.Path(), device, &identity);
+    if (report.result != ApplyResult::Compliant && report.result != ApplyResult::Differs) {
+        return report;
+    }
+    RecordLookup lookup;
+    if (options.noRecord) {
+        report.messages.append(
+            QStringLiteral("no applied record read (--no-record): decided by the values alone"));
+    } else {
+        if (!identity.problem.isEmpty()) {
+            report.messages.append(identity.problem);
+            report.result = ApplyResult::NotRead;
+            return report;
+        }
+        lookup = LookUpRecord(options.recordFolder, identity.modelName.trimmed(),
+                              identity.serialNumber.trimmed(), false);
+        if (!lookup.problem.isEmpty()) {
+            report.messages.append(lookup.problem);
+            report.result = ApplyResult::NotRead;
+            return report;
+        }
+        if (lookup.found) {
+            report.lastApplied = LastAppliedOf(lookup.record);
+        }
+    }
+    report.writeReason = WriteReason(report, lookup, snapshot.Sha256Hex(), options.noRecord);
+    if (!report.writeReason.isNull()) {
+        report.result = ApplyResult::Differs;
+    }
+    return report;
+}
+
 PrinterReport ApplyRecorded(Session& session, CliUserPort& port, const QString& file,
                             const QString& device, const RecordedApplyOptions& options) {
     AppState& state = session.state;
-    const QByteArray sha256 = FileSha256(file);
     PrinterReport before;
     before.device = device;
+    const FileSnapshot snapshot(file);
+    if (!snapshot.Problem().isEmpty()) {
+        return Stopped(before, port, snapshot.Problem());
+    }
+    before.notVerifiable = snapshot.CommandList();
     if (state.Interface == InterfaceKind::WindowsDriver) {
         // A print queue only sends: no serial number to keep a record by, nothing to check.
         if (options.skipCompliant) {
-            before.messages.append(QStringLiteral(
-                "--skip-compliant needs a printer that answers: a print queue cannot be "
-                "checked; nothing written"));
-            return before;
+            return Stopped(before, port,
+                           QStringLiteral("--skip-compliant needs a printer that answers: a print "
+                                          "queue cannot be checked; nothing written"));
         }
-        PrinterReport report = ApplyToPrinter(session, port, file, device, options.apply);
-        report.notVerifiable = PowerOnLines(file);
+        PrinterReport report =
+            ApplyToPrinter(session, port, snapshot.Path(), device, options.apply);
+        report.notVerifiable = snapshot.CommandList();
         report.messages.append(
             QStringLiteral("no applied record kept: a print queue cannot tell the printer's "
                            "serial number"));
         return report;
     }
+
+    const Identity identity = ReadIdentity(session, port);
+    before.modelName = identity.modelName;
+    before.serialNumber = identity.serialNumber;
+    if (identity.unreachable) {
+        return Stopped(before, port, identity.problem);
+    }
+    const bool keepRecord = !options.noRecord;
+    if (keepRecord && !identity.problem.isEmpty()) {
+        return Stopped(before, port,
+                       identity.problem + QStringLiteral(": no record of what was applied can "
+                                                         "be kept; nothing written (--no-record "
+                                                         "writes without one)"));
+    }
+    const QString model = identity.modelName.trimmed();
+    const QString serial = identity.serialNumber.trimmed();
+    RecordLookup lookup;
+    if (keepRecord) {
+        lookup = LookUpRecord(options.recordFolder, model, serial);
+        if (!lookup.problem.isEmpty()) {
+            return Stopped(before, port, lookup.problem + QStringLiteral("; nothing written"));
+        }
+        if (lookup.found) {
+            before.lastApplied = LastAppliedOf(lookup.record);
+        }
+    }
+
     if (options.skipCompliant) {
-        before = CheckPrinter(session, port, file, device);
-        if (before.result == ApplyResult::Unreachable) {
+        const PrinterReport check = CheckPrinter(session, port, snapshot.Path(), device, &identity);
+        if (check.result == ApplyResult::Unreachable) {
+            before.messages = check.messages;
             before.result = ApplyResult::Stopped;
             return before;
         }
-        if (before.result == ApplyResult::NotRead && port.Declined()) {
+        if (check.result == ApplyResult::NotRead && port.Declined()) {
             // Another model, and no --yes: nothing is written into it.
-            before.result = ApplyResult::Stopped;
-            if (!before.messages.isEmpty()) {
-                before.messages.removeLast();
-            }
-            before.messages.append(
-                QStringLiteral("not a VK-M260: nothing written (--yes writes anyway)"));
-            return before;
+            return Stopped(before, port,
+                           QStringLiteral("not a VK-M260: nothing written (--yes writes anyway)"));
         }
-    } else {
-        state.LinkError = false;
-        state.ReplyTag = 0;
-        session.ReceiveReply();
-        std::tie(before.modelName, before.serialNumber) = ReadModelAndSerial(session);
-        before.notVerifiable = PowerOnLines(file);
-        if (state.LinkError || port.GaveUpLink() ||
-            (before.modelName.isNull() && before.serialNumber.isNull())) {
+        before.differences = check.differences;
+        before.writeReason = WriteReason(check, lookup, snapshot.Sha256Hex(), options.noRecord);
+        if (before.writeReason.isNull()) {
             before.messages = port.Messages();
-            before.messages.append(
-                QStringLiteral("no reply: the printer did not answer its identity queries"));
-            before.result = ApplyResult::Stopped;
+            if (!keepRecord) {
+                before.messages.append(QStringLiteral(
+                    "no applied record read (--no-record): decided by the values alone"));
+            }
+            before.result = ApplyResult::Unchanged;
             return before;
         }
-        state.LinkError = false;
     }
 
-    const QString serial = before.serialNumber.trimmed();
-    const RecordLookup lookup = LookUpRecord(options.recordFolder, serial);
-    if (!lookup.problem.isEmpty() || sha256.isEmpty()) {
-        before.messages = port.Messages();
-        before.messages.append(lookup.problem.isEmpty()
-                                   ? file + QStringLiteral(": cannot be read")
-                                   : lookup.problem + QStringLiteral("; nothing written"));
-        before.result = ApplyResult::Stopped;
-        return before;
-    }
-    if (options.skipCompliant && before.result == ApplyResult::Compliant && lookup.found &&
-        lookup.record.sha256 == sha256) {
-        before.result = ApplyResult::Unchanged;
-        return before;
+    // From the first write on, the record tells of this file's run until the run's end says
+    // how it went: a run cut off in between is never taken for a completed one.
+    const auto record = [&](const QString& result) {
+        return WriteRecord(options.recordFolder,
+                           {model, serial, file, snapshot.Sha256Hex(),
+                            QDateTime::currentDateTimeUtc(), result, snapshot.CommandList()});
+    };
+    if (keepRecord) {
+        const QString problem = record(QLatin1String(kRunStarted));
+        if (!problem.isEmpty()) {
+            return Stopped(before, port, problem + QStringLiteral("; nothing written"));
+        }
     }
 
-    PrinterReport report = ApplyToPrinter(session, port, file, device, options.apply);
+    PrinterReport report =
+        ApplyToPrinter(session, port, snapshot.Path(), device, options.apply, &identity);
     report.differencesBefore = before.differences;
     report.notVerifiable = before.notVerifiable;
-    if (report.result != ApplyResult::Completed) {
+    report.writeReason = before.writeReason;
+    report.lastApplied = before.lastApplied;
+    if (!keepRecord) {
+        report.messages.append(QStringLiteral("no applied record kept (--no-record)"));
         return report;
     }
-    const QString problem = WriteRecord(
-        options.recordFolder,
-        {serial, file, sha256, QDateTime::currentDateTimeUtc(), QStringLiteral("completed")});
+    QString problem;
+    if (!report.written) {
+        // Nothing reached the printer: it still holds what its record said before.
+        problem =
+            lookup.found
+                ? WriteRecord(options.recordFolder, lookup.record)
+                : (QFile::remove(AppliedRecordPath(options.recordFolder, model, serial))
+                       ? QString()
+                       : QStringLiteral("applied record of %1 could not be removed").arg(serial));
+    } else {
+        problem = record(ResultName(report.result));
+    }
     if (!problem.isEmpty()) {
         report.messages.append(problem);
-        report.result = ApplyResult::NotRecorded;
+        if (report.result == ApplyResult::Completed) {
+            report.result = ApplyResult::NotRecorded;
+        }
     }
     return report;
 }

@@ -142,7 +142,13 @@ struct Options {
     QCommandLineOption skipCompliant{
         QStringLiteral("skip-compliant"),
         QStringLiteral("apply: check each printer first and write only those that differ or "
-                       "whose last applied file was another one.")};
+                       "whose last applied file was another one, or whose last run of this "
+                       "file did not complete.")};
+    QCommandLineOption noRecord{
+        QStringLiteral("no-record"),
+        QStringLiteral("apply, check: keep and read no applied record (for a printer without a "
+                       "serial number); --skip-compliant and check then decide by the values "
+                       "alone.")};
 };
 
 // The options a replay onto one printer passes on to the meridosa-cli that runs it.
@@ -159,6 +165,7 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::noModelCheck, false}, {&Options::verify, false},
     {&Options::lpt, true},           {&Options::parport, true},
     {&Options::queue, true},         {&Options::skipCompliant, false},
+    {&Options::noRecord, false},
 };
 
 // Options that only some commands take: given to any other command they are a usage error.
@@ -178,6 +185,7 @@ constexpr CommandOption kCommandOptions[] = {
     {&Options::font, {"font"}, "font register and font convert"},
     {&Options::verify, {"apply"}, "apply"},
     {&Options::skipCompliant, {"apply"}, "apply"},
+    {&Options::noRecord, {"apply", "check"}, "apply and check"},
     {&Options::devicesFrom, {"apply", "check"}, "apply and check"},
     {&Options::parallel, {"apply", "check"}, "apply and check"},
 };
@@ -495,7 +503,7 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
         }
         return report;
     }
-    cli::PrinterReport report = check ? cli::CheckPrinter(session, port, file, device)
+    cli::PrinterReport report = check ? cli::CheckRecorded(session, port, file, device, options)
                                       : cli::ApplyRecorded(session, port, file, device, options);
     session.links.CloseLink();
     return report;
@@ -608,9 +616,10 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
                              : int(devices.size());
     std::vector<cli::PrinterReport> reports;
     if (devices.size() == 1) {
-        const cli::RecordedApplyOptions options{{parser.isSet(o.verify), 15000},
+        const cli::RecordedApplyOptions options{{parser.isSet(o.verify), 15000, true},
                                                 parser.isSet(o.skipCompliant),
-                                                cli::AppliedRecordFolder()};
+                                                cli::AppliedRecordFolder(),
+                                                parser.isSet(o.noRecord)};
         reports.push_back(
             ApplyHere(state, devices.first(), file, options, check, parser.isSet(o.yes), retries));
     } else {
@@ -745,11 +754,11 @@ int main(int argc, char** argv) {
     parser.addOption(versionOption);
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device, o.com,         o.lpt,      o.parport,      o.queue,        o.lan,
-          o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,      o.management,
-          o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,
-          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither,
-          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant}) {
+         {o.device, o.com,         o.lpt,      o.parport,      o.queue,         o.lan,
+          o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,       o.management,
+          o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues,  o.noSerial,
+          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,       o.dither,
+          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant, o.noRecord}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));

@@ -48,15 +48,18 @@ struct Bench {
         session.links.OpenLink();
         return run(session, port);
     }
-    cli::PrinterReport Check(const QString& file) {
-        return Tool([&file](Session& session, CliUserPort& port) {
-            return cli::CheckPrinter(session, port, file, QStringLiteral("/dev/test"));
+    cli::PrinterReport Check(const QString& file, const QString& records = {},
+                             bool noRecord = true) {
+        return Tool([&](Session& session, CliUserPort& port) {
+            return cli::CheckRecorded(session, port, file, QStringLiteral("/dev/test"),
+                                      {{true, 15000, true}, false, records, noRecord});
         });
     }
-    cli::PrinterReport Apply(const QString& file, const QString& records, bool skip = true) {
+    cli::PrinterReport Apply(const QString& file, const QString& records, bool skip = true,
+                             bool noRecord = false) {
         return Tool([&](Session& session, CliUserPort& port) {
             return cli::ApplyRecorded(session, port, file, QStringLiteral("/dev/test"),
-                                      {{true, 15000}, skip, records});
+                                      {{true, 15000, true}, skip, records, noRecord});
         });
     }
 
@@ -80,6 +83,11 @@ QString WriteFile(const QTemporaryDir& dir, const char* name, const char* memsw2
     file.write(cvf::WriteCustomization(state, {QStringLiteral("PCAlignment= Center")},
                                        QDateTime(QDate(2026, 1, 2), QTime(3, 4))));
     return path;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList Keys(const std::vector<cli::Difference>& differences) {
@@ -181,17 +189,20 @@ void TestFleet::recordPath_data() {
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("name");
     QTest::newRow("digits") << "0000430001"
-                            << "/r/0000430001.json";
+                            << "/r/VK-M260@0000430001.json";
     QTest::newRow("letters, - and _") << "5Z-0_12"
-                                      << "/r/5Z-0_12.json";
-    // No serial number a printer answers leads out of the folder or hides a file.
+                                      << "/r/VK-M260@5Z-0_12.json";
+    // No serial number a printer answers leads out of the folder, hides a file or takes
+    // another model's name.
     QTest::newRow("parent") << "../../etc/x"
-                            << "/r/%2E%2E%2F%2E%2E%2Fetc%2Fx.json";
+                            << "/r/VK-M260@%2E%2E%2F%2E%2E%2Fetc%2Fx.json";
     QTest::newRow("dot") << ".hidden"
-                         << "/r/%2Ehidden.json";
+                         << "/r/VK-M260@%2Ehidden.json";
     QTest::newRow("blank and tilde") << "a b~"
-                                     << "/r/a%20b%7E.json";
-    QTest::newRow("not ASCII") << QStringLiteral("番号") << "/r/%E7%95%AA%E5%8F%B7.json";
+                                     << "/r/VK-M260@a%20b%7E.json";
+    QTest::newRow("at") << "x@y"
+                        << "/r/VK-M260@x%40y.json";
+    QTest::newRow("not ASCII") << QStringLiteral("番号") << "/r/VK-M260@%E7%95%AA%E5%8F%B7.json";
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -199,7 +210,7 @@ void TestFleet::recordPath_data() {
 void TestFleet::recordPath() {
     QFETCH(QString, serial);
     QFETCH(QString, name);
-    QCOMPARE(cli::AppliedRecordPath(QStringLiteral("/r"), serial), name);
+    QCOMPARE(cli::AppliedRecordPath(QStringLiteral("/r"), QStringLiteral("VK-M260"), serial), name);
 }
 
 // A record that cannot be read as one, or a place where none can be written, is a problem
@@ -207,54 +218,70 @@ void TestFleet::recordPath() {
 void TestFleet::recordsThatStopARun() {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("applied"));
+    const QString model = QStringLiteral("VK-M260");
     const QString serial = QStringLiteral("0000430001");
-    const QString path = cli::AppliedRecordPath(folder, serial);
+    const QString path = cli::AppliedRecordPath(folder, model, serial);
 
-    cli::RecordLookup lookup = cli::LookUpRecord(folder, serial);
+    cli::RecordLookup lookup = cli::LookUpRecord(folder, model, serial);
     QVERIFY(!lookup.found);
     QVERIFY(lookup.problem.isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
 
-    const cli::AppliedRecord record{serial, QStringLiteral("/srv/shop.cvf"), QByteArray(64, 'a'),
+    const cli::AppliedRecord record{model,
+                                    serial,
+                                    QStringLiteral("/srv/shop.cvf"),
+                                    QByteArray(64, 'a'),
                                     QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC),
-                                    QStringLiteral("completed")};
+                                    QStringLiteral("completed"),
+                                    {QStringLiteral("PCAlignment= Center")}};
     QCOMPARE(cli::WriteRecord(folder, record), QString());
-    lookup = cli::LookUpRecord(folder, serial);
+    lookup = cli::LookUpRecord(folder, model, serial);
     QVERIFY(lookup.found);
     QCOMPARE(lookup.record.sha256, record.sha256);
     QCOMPARE(lookup.record.file, record.file);
     QCOMPARE(lookup.record.time, record.time);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{serial + QStringLiteral(".json")});
+    QCOMPARE(lookup.record.commandList, record.commandList);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             QStringList{QStringLiteral("VK-M260@0000430001.json")});
 
-    // Another printer's record under this name is no record of this one.
-    QFile::copy(path, cli::AppliedRecordPath(folder, QStringLiteral("0000430002")));
-    QVERIFY(cli::LookUpRecord(folder, QStringLiteral("0000430002")).problem.contains("corrupt"));
+    // Another printer's record under this name is no record of this one: another serial
+    // number, or the same one of another model.
+    QFile::copy(path, cli::AppliedRecordPath(folder, model, QStringLiteral("0000430002")));
+    QVERIFY(
+        cli::LookUpRecord(folder, model, QStringLiteral("0000430002")).problem.contains("corrupt"));
+    QFile::copy(path, cli::AppliedRecordPath(folder, QStringLiteral("VK-M261"), serial));
+    QVERIFY(
+        cli::LookUpRecord(folder, QStringLiteral("VK-M261"), serial).problem.contains("corrupt"));
 
     const QList<QByteArray> corrupt{
-        "", "{not json", "[]", R"({"schema":1})",
-        R"({"schema":2,"serial_no":"0000430001","file":"/f",)"
-        R"("sha256":"aaaa","time":"2026-12-16T06:00:00Z","result":"completed"})"};
+        "", "{not json", "[]", R"({"schema":2})",
+        R"({"schema":2,"model_name":"VK-M260","serial_no":"0000430001","file":"/f",)"
+        R"("sha256":"aaaa","time":"2026-12-16T06:00:00Z","result":"completed",)"
+        R"("command_list":[]})"};
     for (const QByteArray& text : corrupt) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
         file.close();
-        lookup = cli::LookUpRecord(folder, serial);
+        lookup = cli::LookUpRecord(folder, model, serial);
         QVERIFY2(!lookup.found && lookup.problem.contains(QStringLiteral("corrupt")), text);
     }
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
-    QVERIFY(cli::LookUpRecord(folder, serial).problem.contains(QStringLiteral("regular file")));
+    QVERIFY(
+        cli::LookUpRecord(folder, model, serial).problem.contains(QStringLiteral("regular file")));
 
     // The folder's place taken by a file: nothing can be written.
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
     QFile block(blocked);
     QVERIFY(block.open(QIODevice::WriteOnly));
     block.close();
-    QVERIFY(!cli::LookUpRecord(blocked + QStringLiteral("/applied"), serial).problem.isEmpty());
+    QVERIFY(
+        !cli::LookUpRecord(blocked + QStringLiteral("/applied"), model, serial).problem.isEmpty());
     QVERIFY(!cli::WriteRecord(blocked + QStringLiteral("/applied"), record).isEmpty());
-    // No serial number, no record.
-    QVERIFY(!cli::LookUpRecord(folder, QString()).problem.isEmpty());
+    // No serial number or no model name, no record.
+    QVERIFY(!cli::LookUpRecord(folder, model, QString()).problem.isEmpty());
+    QVERIFY(!cli::LookUpRecord(folder, QString(), serial).problem.isEmpty());
 }
 
 // The first run writes and keeps the record; the same file again leaves the printer alone;
@@ -278,9 +305,11 @@ void TestFleet::skipCompliantWritesOnlyWhatNeedsIt() {
     QVERIFY(first.verified);
     QCOMPARE(Keys(first.differencesBefore),
              (QStringList{"MemSW1", "MemSW2", "CVSpeed", "CV2ndDensity"}));
-    const cli::RecordLookup kept = cli::LookUpRecord(records, QStringLiteral("5Z00012345"));
+    const cli::RecordLookup kept =
+        cli::LookUpRecord(records, QStringLiteral("VK-M260"), QStringLiteral("5Z00012345"));
     QVERIFY(kept.found);
-    QCOMPARE(kept.record.sha256, cli::FileSha256(shop));
+    QCOMPARE(kept.record.sha256, cli::Sha256(Bytes(shop)));
+    QCOMPARE(kept.record.result, QStringLiteral("completed"));
     QCOMPARE(kept.record.file, shop);
 
     bench.engine.ClearReceivedLog();
@@ -297,7 +326,9 @@ void TestFleet::skipCompliantWritesOnlyWhatNeedsIt() {
     QCOMPARE(int(other.result), int(cli::ApplyResult::Completed));
     QVERIFY(other.written);
     QVERIFY(other.differencesBefore.empty());
-    QCOMPARE(cli::LookUpRecord(records, QStringLiteral("5Z00012345")).record.file, sameValues);
+    QCOMPARE(cli::LookUpRecord(records, QStringLiteral("VK-M260"), QStringLiteral("5Z00012345"))
+                 .record.file,
+             sameValues);
 
     PrinterMemory changed = bench.engine.Memory();
     changed.memorySwitches[0] ^= 0x01;
@@ -316,7 +347,8 @@ void TestFleet::corruptRecordWritesNothing() {
         const QString records = dir.filePath(QStringLiteral("records"));
         const QString shop = WriteFile(dir, "shop.cvf", "11010011", 3);
         QVERIFY(QDir().mkpath(records));
-        const QString path = cli::AppliedRecordPath(records, QStringLiteral("5Z00012345"));
+        const QString path = cli::AppliedRecordPath(records, QStringLiteral("VK-M260"),
+                                                    QStringLiteral("5Z00012345"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"schema\":1,");
