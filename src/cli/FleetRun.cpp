@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 
 #include "cli/AppliedRecord.h"
@@ -385,25 +386,25 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
         const auto shown = [](const QString& text) {
             return text.isNull() ? QStringLiteral("?") : text;
         };
-        output.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                          .arg(QStringLiteral("Address"), -15)
-                          .arg(QStringLiteral("MAC"), -17)
-                          .arg(QStringLiteral("Name"), -24)
-                          .arg(QStringLiteral("Model"), -16)
-                          .arg(QStringLiteral("Serial No."), -12)
-                          .arg(QStringLiteral("Firmware")));
-        for (const StoreRow& row : rows) {
-            QString line = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                               .arg(row.address, -15)
-                               .arg(row.mac, -17)
-                               .arg(row.name, -24)
-                               .arg(shown(row.model), -16)
-                               .arg(shown(row.serialNumber), -12)
-                               .arg(shown(row.firmware));
-            if (!row.read) {
-                line += QStringLiteral("  (") + row.problem + QLatin1Char(')');
+        // Column by column: a name is never read as a place for the next column.
+        const auto line = [](const std::array<QString, 6>& cells) {
+            static constexpr int kWidths[] = {15, 17, 24, 16, 12, 0};
+            QStringList padded;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                padded.append(cells[i].leftJustified(kWidths[i]));
             }
-            output.append(line);
+            return padded.join(QLatin1Char(' '));
+        };
+        output.append(line({QStringLiteral("Address"), QStringLiteral("MAC"),
+                            QStringLiteral("Name"), QStringLiteral("Model"),
+                            QStringLiteral("Serial No."), QStringLiteral("Firmware")}));
+        for (const StoreRow& row : rows) {
+            QString text = line({row.address, row.mac, row.name, shown(row.model),
+                                 shown(row.serialNumber), shown(row.firmware)});
+            if (!row.read) {
+                text += QStringLiteral("  (") + row.problem + QLatin1Char(')');
+            }
+            output.append(text);
         }
     }
     return everyRead ? 0 : 1;

@@ -196,14 +196,17 @@ bool IsCommand(const QStringList& args, const char* command) {
     return args.mid(0, words.size()) == words;
 }
 
-[[noreturn]] void UsageError(const QString& message) {
-    std::fprintf(stderr, "meridosa-cli: %s\nTry meridosa-cli --help.\n",
-                 message.toLocal8Bit().constData());
+// A command line that cannot be run: with `hint` its options are wrong and --help tells how
+// they go; without it a file it names cannot be used, and the message says why.
+[[noreturn]] void UsageError(const QString& message, bool hint = true) {
+    std::fprintf(stderr, "meridosa-cli: %s\n%s", message.toLocal8Bit().constData(),
+                 hint ? "Try meridosa-cli --help.\n" : "");
     std::exit(cli::kUsageError);
 }
 
+// One line of standard output; whatever a printer sent in it shown escaped.
 void Print(const QString& text) {
-    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::printf("%s\n", cli::TerminalText(text).toLocal8Bit().constData());
 }
 
 // What a command printed, then its error lines; its status.
@@ -213,7 +216,8 @@ int Report(int status, const QStringList& output, const QStringList& errors) {
     }
     for (const QString& line : errors) {
         if (!line.isEmpty()) {
-            std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
+            std::fprintf(stderr, "meridosa-cli: %s\n",
+                         cli::TerminalText(line).toLocal8Bit().constData());
         }
     }
     return status;
@@ -457,12 +461,14 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
         QFile list(parser.value(o.devicesFrom));
         if (!list.open(QIODevice::ReadOnly)) {
             UsageError(QStringLiteral("--devices-from: %1: %2")
-                           .arg(parser.value(o.devicesFrom), list.errorString()));
+                           .arg(parser.value(o.devicesFrom), list.errorString()),
+                       false);
         }
         const QStringList listed = cli::DeviceList(list.readAll());
         if (listed.isEmpty()) {
             UsageError(QStringLiteral("--devices-from: %1 lists no device")
-                           .arg(parser.value(o.devicesFrom)));
+                           .arg(parser.value(o.devicesFrom)),
+                       false);
         }
         for (const QString& device : listed) {
             devices.append(DevicePath(device, "devices-from"));
@@ -608,7 +614,7 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
     const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(args[1]));
     const QString unreadable = cli::UnreadableFile(file);
     if (!unreadable.isEmpty()) {
-        UsageError(unreadable);
+        UsageError(unreadable, false);
     }
     const QStringList devices = ApplyDevices(parser, o, state);
     const int parallel = parser.isSet(o.parallel)
@@ -853,13 +859,22 @@ int main(int argc, char** argv) {
         const int status = cli::Inventory(state, parser.isSet(o.json), 1000, output, error);
         return Report(status, output, {error});
     }
+    cli::Flags flags;
+    flags.json = parser.isSet(o.json);
+    flags.management = parser.isSet(o.management);
+    flags.noUserValues = parser.isSet(o.noUserValues);
+    flags.noSerial = parser.isSet(o.noSerial);
+    flags.font = fontIndex;
+    flags.hex = parser.isSet(o.hex);
+    flags.noLineFeed = parser.isSet(o.noLf);
+    flags.repeat = repeat;
     const cli::Command* command = nullptr;
     QStringList arguments;
     if (!apply && !check) {
         try {
-            std::tie(command, arguments) = cli::FindCommand(args);
+            std::tie(command, arguments) = cli::FindCommand(args, flags);
         } catch (const cli::UsageError& error) {
-            UsageError(error.message);
+            UsageError(error.message, !error.aboutFile);
         }
     }
     const int retries =
@@ -886,16 +901,21 @@ int main(int argc, char** argv) {
     Session session(state, clock, port);
     OpenPrinter(session, parser.value(o.lan));
     if (state.LinkError) {
+        // The link said why on standard error; a command with a JSON document says it there
+        // too, as every other failure of it does.
+        if (flags.json && command->unreached != nullptr) {
+            QJsonObject document = command->unreached(arguments, flags);
+            QString error = port.Messages().join(QLatin1Char(' '));
+            if (error.isEmpty()) {
+                error = QStringLiteral("the printer's port could not be opened");
+            }
+            document.insert(QStringLiteral("error"), error);
+            Print(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+        }
         return cli::kFailed;
     }
-    cli::Context context{session,
-                         port,
-                         cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
-                                    parser.isSet(o.noSerial), boxes, fontIndex},
-                         {}};
-    context.flags.hex = parser.isSet(o.hex);
-    context.flags.noLineFeed = parser.isSet(o.noLf);
-    context.flags.repeat = repeat;
+    flags.boxes = boxes;
+    cli::Context context{session, port, flags, {}};
     const int status = Report(cli::Run(*command, arguments, context), context.output, {});
     session.links.CloseLink();
     return status;
