@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -275,29 +276,58 @@ struct StoreRow {
     QString model;
     QString serialNumber;
     QString firmware;
+    bool conflict = false;  // the search's address conflict flag, or two answers at one address
     bool read = false;
     QString problem;
 };
 
-// Each printer's identity as info --management reads it over the LAN link, every printer by
-// a meridosa-cli of its own at the same time: the link's waits of one printer, not of all.
+// How many printers are asked at once: each by a meridosa-cli of its own.
+constexpr std::size_t kAskedAtOnce = 8;
+
+// An address no printer can have: nothing is sent to it.
+bool NoPrinterAddress(const QString& dotted) {
+    const QStringList parts = dotted.split(QLatin1Char('.'));
+    const int first = parts.value(0).toInt();
+    return dotted == QLatin1String("0.0.0.0") || dotted == QLatin1String("255.255.255.255") ||
+           (first >= 224 && first <= 239);
+}
+
+// Each printer's identity as info --management reads it over the LAN link, each printer by a
+// meridosa-cli of its own, kAskedAtOnce at a time: the link's waits of a few printers, not of
+// all, and never more processes than that however many answers the search got.
 void ReadIdentities(std::vector<StoreRow>& rows) {
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const StoreRow& row : rows) {
+    std::vector<std::unique_ptr<QProcess>> processes(rows.size());
+    const auto start = [&rows, &processes](std::size_t i) {
+        if (NoPrinterAddress(rows[i].address)) {
+            return;
+        }
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("info"), QStringLiteral("--lan"), row.address,
+                       {QStringLiteral("info"), QStringLiteral("--lan"), rows[i].address,
                         QStringLiteral("--management"), QStringLiteral("--json")});
-        processes.push_back(std::move(process));
+        processes[i] = std::move(process);
+    };
+    for (std::size_t i = 0; i < std::min(kAskedAtOnce, rows.size()); ++i) {
+        start(i);
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        QProcess& process = *processes[i];
         StoreRow& row = rows[i];
+        if (!processes[i]) {
+            row.problem = QStringLiteral("%1 is no printer's address: not asked").arg(row.address);
+            if (i + kAskedAtOnce < rows.size()) {
+                start(i + kAskedAtOnce);
+            }
+            continue;
+        }
+        QProcess& process = *processes[i];
         // info ends in bounded time on its own; this only guards against a hung child.
         if (!process.waitForFinished(10 * 60 * 1000)) {
             process.kill();
             process.waitForFinished();
+        }
+        if (i + kAskedAtOnce < rows.size()) {
+            start(i + kAskedAtOnce);
         }
         const QJsonObject info = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
         const auto text = [&info](const char* key) {
@@ -308,11 +338,12 @@ void ReadIdentities(std::vector<StoreRow>& rows) {
         row.serialNumber = text("serial_no");
         row.firmware = text("firmware_version");
         row.read = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-                   !info.isEmpty();
+                   !info.isEmpty() && !info.contains(QStringLiteral("error"));
         if (!row.read) {
             const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-            row.problem = info.isEmpty() ? QStringLiteral("the LAN printer could not be reached")
-                                         : QStringLiteral("not every identity reply was valid");
+            row.problem = info.isEmpty() || info.contains(QStringLiteral("error"))
+                              ? QStringLiteral("the LAN printer could not be reached")
+                              : QStringLiteral("not every identity reply was valid");
             if (!said.isEmpty()) {
                 row.problem += QStringLiteral(": ") + said.split(QLatin1Char('\n')).first();
             }
@@ -354,6 +385,15 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
                                                                            : found.WireAddress);
             row.mac = cells[4];
             row.name = cells[1];
+            row.conflict = cells[7] == QLatin1String("1");
+            // One address is asked once: a second answer from it is a conflict of its own.
+            const auto same = std::find_if(rows.begin(), rows.end(), [&row](const StoreRow& r) {
+                return r.address == row.address;
+            });
+            if (same != rows.end()) {
+                same->conflict = true;
+                continue;
+            }
             rows.push_back(row);
         }
     }
@@ -372,6 +412,7 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
                 {QStringLiteral("model_name"), JsonTextOrNull(row.model)},
                 {QStringLiteral("serial_no"), JsonTextOrNull(row.serialNumber)},
                 {QStringLiteral("firmware_version"), JsonTextOrNull(row.firmware)},
+                {QStringLiteral("conflict"), row.conflict},
                 {QStringLiteral("read"), row.read},
                 {QStringLiteral("problem"), JsonTextOrNull(row.problem)},
             });
@@ -401,6 +442,9 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
         for (const StoreRow& row : rows) {
             QString text = line({row.address, row.mac, row.name, shown(row.model),
                                  shown(row.serialNumber), shown(row.firmware)});
+            if (row.conflict) {
+                text += QStringLiteral("  (address conflict)");
+            }
             if (!row.read) {
                 text += QStringLiteral("  (") + row.problem + QLatin1Char(')');
             }
