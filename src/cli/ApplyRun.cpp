@@ -476,6 +476,9 @@ QStringList ReportLines(const PrinterReport& report) {
     for (const QString& line : report.notVerifiable) {
         lines.append(QStringLiteral("  not verifiable: ") + line);
     }
+    if (!report.writeReason.isNull()) {
+        lines.append(QStringLiteral("  needs writing: ") + report.writeReason);
+    }
     if (Status(report) != kDone) {
         for (const QString& message : report.messages) {
             lines.append(QStringLiteral("  ") + message);

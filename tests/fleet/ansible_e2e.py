@@ -60,6 +60,10 @@ INFO_PLAYBOOK = """
 """
 
 
+ROLLOUT = "meridosa.printers.rollout"
+COMPLIANCE = "meridosa.printers.compliance"
+
+
 class Play:
     """ansible-playbook in the workspace, its results read through the callback in
     callback_plugins/."""
@@ -90,7 +94,6 @@ class Play:
             "cli": self.cli,
             "meridosa_cli": self.cli,
             "meridosa_files": os.path.join(self.workspace.path, "store-pc"),
-            "rollout_batch": "100%",
             "customization_file": self.workspace.cvf,
             "data_home": self.workspace.data,
             "meridosa_home": self.workspace.path,
@@ -110,6 +113,11 @@ class Play:
                    XDG_DATA_HOME=self.workspace.data, MERIDOSA_HOME=self.workspace.path)
         if not playbook.startswith("meridosa."):
             playbook = os.path.join(self.folder, playbook)
+        elif playbook == ROLLOUT and not any("rollout_batch" in o for o in options):
+            # Every printer in one batch: the rollout's quarters of the stores one after the
+            # other would make the test four times as long. (A play's serial takes extra
+            # variables only, not the inventory's.)
+            options = ("-e", "rollout_batch=100%") + tuple(options)
         # The play and the meridosa-cli it starts below the emulators' priority: a real printer
         # answers on its own processor, whatever the PC is busy with, so the printers' answers
         # must not wait behind 16 module starts (or the tests beside this one).
@@ -163,10 +171,6 @@ def memsw(cli, workspace, emulator):
     _, document, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] + emulator.options(),
                                     workspace)
     return document
-
-
-ROLLOUT = "meridosa.printers.rollout"
-COMPLIANCE = "meridosa.printers.compliance"
 
 
 def serial_run(cli, sim, collections, count):
