@@ -4,7 +4,10 @@
      at most 1.2 times);
  (b) ansible-playbook with meridosa.printers.customization writing 16 hosts (forks 16) against
      1 host (goal: at most 1.5 times), and Ansible's own time for one host against the
-     printer's own waits in that run (meridosa-cli apply alone; goal: at most 1 time).
+     printer's own waits in that run (meridosa-cli apply alone; goal: at most 1 time);
+ (c) the collection's compliance playbook as its README runs it over 16 already compliant
+     hosts against 1 (goal: at most 1.5 times; the rollout's batching of a quarter of the
+     stores at a time made such a run 4.3 times as long).
 
 Usage: bench_fleet.py BUILD_DIR (Debian's python3, ansible and the built meridosa-cli and
 vkm260-sim)."""
@@ -55,6 +58,29 @@ def timed_play(cli, sim, count):
         workspace.cleanup()
 
 
+def timed_compliance(cli, sim, count):
+    """Seconds of the README's compliance playbook over count hosts that hold the file."""
+    workspace = fleet.Workspace()
+    emulators = fleet.start_emulators(sim, count)
+    try:
+        play = ansible_e2e.Play(cli, os.path.join(top, "contrib", "ansible"), workspace,
+                                forks=count)
+        hosts = {"store%02d" % (i + 1): {"printer_device": e.device}
+                 for i, e in enumerate(emulators)}
+        first = play.run(hosts, playbook=ansible_e2e.ROLLOUT)
+        if first.status != 0:
+            raise RuntimeError("rollout over %d hosts:\n%s" % (count, first.describe()))
+        started = time.monotonic()
+        again = play.run(hosts, playbook=ansible_e2e.COMPLIANCE)
+        seconds = time.monotonic() - started
+        if again.status != 0 or again.hosts("changed"):
+            raise RuntimeError("compliance over %d hosts:\n%s" % (count, again.describe()))
+        return seconds
+    finally:
+        fleet.stop_all(emulators)
+        workspace.cleanup()
+
+
 def timed_apply(cli, sim):
     workspace = fleet.Workspace()
     emulators = fleet.start_emulators(sim, 1)
@@ -84,7 +110,11 @@ def main():
           % (play_many, play_one, play_many / play_one))
     print("    one host: %.1f s of Ansible around meridosa-cli apply's %.1f s of the printer's "
           "waits; ratio %.3f (goal <= 1)" % (play_one - direct, direct,
-                                            (play_one - direct) / direct))
+                                            (play_one - direct) / direct), flush=True)
+    compliant_one = timed_compliance(cli, sim, 1)
+    compliant_many = timed_compliance(cli, sim, 16)
+    print("(c) the README's compliance playbook over 16 compliant hosts: %.1f s; over 1: %.1f s; ratio %.3f "
+          "(goal <= 1.5)" % (compliant_many, compliant_one, compliant_many / compliant_one))
     return 0
 
 

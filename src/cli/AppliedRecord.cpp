@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -15,7 +16,8 @@ namespace cli {
 
 namespace {
 
-constexpr int kRecordSchema = 1;
+// 2: kept by model name and serial number, with the command list and a run's start.
+constexpr int kRecordSchema = 2;
 // A record is a few hundred bytes: anything much larger is not one.
 constexpr qint64 kMaxRecordBytes = 64 * 1024;
 
@@ -36,38 +38,35 @@ QString AppliedRecordFolder() {
            QStringLiteral("/meridosa/applied");
 }
 
-QString AppliedRecordPath(const QString& folder, const QString& serialNumber) {
-    if (serialNumber.isEmpty()) {
+QString AppliedRecordPath(const QString& folder, const QString& modelName,
+                          const QString& serialNumber) {
+    if (modelName.isEmpty() || serialNumber.isEmpty()) {
         return {};
     }
-    return folder + QLatin1Char('/') + Percent(serialNumber) + QStringLiteral(".json");
+    // "@" is always encoded within the names: it joins them unambiguously.
+    return folder + QLatin1Char('/') + Percent(modelName) + QLatin1Char('@') +
+           Percent(serialNumber) + QStringLiteral(".json");
 }
 
-QByteArray FileSha256(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return {};
-    }
-    return hash.result().toHex();
+QByteArray Sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-RecordLookup LookUpRecord(const QString& folder, const QString& serialNumber) {
+RecordLookup LookUpRecord(const QString& folder, const QString& modelName,
+                          const QString& serialNumber, bool forWriting) {
     RecordLookup lookup;
-    const QString path = AppliedRecordPath(folder, serialNumber);
+    const QString path = AppliedRecordPath(folder, modelName, serialNumber);
     if (path.isEmpty()) {
         lookup.problem = QStringLiteral(
-            "the printer answered no serial number: no record of what was applied can be kept");
+            "the printer answered no model name or serial number: no record of what was "
+            "applied can be kept (--no-record writes without one)");
         return lookup;
     }
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (forWriting && (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())) {
         lookup.problem = QStringLiteral("applied record: the folder %1 cannot be made").arg(folder);
         return lookup;
     }
-    if (!Writable(folder)) {
+    if (forWriting && !Writable(folder)) {
         lookup.problem =
             QStringLiteral("applied record: the folder %1 is not writable").arg(folder);
         return lookup;
@@ -86,7 +85,7 @@ RecordLookup LookUpRecord(const QString& folder, const QString& serialNumber) {
     if (!info.isFile() || info.isSymLink()) {
         return corrupt(QStringLiteral("not a regular file"));
     }
-    if (!Writable(path)) {
+    if (forWriting && !Writable(path)) {
         lookup.problem = QStringLiteral("applied record %1 is not writable").arg(path);
         return lookup;
     }
@@ -102,14 +101,20 @@ RecordLookup LookUpRecord(const QString& folder, const QString& serialNumber) {
     }
     const QJsonObject json = document.object();
     AppliedRecord& record = lookup.record;
+    record.modelName = json.value(QStringLiteral("model_name")).toString();
     record.serialNumber = json.value(QStringLiteral("serial_no")).toString();
     record.file = json.value(QStringLiteral("file")).toString();
     record.sha256 = json.value(QStringLiteral("sha256")).toString().toLatin1();
     record.time = QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODate);
     record.result = json.value(QStringLiteral("result")).toString();
+    const QJsonValue commandList = json.value(QStringLiteral("command_list"));
+    for (const QJsonValue& line : commandList.toArray()) {
+        record.commandList.append(line.toString());
+    }
     static const QRegularExpression kHex(QStringLiteral("^[0-9a-f]{64}$"));
     if (json.value(QStringLiteral("schema")).toInt() != kRecordSchema ||
-        record.serialNumber != serialNumber || record.file.isEmpty() ||
+        record.modelName != modelName || record.serialNumber != serialNumber ||
+        record.file.isEmpty() || !commandList.isArray() ||
         !kHex.match(QString::fromLatin1(record.sha256)).hasMatch() || !record.time.isValid() ||
         record.result.isEmpty()) {
         return corrupt(QStringLiteral("fields missing or wrong"));
@@ -119,18 +124,20 @@ RecordLookup LookUpRecord(const QString& folder, const QString& serialNumber) {
 }
 
 QString WriteRecord(const QString& folder, const AppliedRecord& record) {
-    const QString path = AppliedRecordPath(folder, record.serialNumber);
+    const QString path = AppliedRecordPath(folder, record.modelName, record.serialNumber);
     if (path.isEmpty() || !QDir().mkpath(folder)) {
         return QStringLiteral("applied record: the folder %1 cannot be made").arg(folder);
     }
     const QJsonObject json{
         {QStringLiteral("schema"), kRecordSchema},
+        {QStringLiteral("model_name"), record.modelName},
         {QStringLiteral("serial_no"), record.serialNumber},
         {QStringLiteral("file"), record.file},
         {QStringLiteral("file_name"), QFileInfo(record.file).fileName()},
         {QStringLiteral("sha256"), QString::fromLatin1(record.sha256)},
         {QStringLiteral("time"), record.time.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("result"), record.result},
+        {QStringLiteral("command_list"), QJsonArray::fromStringList(record.commandList)},
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

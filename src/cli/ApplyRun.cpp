@@ -39,13 +39,13 @@ constexpr OutcomeName kOutcomeNames[] = {
     {Outcome::Skipped, "skipped"},
 };
 
-struct ResultName {
+struct ResultEntry {
     ApplyResult result;
     const char* name;
     int status;
 };
 
-constexpr ResultName kResults[] = {
+constexpr ResultEntry kResults[] = {
     {ApplyResult::Completed, "completed", kDone},
     {ApplyResult::Stopped, "stopped", kFailed},
     {ApplyResult::Differs, "differs", kFailed},
@@ -65,8 +65,8 @@ QString NameOf(Outcome outcome) {
     return {};
 }
 
-const ResultName& EntryOf(ApplyResult result) {
-    for (const ResultName& entry : kResults) {
+const ResultEntry& EntryOf(ApplyResult result) {
+    for (const ResultEntry& entry : kResults) {
         if (entry.result == result) {
             return entry;
         }
@@ -223,18 +223,45 @@ QString UnreadableFile(const QString& path) {
     return file.Ok() ? QString() : QStringLiteral("%1: %2").arg(path, file.reason);
 }
 
+Identity ReadIdentity(Session& session, const CliUserPort& port) {
+    AppState& state = session.state;
+    state.LinkError = false;
+    state.ReplyTag = 0;
+    session.ReceiveReply();
+    Identity identity;
+    identity.modelName = ReadIdentityText(session, 67);
+    identity.serialNumber = ReadIdentityText(session, 68);
+    identity.unreachable = state.LinkError || port.GaveUpLink() ||
+                           (identity.modelName.isNull() && identity.serialNumber.isNull());
+    state.LinkError = false;
+    if (identity.unreachable) {
+        identity.problem =
+            QStringLiteral("no reply: the printer did not answer its identity queries");
+    } else if (identity.modelName.trimmed().isEmpty()) {
+        identity.problem = QStringLiteral("the printer's model name was not read");
+    } else if (identity.serialNumber.trimmed().isEmpty()) {
+        identity.problem = QStringLiteral("the printer answered no serial number");
+    } else if (!info::IsSerialNumber(identity.serialNumber)) {
+        identity.problem = QStringLiteral(
+                               "the printer's serial number \"%1\" is not one (1 to 10 single-byte "
+                               "characters)")
+                               .arg(identity.serialNumber);
+    }
+    return identity;
+}
+
 PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
-                             const QString& device, const ApplyOptions& options) {
+                             const QString& device, const ApplyOptions& options,
+                             const Identity* known) {
     AppState& state = session.state;
     PrinterReport report;
     report.device = device;
 
     // Who the printer is, for the report only: the run's own model check decides whether it
     // is written.
-    state.LinkError = false;
-    state.ReplyTag = 0;
-    session.ReceiveReply();
-    std::tie(report.modelName, report.serialNumber) = ReadModelAndSerial(session);
+    const Identity identity = known != nullptr ? *known : ReadIdentity(session, port);
+    report.modelName = identity.modelName;
+    report.serialNumber = identity.serialNumber;
     state.LinkError = false;
 
     Tabs tabs(session);
@@ -242,6 +269,7 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
 
     state.AutoRegistration = true;
     state.AutoRegistMessage = false;
+    files.SetReturnToInitialFirst(options.returnToInitial);
     files.LoadFile(file, false);
     const AutoRegistrationReport& run = files.LastRun();
     report.steps = run.steps;
@@ -255,9 +283,10 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     if (options.verify && EveryStepDone(run)) {
         const AppState expected = state;
         const RegisterBoxes registered = tabs.cvLists.Boxes();
-        report.verified = true;
         if (AwaitAnswer(session, options.answerAgainMs)) {
             report.differences = ReadBackPatiently(session, port, expected, registered);
+            report.verified = std::none_of(report.differences.begin(), report.differences.end(),
+                                           [](const Difference& d) { return d.read.isNull(); });
         } else {
             report.differences.push_back(
                 {QStringLiteral("printer"), QStringLiteral("answers after the restart"), {}});
@@ -270,16 +299,13 @@ PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString&
     } else {
         report.result = ApplyResult::Stopped;
     }
+    report.verified = report.verified && run.completed;
     return report;
 }
 
-QStringList PowerOnLines(const QString& path) {
+QStringList PowerOnLines(const QByteArray& content) {
     QStringList lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return lines;
-    }
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : content.split('\n')) {
         const QString line = QString::fromLocal8Bit(raw).trimmed();
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals > 0 && pc::GroupOfKey(line.left(equals).trimmed().toUpper()) >= 0) {
@@ -290,11 +316,11 @@ QStringList PowerOnLines(const QString& path) {
 }
 
 PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& file,
-                           const QString& device) {
+                           const QString& device, const Identity* known) {
     AppState& state = session.state;
     PrinterReport report;
     report.device = device;
-    report.notVerifiable = PowerOnLines(file);
+    report.notVerifiable = PowerOnLines(ReadCustomizationBytes(file, false).content);
     const auto ended = [&report, &port](ApplyResult result, const QString& why) {
         report.messages = port.Messages();
         if (!why.isEmpty()) {
@@ -304,14 +330,11 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
         return report;
     };
 
-    state.LinkError = false;
-    state.ReplyTag = 0;
-    session.ReceiveReply();
-    std::tie(report.modelName, report.serialNumber) = ReadModelAndSerial(session);
-    if (state.LinkError || port.GaveUpLink() ||
-        (report.modelName.isNull() && report.serialNumber.isNull())) {
-        return ended(ApplyResult::Unreachable,
-                     QStringLiteral("no reply: the printer did not answer its identity queries"));
+    const Identity identity = known != nullptr ? *known : ReadIdentity(session, port);
+    report.modelName = identity.modelName;
+    report.serialNumber = identity.serialNumber;
+    if (identity.unreachable) {
+        return ended(ApplyResult::Unreachable, identity.problem);
     }
     const bool modelCheck = state.ModelCheck;
     if (modelCheck) {
@@ -325,7 +348,8 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
         }
     }
 
-    // The file as the window loads it, without registering: what apply would write.
+    // The file as the window loads it, without registering: what apply would write. The
+    // switches as the run sends them: the editor's reading of the file's text.
     Tabs tabs(session);
     state.AutoRegistration = false;
     state.AutoRegistMessage = false;
@@ -333,7 +357,11 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
     if (state.Cancelled) {
         return ended(ApplyResult::NotRead, file + QStringLiteral(": cannot be read"));
     }
-    const AppState expected = state;
+    AppState expected = state;
+    expected.MemSW1 = tabs.editor.Written(0);
+    expected.MemSW2 = tabs.editor.Written(1);
+    expected.MemSW3 = tabs.editor.Written(2);
+    expected.MemSW4 = tabs.editor.Written(3);
     const RegisterBoxes registered = tabs.cvLists.Boxes();
     state.ModelCheck = false;  // asked once above
     report.differences = ReadBackPatiently(session, port, expected, registered);
@@ -347,12 +375,6 @@ PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& f
         }
     }
     return ended(report.differences.empty() ? ApplyResult::Compliant : ApplyResult::Differs, {});
-}
-
-std::pair<QString, QString> ReadModelAndSerial(Session& session) {
-    QString model = ReadIdentityText(session, 67);
-    QString serial = ReadIdentityText(session, 68);
-    return {model, serial};
 }
 
 std::vector<Difference> ReadBack(Session& session, const AppState& expected,
@@ -391,6 +413,10 @@ std::vector<Difference> ReadBack(Session& session, const AppState& expected,
         }
     }
     return differences;
+}
+
+QString ResultName(ApplyResult result) {
+    return QLatin1String(EntryOf(result).name);
 }
 
 int Status(const PrinterReport& report) {
@@ -447,6 +473,9 @@ QStringList ReportLines(const PrinterReport& report) {
     for (const QString& line : report.notVerifiable) {
         lines.append(QStringLiteral("  not verifiable: ") + line);
     }
+    if (!report.writeReason.isNull()) {
+        lines.append(QStringLiteral("  needs writing: ") + report.writeReason);
+    }
     if (Status(report) != kDone) {
         for (const QString& message : report.messages) {
             lines.append(QStringLiteral("  ") + message);
@@ -485,6 +514,32 @@ std::vector<Difference> DifferencesFromJson(const QJsonValue& json) {
     return differences;
 }
 
+QJsonValue LastAppliedJson(const std::optional<LastApplied>& last) {
+    if (!last) {
+        return {};
+    }
+    return QJsonObject{
+        {QStringLiteral("file"), last->file},
+        {QStringLiteral("sha256"), QString::fromLatin1(last->sha256)},
+        {QStringLiteral("result"), last->result},
+        {QStringLiteral("command_list"), QJsonArray::fromStringList(last->commandList)}};
+}
+
+std::optional<LastApplied> LastAppliedFromJson(const QJsonValue& json) {
+    if (!json.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = json.toObject();
+    LastApplied last{object.value(QStringLiteral("file")).toString(),
+                     object.value(QStringLiteral("sha256")).toString().toLatin1(),
+                     object.value(QStringLiteral("result")).toString(),
+                     {}};
+    for (const QJsonValue& line : object.value(QStringLiteral("command_list")).toArray()) {
+        last.commandList.append(line.toString());
+    }
+    return last;
+}
+
 }  // namespace
 
 QJsonObject ReportJson(const PrinterReport& report) {
@@ -507,6 +562,8 @@ QJsonObject ReportJson(const PrinterReport& report) {
         {QStringLiteral("written"), report.written},
         {QStringLiteral("differences_before"), DifferencesJson(report.differencesBefore)},
         {QStringLiteral("not_verifiable"), QJsonArray::fromStringList(report.notVerifiable)},
+        {QStringLiteral("write_reason"), JsonText(report.writeReason)},
+        {QStringLiteral("last_applied"), LastAppliedJson(report.lastApplied)},
     };
 }
 
@@ -533,6 +590,8 @@ PrinterReport ReportFromJson(const QJsonObject& json) {
         report.messages.append(value.toString());
     }
     report.written = json.value(QStringLiteral("written")).toBool();
+    report.writeReason = TextOf(json.value(QStringLiteral("write_reason")));
+    report.lastApplied = LastAppliedFromJson(json.value(QStringLiteral("last_applied")));
     report.differencesBefore =
         DifferencesFromJson(json.value(QStringLiteral("differences_before")));
     for (const QJsonValue& value : json.value(QStringLiteral("not_verifiable")).toArray()) {
@@ -541,7 +600,7 @@ PrinterReport ReportFromJson(const QJsonObject& json) {
     // A report of unknown result is no success.
     const QString result = json.value(QStringLiteral("result")).toString();
     report.result = ApplyResult::Stopped;
-    for (const ResultName& entry : kResults) {
+    for (const ResultEntry& entry : kResults) {
         if (result == QLatin1String(entry.name)) {
             report.result = entry.result;
         }

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "core/AppState.h"
@@ -47,6 +47,15 @@ enum class ApplyResult {
     NotRecorded,
 };
 
+// What the printer's applied record said before the run: the file last applied and how its
+// run ended.
+struct LastApplied {
+    QString file;
+    QByteArray sha256;
+    QString result;
+    QStringList commandList;
+};
+
 // What became of one printer.
 struct PrinterReport {
     QString device;
@@ -55,7 +64,8 @@ struct PrinterReport {
     QString serialNumber;
     std::vector<AutoRegistrationReport::Step> steps;
     int droppedLines = 0;
-    bool verified = false;  // read back after the run
+    // Every step of the file done and every value read back after the run (equal or not).
+    bool verified = false;
     std::vector<Difference> differences;
     QStringList messages;  // what the run showed: the reason it stopped
     ApplyResult result = ApplyResult::Stopped;
@@ -65,7 +75,28 @@ struct PrinterReport {
     std::vector<Difference> differencesBefore;
     // The file's lines that the printer cannot report back (its power-on command list).
     QStringList notVerifiable;
+    // check and apply --skip-compliant: why the printer needs the file written ("values
+    // differ", "no record ...", "last applied file was ...", "last run of this file did not
+    // complete"); null when it holds the file.
+    QString writeReason;
+    // The printer's applied record as found before the run; none without one.
+    std::optional<LastApplied> lastApplied;
 };
+
+// Who the printer says it is: the model name (GS I 67) and the serial number (GS I 68), each
+// null when no reply in its form answered it.
+struct Identity {
+    QString modelName;
+    QString serialNumber;
+    // No reply to either query, or the link failed: the printer cannot be reached.
+    bool unreachable = false;
+    // Why the two cannot tell this printer from another (one missing or empty, or the serial
+    // number not in its form); empty when they can.
+    QString problem;
+};
+
+// The identity read on the session's open link, and checked.
+[[nodiscard]] Identity ReadIdentity(Session& session, const CliUserPort& port);
 
 // The register boxes come from the file alone: loading it ticks "Customized Value" and the
 // interface box first, as the window's Open does, whatever the settings file keeps.
@@ -73,23 +104,29 @@ struct ApplyOptions {
     bool verify = false;
     // How long a printer that restarts after the run may take to answer again.
     int answerAgainMs = 15000;
+    bool returnToInitial = true;
 };
 
-// The whole replay onto the printer on the session's open link: its identity, the file loaded
-// with auto registration and no question before it, and with `verify` the values read back.
+// The whole replay onto the printer on the session's open link: its identity (unless `known`),
+// the file loaded with auto registration and no question before it, and with `verify` the
+// values read back. With `returnToInitial` the printer's power-on setting goes back to its
+// initial state before the file's command list is registered, so that it holds what a printer
+// that only ever got this file holds.
 [[nodiscard]] PrinterReport ApplyToPrinter(Session& session, CliUserPort& port, const QString& file,
-                                           const QString& device, const ApplyOptions& options);
+                                           const QString& device, const ApplyOptions& options,
+                                           const Identity* known = nullptr);
 
 // check: what the printer on the session's open link holds against what the file would write
 // into it, read as --verify reads it back; nothing is written. Compliant, Differs (each value
 // the printer holds otherwise), NotRead (a value did not come back, or the printer is another
-// model and the model check was not answered Yes) or Unreachable (no answer at all).
+// model and the model check was not answered Yes) or Unreachable (no answer at all). The
+// identity is read first unless `known`.
 [[nodiscard]] PrinterReport CheckPrinter(Session& session, CliUserPort& port, const QString& file,
-                                         const QString& device);
+                                         const QString& device, const Identity* known = nullptr);
 
-// The printer customization lines of the file at `path`, as written there: what the printer
-// cannot report back.
-[[nodiscard]] QStringList PowerOnLines(const QString& path);
+// The printer customization lines of a customization file's bytes: what the printer cannot
+// report back.
+[[nodiscard]] QStringList PowerOnLines(const QByteArray& content);
 
 // What the printer's memory switches and customized values read back as, against `expected`
 // (the state the run registered from): the switches always, the customized value groups whose
@@ -98,6 +135,9 @@ struct ApplyOptions {
 // every value that registers the same.
 [[nodiscard]] std::vector<Difference> ReadBack(Session& session, const AppState& expected,
                                                const RegisterBoxes& registered);
+
+// The result's name in reports and records ("completed", "stopped", ...).
+[[nodiscard]] QString ResultName(ApplyResult result);
 
 // The exit status of one printer's replay, and of a replay onto several: 1 when any printer
 // stopped or differs.
@@ -113,10 +153,6 @@ struct ApplyOptions {
 inline constexpr int kJsonSchema = 1;
 [[nodiscard]] QJsonObject ReplayJson(const QString& file, const std::vector<PrinterReport>& reports,
                                      const QString& command = QStringLiteral("apply"));
-
-// The model name (GS I 67) and serial number (GS I 68) the printer answers; null for a query
-// that no reply in its form answered.
-[[nodiscard]] std::pair<QString, QString> ReadModelAndSerial(Session& session);
 
 // What save could not read; empty when it wrote `file`.
 struct SaveOutcome {

@@ -72,6 +72,36 @@ int Status(const Context& c, bool incomplete = false) {
     return incomplete ? kFailed : kDone;
 }
 
+// info's document: each label the printer answered in its question's form, null for every
+// value not read.
+QJsonObject InfoJson(const ModelInfoDisplay& display, bool management) {
+    const auto value = [&display](std::size_t index) {
+        return JsonText(display.read[index] ? display.modelId[index] : QString());
+    };
+    const QString dip = display.DipSwitchBits();
+    QJsonObject object{
+        {QStringLiteral("schema"), kJsonSchema},
+        {QStringLiteral("command"), QStringLiteral("info")},
+        {QStringLiteral("model_id"), value(0)},
+        {QStringLiteral("type_id"), value(1)},
+        {QStringLiteral("firmware_id"), value(2)},
+        {QStringLiteral("firmware_version"), value(3)},
+        {QStringLiteral("serial_no"), value(4)},
+        {QStringLiteral("cg_font"), value(5)},
+        {QStringLiteral("dip_switches"), dip.isEmpty() ? QJsonValue() : QJsonValue(dip)},
+    };
+    if (management) {
+        object.insert(QStringLiteral("manufacturer"), value(6));
+        object.insert(QStringLiteral("model_name"), value(7));
+        object.insert(QStringLiteral("checksum"), value(8));
+    }
+    return object;
+}
+
+QJsonObject UnreachedInfo(const QStringList&, const Flags& flags) {
+    return InfoJson(ModelInfoDisplay{}, flags.management);
+}
+
 // info: who the printer is, label by label as the window shows it ("ERR" for a reply not in its
 // form), "?" for a label that no reply filled; in JSON null for every value not read.
 int RunInfo(Context& c, const QStringList&) {
@@ -84,29 +114,10 @@ int RunInfo(Context& c, const QStringList&) {
         const QString& text = display.modelId[index];
         return text.isEmpty() ? QString() : text;
     };
-    const auto value = [&display, &label](std::size_t index) {
-        return display.read[index] ? label(index) : QString();
-    };
     const QString dip = display.DipSwitchBits();
     const bool management = session.state.ManagementMode;
     if (c.flags.json) {
-        QJsonObject object{
-            {QStringLiteral("schema"), kJsonSchema},
-            {QStringLiteral("command"), QStringLiteral("info")},
-            {QStringLiteral("model_id"), JsonText(value(0))},
-            {QStringLiteral("type_id"), JsonText(value(1))},
-            {QStringLiteral("firmware_id"), JsonText(value(2))},
-            {QStringLiteral("firmware_version"), JsonText(value(3))},
-            {QStringLiteral("serial_no"), JsonText(value(4))},
-            {QStringLiteral("cg_font"), JsonText(value(5))},
-            {QStringLiteral("dip_switches"), dip.isEmpty() ? QJsonValue() : QJsonValue(dip)},
-        };
-        if (management) {
-            object.insert(QStringLiteral("manufacturer"), JsonText(value(6)));
-            object.insert(QStringLiteral("model_name"), JsonText(value(7)));
-            object.insert(QStringLiteral("checksum"), JsonText(value(8)));
-        }
-        PrintJson(c, object);
+        PrintJson(c, InfoJson(display, management));
     } else {
         const auto row = [&c](const char* caption, const QString& text) {
             c.output.append(QLatin1String(caption) + QStringLiteral(": ") +
@@ -164,7 +175,7 @@ int RunMemswGet(Context& c, const QStringList&) {
     return Status(c, incomplete);
 }
 
-void CheckMemswSet(const QStringList& args) {
+void CheckMemswSet(const QStringList& args, const Flags&) {
     static const QRegularExpression bits(QStringLiteral("^[01]{8}$"));
     for (const QString& text : args) {
         if (!bits.match(text).hasMatch()) {
@@ -286,7 +297,7 @@ PcLine SplitPcLine(const QString& line) {
 
 // A typed value is checked against its key's table: a file keeps the rule "anything else -> 0",
 // but a word mistyped on the command line is an error, not the group's first choice.
-void CheckPcSend(const QStringList& lines) {
+void CheckPcSend(const QStringList& lines, const Flags&) {
     if (lines.size() > PrnCustomList::kCapacity) {
         throw UsageError{
             QStringLiteral("pc send takes at most %1 lines").arg(PrnCustomList::kCapacity)};
@@ -326,7 +337,7 @@ int RunPcSend(Context& c, const QStringList& lines) {
     return Status(c);
 }
 
-void CheckSave(const QStringList& args) {
+void CheckSave(const QStringList& args, const Flags&) {
     if (args.first().isEmpty()) {
         throw UsageError{QStringLiteral("save takes the path of the customization file to write")};
     }
@@ -334,7 +345,7 @@ void CheckSave(const QStringList& args) {
     const QFileInfo target(args.first());
     const QFileInfo folder(target.absolutePath());
     const auto refuse = [&args](const char* reason) {
-        throw UsageError{QStringLiteral("%1: %2").arg(args.first(), QLatin1String(reason))};
+        throw UsageError{QStringLiteral("%1: %2").arg(args.first(), QLatin1String(reason)), true};
     };
     if (!folder.isDir()) {
         refuse("no such folder");
@@ -347,22 +358,30 @@ void CheckSave(const QStringList& args) {
     }
 }
 
+// save's document; `error` only for a file that could not be written.
+QJsonObject SaveJson(const QString& file, const SaveOutcome& outcome) {
+    QJsonObject object{{QStringLiteral("schema"), kJsonSchema},
+                       {QStringLiteral("command"), QStringLiteral("save")},
+                       {QStringLiteral("file"), file},
+                       {QStringLiteral("written"), outcome.written},
+                       {QStringLiteral("not_read"), QJsonArray::fromStringList(outcome.notRead)}};
+    if (!outcome.error.isEmpty()) {
+        object.insert(QStringLiteral("error"), outcome.error);
+    }
+    return object;
+}
+
+QJsonObject UnreachedSave(const QStringList& args, const Flags&) {
+    return SaveJson(args.first(), {});
+}
+
 // save FILE: the printer's memory switches and customized values into a customization file,
 // as "Save as ..." writes them after "Get Switches" and "Receive"; nothing is written unless
 // every one of them came back, so the file never holds a value the printer did not give.
 int RunSave(Context& c, const QStringList& args) {
     const SaveOutcome outcome = SaveFromPrinter(c.session, args.first());
     if (c.flags.json) {
-        QJsonObject object{
-            {QStringLiteral("schema"), kJsonSchema},
-            {QStringLiteral("command"), QStringLiteral("save")},
-            {QStringLiteral("file"), args.first()},
-            {QStringLiteral("written"), outcome.written},
-            {QStringLiteral("not_read"), QJsonArray::fromStringList(outcome.notRead)}};
-        if (!outcome.error.isEmpty()) {
-            object.insert(QStringLiteral("error"), outcome.error);
-        }
-        PrintJson(c, object);
+        PrintJson(c, SaveJson(args.first(), outcome));
     } else {
         for (const QString& key : outcome.notRead) {
             c.output.append(key + QStringLiteral(": ") + kMissing);
@@ -379,12 +398,35 @@ int RunSave(Context& c, const QStringList& args) {
     return !LinkFailed(c) && c.port.Declined() ? kDeclined : kFailed;
 }
 
-void CheckFontRegister(const QStringList& args) {
-    // The font is known later; a file that holds glyphs of none of them is refused here.
-    if (!cgh::LoadFontData(args.first(), 0) && !cgh::LoadFontData(args.first(), 1) &&
-        !cgh::LoadFontData(args.first(), 2)) {
-        throw UsageError{QStringLiteral("%1: not a readable font data file").arg(args.first())};
+QString FontName(int font) {
+    static const char* const kNames[] = {"Font-A (12 x 24)", "Font-B (9 x 17)", "Font-C (8 x 16)"};
+    return QLatin1String(kNames[font]);
+}
+
+void CheckFontRegister(const QStringList& args, const Flags& flags) {
+    // A file that holds glyphs of no font, or of another font than --font, is refused before
+    // the printer is reached, saying which font it holds.
+    if (flags.font >= 0 && cgh::LoadFontData(args.first(), flags.font)) {
+        return;
     }
+    QStringList held;
+    QStringList letters;
+    for (int font = 0; font < 3; ++font) {
+        if (cgh::LoadFontData(args.first(), font)) {
+            held.append(FontName(font));
+            letters.append(QChar(QLatin1Char('A').unicode() + font));
+        }
+    }
+    if (held.isEmpty()) {
+        throw UsageError{QStringLiteral("%1: not a readable font data file").arg(args.first()),
+                         true};
+    }
+    throw UsageError{
+        QStringLiteral("%1 holds %2 data%3: give --font %4")
+            .arg(args.first(), held.join(QStringLiteral(" and ")),
+                 flags.font >= 0 ? QStringLiteral(", not ") + FontName(flags.font) : QString(),
+                 letters.join(QStringLiteral(" or "))),
+        true};
 }
 
 // font register FILE --font X: the file read into the font as "Open Font Data ..." reads it
@@ -415,7 +457,8 @@ void FillSelection(const QStringList& files, NvImageSelection& selection) {
     for (const QString& path : files) {
         const std::optional<NvbContent> content = ReadNvbFile(path);
         if (!content) {
-            throw UsageError{path + QStringLiteral(": Data Error: This NVBI file is broken.")};
+            throw UsageError{path + QStringLiteral(": Data Error: This NVBI file is broken."),
+                             true};
         }
         const QString text = QLatin1Char(' ') + QFileInfo(path).completeBaseName().toUpper();
         if (!selection.Add(text, path, content->DataSize(), true)) {
@@ -426,7 +469,7 @@ void FillSelection(const QStringList& files, NvImageSelection& selection) {
     }
 }
 
-void CheckNvbiRegister(const QStringList& files) {
+void CheckNvbiRegister(const QStringList& files, const Flags&) {
     NvImageSelection selection;
     FillSelection(files, selection);
 }
@@ -465,7 +508,7 @@ int RunNvbiRegister(Context& c, const QStringList& files) {
     return kFailed;
 }
 
-void CheckNvbiPrint(const QStringList& args) {
+void CheckNvbiPrint(const QStringList& args, const Flags&) {
     bool ok = false;
     const int k = args.first().toInt(&ok);
     if (!ok || k < 1 || k > 255) {
@@ -479,7 +522,7 @@ int RunNvbiPrint(Context& c, const QStringList& args) {
     return Status(c);
 }
 
-void CheckAssistItem(const QStringList& args) {
+void CheckAssistItem(const QStringList& args, const Flags&) {
     if (assist::FindItem(args.first()) == nullptr) {
         QStringList names;
         for (const assist::Item& item : assist::Items()) {
@@ -578,7 +621,7 @@ int RunAssistCharset(Context& c, const QStringList&) {
     return kDone;
 }
 
-void CheckSerialNo(const QStringList& args) {
+void CheckSerialNo(const QStringList& args, const Flags&) {
     if (!assist::SerialNoRegistrable(args.first())) {
         throw UsageError{QStringLiteral(
             "serial-no set takes 10 characters (spaces around them do not count), the first 10 "
@@ -600,46 +643,65 @@ int RunSerialNo(Context& c, const QStringList& args) {
 }
 
 const Command kCommands[] = {
-    {"info", 0, nullptr, RunInfo},
-    {"memsw get", 0, nullptr, RunMemswGet},
-    {"memsw set", 4, CheckMemswSet, RunMemswSet},
-    {"memsw defaults", 0, nullptr, RunMemswDefaults},
-    {"cv get", 0, nullptr, RunCvGet},
+    {"info", 0, nullptr, RunInfo, UnreachedInfo},
+    {"memsw get", 0, nullptr, RunMemswGet, nullptr},
+    {"memsw set", 4, CheckMemswSet, RunMemswSet, nullptr},
+    {"memsw defaults", 0, nullptr, RunMemswDefaults, nullptr},
+    {"cv get", 0, nullptr, RunCvGet, nullptr},
     {"cv defaults", 0, nullptr,
      [](Context& c, const QStringList&) {
          return RunCvRestore(c, &CustomizedValueOperations::RestoreCustomizedValues);
-     }},
+     },
+     nullptr},
     {"cv serial-defaults", 0, nullptr,
      [](Context& c, const QStringList&) {
          return RunCvRestore(c, &CustomizedValueOperations::RestoreSerialConditions);
-     }},
+     },
+     nullptr},
     {"cv all-defaults", 0, nullptr,
      [](Context& c, const QStringList&) {
          return RunCvRestore(c, &CustomizedValueOperations::RestoreAllSettings);
-     }},
-    {"cv register", 0, nullptr, RunCvRegister},
+     },
+     nullptr},
+    {"cv register", 0, nullptr, RunCvRegister, nullptr},
     {"pc register-initial", 0, nullptr,
      [](Context& c, const QStringList&) {
          return RunPcRegistration(c, &PrnCustomOperations::RegisterInitial);
-     }},
+     },
+     nullptr},
     {"pc return-initial", 0, nullptr,
      [](Context& c, const QStringList&) {
          return RunPcRegistration(c, &PrnCustomOperations::ReturnInitial);
-     }},
-    {"pc send", -1, CheckPcSend, RunPcSend},
-    {"save", 1, CheckSave, RunSave},
-    {"font register", 1, CheckFontRegister, RunFontRegister},
-    {"nvbi register", -1, CheckNvbiRegister, RunNvbiRegister},
-    {"nvbi print", 1, CheckNvbiPrint, RunNvbiPrint},
-    {"assist text", 1, nullptr, RunAssistText},
-    {"assist charset", 0, nullptr, RunAssistCharset},
-    {"assist", 1, CheckAssistItem, RunAssistItem},
-    {"serial-no set", 1, CheckSerialNo, RunSerialNo},
+     },
+     nullptr},
+    {"pc send", -1, CheckPcSend, RunPcSend, nullptr},
+    {"save", 1, CheckSave, RunSave, UnreachedSave},
+    {"font register", 1, CheckFontRegister, RunFontRegister, nullptr},
+    {"nvbi register", -1, CheckNvbiRegister, RunNvbiRegister, nullptr},
+    {"nvbi print", 1, CheckNvbiPrint, RunNvbiPrint, nullptr},
+    {"assist text", 1, nullptr, RunAssistText, nullptr},
+    {"assist charset", 0, nullptr, RunAssistCharset, nullptr},
+    {"assist", 1, CheckAssistItem, RunAssistItem, nullptr},
+    {"serial-no set", 1, CheckSerialNo, RunSerialNo, nullptr},
 };
 
 }  // namespace
 
-std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
+QString TerminalText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::pair<const Command*, QStringList> FindCommand(const QStringList& args, const Flags& flags) {
     for (const Command& command : kCommands) {
         const QStringList words = QString::fromLatin1(command.words).split(QLatin1Char(' '));
         if (args.mid(0, words.size()) != words) {
@@ -655,7 +717,7 @@ std::pair<const Command*, QStringList> FindCommand(const QStringList& args) {
                                        .arg(command.arguments)};
         }
         if (command.check != nullptr) {
-            command.check(rest);
+            command.check(rest, flags);
         }
         return {&command, rest};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -23,11 +24,15 @@ inline constexpr int kDeclined = 3;  // a question needed --yes
 // A command line that cannot be run as given; the tool prints it and exits with kUsageError.
 struct UsageError {
     QString message;
+    // A file named on the command line that cannot be used: the options are right, so the
+    // message points at the file alone, not at --help.
+    bool aboutFile = false;
 };
 
 // What the commands take from the options.
 struct Flags {
     bool json = false;
+    bool management = false;    // --management
     bool noUserValues = false;  // cv register
     bool noSerial = false;      // cv register
     // The register boxes of the settings file: cv register writes the groups they tick.
@@ -49,14 +54,20 @@ struct Context {
 struct Command {
     const char* words;  // the command, one or two words
     int arguments;      // -1: one or more
-    // Checks the arguments before the printer is reached; throws UsageError. May be null.
-    void (*check)(const QStringList& arguments);
+    // Checks the arguments (and the options they go with) before the printer is reached;
+    // throws UsageError. May be null.
+    void (*check)(const QStringList& arguments, const Flags& flags);
     int (*run)(Context& context, const QStringList& arguments);
+    // The command's JSON document when its printer could not be reached at all (every value
+    // null, nothing done), for the commands whose document carries an `error`; null for the
+    // others.
+    QJsonObject (*unreached)(const QStringList& arguments, const Flags& flags);
 };
 
-// The command named by the first words of `args` and its own arguments, checked; throws
-// UsageError.
-[[nodiscard]] std::pair<const Command*, QStringList> FindCommand(const QStringList& args);
+// The command named by the first words of `args` and its own arguments, checked with `flags`;
+// throws UsageError.
+[[nodiscard]] std::pair<const Command*, QStringList> FindCommand(const QStringList& args,
+                                                                 const Flags& flags = {});
 
 // nvbi convert: the picture at `picturePath` converted into dots and written as the NV bit
 // image file `outPath` (and, when given, the dots as a PNG picture at `previewPath`); nothing
@@ -78,6 +89,11 @@ int ConvertFontData(const QString& in, const QString& out, int font, const QStri
 // ")" and device URI; with `json` one document {"queues": [{name, make_and_model,
 // device_uri}, ...]}.
 [[nodiscard]] QStringList QueueListing(const std::vector<SystemPrinter>& printers, bool json);
+
+// Text for the terminal: control characters (C0, DEL, C1) shown as \xNN, so that no text a
+// printer or the network sends can move the cursor, recolour or retitle the technician's
+// terminal.
+[[nodiscard]] QString TerminalText(const QString& text);
 
 // The font letter of --font ("A", "B" or "C", either case) as a font index; -1 for another.
 [[nodiscard]] int FontOption(const QString& value);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/CliCommands.h"
+
 namespace {
 
 // The titles of the questions whether to go on after a link step failed: the serial link's
@@ -17,11 +19,36 @@ bool IsLinkRetry(const QString& title) {
     return false;
 }
 
+// What the window's boxes advise, as the command line says it: it has no menus and opens
+// devices, not numbered ports.
+struct Advice {
+    const char* window;
+    const char* commandLine;
+};
+
+constexpr Advice kAdvice[] = {
+    {"COM port was not opened.", "The serial device could not be opened."},
+    {"LPT port was not opened.", "The parallel port could not be opened."},
+    {"\r\nConnect it again, then choose View > \"Open Interface port\".",
+     "\r\nConnect it again, then run the command again."},
+};
+
+QString CommandLineAdvice(QString text) {
+    for (const Advice& advice : kAdvice) {
+        text.replace(QLatin1String(advice.window), QLatin1String(advice.commandLine));
+    }
+    return text;
+}
+
 }  // namespace
 
 void CliUserPort::Print(const QString& text) const {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Line by line, each with what a printer sent in it shown escaped.
+    QStringList shown = text.split(QStringLiteral("\r\n"));
+    for (QString& line : shown) {
+        line = cli::TerminalText(line);
+    }
+    QString lines = shown.join(QLatin1Char('\n'));
     if (!m_device.isEmpty()) {
         lines.replace(QLatin1Char('\n'), QLatin1Char('\n') + m_device + QStringLiteral(": "));
         lines.prepend(m_device + QStringLiteral(": "));
@@ -34,10 +61,11 @@ void CliUserPort::Print(const QString& text) const {
 
 MsgAnswer CliUserPort::ShowMessage(const MessageRequest& request) {
     m_titles.append(request.title);
-    QString text = request.text;
+    const QString said = CommandLineAdvice(request.text);
+    QString text = said;
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     m_messages.append(request.title + QStringLiteral(": ") + text.simplified());
-    Print(request.title + QStringLiteral(": ") + request.text);
+    Print(request.title + QStringLiteral(": ") + said);
     if (request.buttons == MsgButtons::Ok) {
         return MsgAnswer::Ok;
     }

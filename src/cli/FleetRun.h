@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/AppliedRecord.h"
 #include "cli/ApplyRun.h"
 #include "core/AppState.h"
 
@@ -17,13 +18,32 @@ struct RecordedApplyOptions {
     ApplyOptions apply;
     bool skipCompliant = false;
     QString recordFolder;  // AppliedRecordFolder() outside tests
+    // --no-record: no record read or kept; --skip-compliant and check decide by the values
+    // alone. For a printer without a serial number.
+    bool noRecord = false;
 };
 
-// apply onto the printer on the session's open link, keeping its record: the printer's serial
-// number read and its record looked up first (a corrupt or unwritable record stops the run
-// before anything is written); with `skipCompliant` the printer checked first and left
-// Unchanged when it holds the file and its record names this very file; after a completed run
-// the record rewritten atomically.
+// Why a printer needs the file of SHA-256 `sha256` written, from its check (Compliant or
+// Differs) and its applied record: "values differ", no record, another file last applied, or
+// the last run of this file did not complete; null when it holds the file. Check mode and
+// apply --skip-compliant take this one decision.
+[[nodiscard]] QString WriteReason(const PrinterReport& check, const RecordLookup& lookup,
+                                  const QByteArray& sha256, bool noRecord);
+
+// check onto the printer on the session's open link: CheckPrinter, then its applied record
+// (read, never written) decides as apply --skip-compliant decides: Compliant only when the run
+// would leave the printer alone, else Differs with the reason. The file is read once.
+[[nodiscard]] PrinterReport CheckRecorded(Session& session, CliUserPort& port, const QString& file,
+                                          const QString& device,
+                                          const RecordedApplyOptions& options);
+
+// apply onto the printer on the session's open link, keeping its record: the file read once
+// (what is written, hashed and recorded are the same bytes), the printer's identity read and
+// checked and its record looked up first (a corrupt or unwritable record, or an identity that
+// cannot key one without `noRecord`, stops the run before anything is written); with
+// `skipCompliant` the printer left Unchanged when it holds the file and its record names this
+// very file's completed run; before the first write the record marked "started" with this
+// file, after the run rewritten with its result.
 [[nodiscard]] PrinterReport ApplyRecorded(Session& session, CliUserPort& port, const QString& file,
                                           const QString& device,
                                           const RecordedApplyOptions& options);

@@ -142,7 +142,13 @@ struct Options {
     QCommandLineOption skipCompliant{
         QStringLiteral("skip-compliant"),
         QStringLiteral("apply: check each printer first and write only those that differ or "
-                       "whose last applied file was another one.")};
+                       "whose last applied file was another one, or whose last run of this "
+                       "file did not complete.")};
+    QCommandLineOption noRecord{
+        QStringLiteral("no-record"),
+        QStringLiteral("apply, check: keep and read no applied record (for a printer without a "
+                       "serial number); --skip-compliant and check then decide by the values "
+                       "alone.")};
 };
 
 // The options a replay onto one printer passes on to the meridosa-cli that runs it.
@@ -159,6 +165,7 @@ constexpr PassedOption kPassedOptions[] = {
     {&Options::noModelCheck, false}, {&Options::verify, false},
     {&Options::lpt, true},           {&Options::parport, true},
     {&Options::queue, true},         {&Options::skipCompliant, false},
+    {&Options::noRecord, false},
 };
 
 // Options that only some commands take: given to any other command they are a usage error.
@@ -178,6 +185,7 @@ constexpr CommandOption kCommandOptions[] = {
     {&Options::font, {"font"}, "font register and font convert"},
     {&Options::verify, {"apply"}, "apply"},
     {&Options::skipCompliant, {"apply"}, "apply"},
+    {&Options::noRecord, {"apply", "check"}, "apply and check"},
     {&Options::devicesFrom, {"apply", "check"}, "apply and check"},
     {&Options::parallel, {"apply", "check"}, "apply and check"},
 };
@@ -188,14 +196,17 @@ bool IsCommand(const QStringList& args, const char* command) {
     return args.mid(0, words.size()) == words;
 }
 
-[[noreturn]] void UsageError(const QString& message) {
-    std::fprintf(stderr, "meridosa-cli: %s\nTry meridosa-cli --help.\n",
-                 message.toLocal8Bit().constData());
+// A command line that cannot be run: with `hint` its options are wrong and --help tells how
+// they go; without it a file it names cannot be used, and the message says why.
+[[noreturn]] void UsageError(const QString& message, bool hint = true) {
+    std::fprintf(stderr, "meridosa-cli: %s\n%s", message.toLocal8Bit().constData(),
+                 hint ? "Try meridosa-cli --help.\n" : "");
     std::exit(cli::kUsageError);
 }
 
+// One line of standard output; whatever a printer sent in it shown escaped.
 void Print(const QString& text) {
-    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::printf("%s\n", cli::TerminalText(text).toLocal8Bit().constData());
 }
 
 // What a command printed, then its error lines; its status.
@@ -205,7 +216,8 @@ int Report(int status, const QStringList& output, const QStringList& errors) {
     }
     for (const QString& line : errors) {
         if (!line.isEmpty()) {
-            std::fprintf(stderr, "meridosa-cli: %s\n", line.toLocal8Bit().constData());
+            std::fprintf(stderr, "meridosa-cli: %s\n",
+                         cli::TerminalText(line).toLocal8Bit().constData());
         }
     }
     return status;
@@ -449,12 +461,14 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
         QFile list(parser.value(o.devicesFrom));
         if (!list.open(QIODevice::ReadOnly)) {
             UsageError(QStringLiteral("--devices-from: %1: %2")
-                           .arg(parser.value(o.devicesFrom), list.errorString()));
+                           .arg(parser.value(o.devicesFrom), list.errorString()),
+                       false);
         }
         const QStringList listed = cli::DeviceList(list.readAll());
         if (listed.isEmpty()) {
             UsageError(QStringLiteral("--devices-from: %1 lists no device")
-                           .arg(parser.value(o.devicesFrom)));
+                           .arg(parser.value(o.devicesFrom)),
+                       false);
         }
         for (const QString& device : listed) {
             devices.append(DevicePath(device, "devices-from"));
@@ -495,7 +509,7 @@ cli::PrinterReport ApplyHere(AppState state, const QString& device, const QStrin
         }
         return report;
     }
-    cli::PrinterReport report = check ? cli::CheckPrinter(session, port, file, device)
+    cli::PrinterReport report = check ? cli::CheckRecorded(session, port, file, device, options)
                                       : cli::ApplyRecorded(session, port, file, device, options);
     session.links.CloseLink();
     return report;
@@ -600,7 +614,7 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
     const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(args[1]));
     const QString unreadable = cli::UnreadableFile(file);
     if (!unreadable.isEmpty()) {
-        UsageError(unreadable);
+        UsageError(unreadable, false);
     }
     const QStringList devices = ApplyDevices(parser, o, state);
     const int parallel = parser.isSet(o.parallel)
@@ -608,9 +622,10 @@ int RunApply(const QCommandLineParser& parser, const Options& o, const QStringLi
                              : int(devices.size());
     std::vector<cli::PrinterReport> reports;
     if (devices.size() == 1) {
-        const cli::RecordedApplyOptions options{{parser.isSet(o.verify), 15000},
+        const cli::RecordedApplyOptions options{{parser.isSet(o.verify), 15000, true},
                                                 parser.isSet(o.skipCompliant),
-                                                cli::AppliedRecordFolder()};
+                                                cli::AppliedRecordFolder(),
+                                                parser.isSet(o.noRecord)};
         reports.push_back(
             ApplyHere(state, devices.first(), file, options, check, parser.isSet(o.yes), retries));
     } else {
@@ -745,11 +760,11 @@ int main(int argc, char** argv) {
     parser.addOption(versionOption);
     const Options o;
     for (const QCommandLineOption& option :
-         {o.device, o.com,         o.lpt,      o.parport,      o.queue,        o.lan,
-          o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,      o.management,
-          o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues, o.noSerial,
-          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,      o.dither,
-          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant}) {
+         {o.device, o.com,         o.lpt,      o.parport,      o.queue,         o.lan,
+          o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,       o.management,
+          o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues,  o.noSerial,
+          o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,       o.dither,
+          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant, o.noRecord}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
@@ -844,13 +859,22 @@ int main(int argc, char** argv) {
         const int status = cli::Inventory(state, parser.isSet(o.json), 1000, output, error);
         return Report(status, output, {error});
     }
+    cli::Flags flags;
+    flags.json = parser.isSet(o.json);
+    flags.management = parser.isSet(o.management);
+    flags.noUserValues = parser.isSet(o.noUserValues);
+    flags.noSerial = parser.isSet(o.noSerial);
+    flags.font = fontIndex;
+    flags.hex = parser.isSet(o.hex);
+    flags.noLineFeed = parser.isSet(o.noLf);
+    flags.repeat = repeat;
     const cli::Command* command = nullptr;
     QStringList arguments;
     if (!apply && !check) {
         try {
-            std::tie(command, arguments) = cli::FindCommand(args);
+            std::tie(command, arguments) = cli::FindCommand(args, flags);
         } catch (const cli::UsageError& error) {
-            UsageError(error.message);
+            UsageError(error.message, !error.aboutFile);
         }
     }
     const int retries =
@@ -881,16 +905,21 @@ int main(int argc, char** argv) {
     Session session(state, clock, port);
     OpenPrinter(session, parser.value(o.lan));
     if (state.LinkError) {
+        // The link said why on standard error; a command with a JSON document says it there
+        // too, as every other failure of it does.
+        if (flags.json && command->unreached != nullptr) {
+            QJsonObject document = command->unreached(arguments, flags);
+            QString error = port.Messages().join(QLatin1Char(' '));
+            if (error.isEmpty()) {
+                error = QStringLiteral("the printer's port could not be opened");
+            }
+            document.insert(QStringLiteral("error"), error);
+            Print(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+        }
         return cli::kFailed;
     }
-    cli::Context context{session,
-                         port,
-                         cli::Flags{parser.isSet(o.json), parser.isSet(o.noUserValues),
-                                    parser.isSet(o.noSerial), boxes, fontIndex},
-                         {}};
-    context.flags.hex = parser.isSet(o.hex);
-    context.flags.noLineFeed = parser.isSet(o.noLf);
-    context.flags.repeat = repeat;
+    flags.boxes = boxes;
+    cli::Context context{session, port, flags, {}};
     const int status = Report(cli::Run(*command, arguments, context), context.output, {});
     session.links.CloseLink();
     return status;

@@ -183,6 +183,15 @@ int RunLanPrinter(const QCommandLineParser& parser, const LanOptions& o, Vkm260E
     return QCoreApplication::exec();
 }
 
+// A serial number of this emulator's own, so that emulators started alike are told apart as
+// printers are: from the path of its state file when it keeps one, else from its process.
+QByteArray OwnSerialNumber(const QString& statePath) {
+    const quint64 seed = statePath.isEmpty()
+                             ? quint64(::getpid())
+                             : quint64(qHash(QFileInfo(statePath).absoluteFilePath(), 0));
+    return QByteArray("5Z") + QByteArray::number(seed % 100000000U).rightJustified(8, '0');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,7 +233,11 @@ int main(int argc, char** argv) {
     const auto version = option("firmware-version", "Firmware version text (GS I 65).", "TEXT");
     const auto maker = option("maker", "Manufacturer (GS I 66).", "TEXT");
     const auto modelName = option("model-name", "Model name (GS I 67).", "TEXT");
-    const auto serial = option("serial", "Serial number (GS I 68).", "TEXT");
+    const auto serial = option("serial",
+                               "Serial number (GS I 68); default one of this emulator's own: "
+                               "5Z and 8 digits, taken from the --state file's path (the same "
+                               "after a restart) or else from the process.",
+                               "TEXT");
     const auto cgFont = option("cg-font", "Installed character font (GS I 69).", "TEXT");
     const auto noCgFont = option("no-cg-font", "No character font installed.");
     const auto dip = option("dip", "DIP switch byte, bit 0 is switch 1 (GS I 112).", "HEX");
@@ -315,6 +328,7 @@ int main(int argc, char** argv) {
     text(version, identity.firmwareVersion);
     text(maker, identity.manufacturer);
     text(modelName, identity.modelName);
+    identity.serialNumber = OwnSerialNumber(parser.value(state));
     text(serial, identity.serialNumber);
     if (parser.isSet(cgFont)) {
         identity.cgFont = cp932::Encode(parser.value(cgFont));

@@ -146,8 +146,9 @@ void TestApply::replay_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<bool>("written");
-    const QStringList all{"Memory Switches", "Send Commands", "Printer Customization",
-                          "Customized Value"};
+    // Before the list is registered, the power-on setting goes back to its initial state.
+    const QStringList all{"Memory Switches", "Return to Initial set", "Send Commands",
+                          "Printer Customization", "Customized Value"};
     const auto row = [](const char* name, Printer printer, bool yes, cli::ApplyResult result,
                         int status, const QStringList& captions, bool written) {
         QTest::newRow(name) << int(printer) << yes << int(result) << status << captions << written;
@@ -208,8 +209,9 @@ void TestApply::droppedLinesAreNotCompleted() {
     QCOMPARE(report.droppedLines, 3);
     QCOMPARE(report.result, cli::ApplyResult::Stopped);
     QCOMPARE(cli::Status(report), cli::kFailed);
-    // What did fit was written and reads back as the file asked.
-    QVERIFY(report.verified);
+    // What did fit was written and reads back as the file asked; the file as a whole was not
+    // written, so it is not verified.
+    QVERIFY(!report.verified);
     QCOMPARE(Keys(report.differences), QStringList());
     QVERIFY(cli::ReportLines(report).contains(
         QStringLiteral("  3 printer customization lines did not fit in the list of 50")));
@@ -466,7 +468,8 @@ void TestApply::saveThenApply() {
     QCOMPARE(cloned.customized.at(0xC9), configured.customized.at(0xC9));
     QCOMPARE(cloned.serial.at(1), QByteArray("9600"));
     // A saved file has no printer customization lines.
-    QCOMPARE(report.steps[1].outcome, Outcome::Skipped);
+    QCOMPARE(report.steps[2].caption, QStringLiteral("Send Commands"));
+    QCOMPARE(report.steps[2].outcome, Outcome::Skipped);
 }
 
 void TestApply::saveWritesNothingNotRead() {

@@ -13,6 +13,7 @@
 #include "features/printer_custom/PrnCustomAccepted.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
+#include "features/user_fonts/FontDataFile.h"
 #include "harness/CannedLink.h"
 #include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void typedValues();
     void everySaveValueIsAccepted();
     void usage();
+    void fontRegisterOfAnotherFont();
     void everyCommandThroughAPrintQueue_data();
     void everyCommandThroughAPrintQueue();
     void queueListing();
@@ -498,6 +500,32 @@ void TestCliCommands::usage() {
     QVERIFY(usageError({"pc", "send"}));
     QVERIFY(usageError({"pc", "send", "PCFont"}));
     QVERIFY(!usageError({"memsw", "set", "00000000", "11010000", "00000000", "00000000"}));
+}
+
+// A font data file of another font than --font is refused before the printer is reached,
+// saying which font it holds; the message points at the file, not at --help.
+void TestCliCommands::fontRegisterOfAnotherFont() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fontB.cgh"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QStringList glyphs(128, QString(9 * 3 * 2, QLatin1Char('1')));
+    file.write(cgh::WriteFontData(glyphs, 1, QDateTime(QDate(2026, 1, 2), QTime(3, 4))));
+    file.close();
+    const QStringList args{"font", "register", path};
+    cli::Flags flags;
+    flags.font = 1;
+    QCOMPARE(cli::FindCommand(args, flags).second, QStringList{path});
+    flags.font = 0;
+    try {
+        (void)cli::FindCommand(args, flags);
+        QFAIL("a Font-B file taken for Font-A");
+    } catch (const cli::UsageError& error) {
+        QVERIFY2(error.message.contains(QStringLiteral("holds Font-B (9 x 17) data, not Font-A")),
+                 qPrintable(error.message));
+        QVERIFY(error.message.contains(QStringLiteral("--font B")));
+        QVERIFY(error.aboutFile);
+    }
 }
 
 void TestCliCommands::everyCommandThroughAPrintQueue_data() {

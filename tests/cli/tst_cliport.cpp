@@ -15,6 +15,8 @@ private Q_SLOTS:
     void sendErrorRetries();
     void linesNameThePrinter_data();
     void linesNameThePrinter();
+    void commandLineWords_data();
+    void commandLineWords();
 };
 
 namespace {
@@ -143,6 +145,38 @@ void TestCliPort::linesNameThePrinter() {
     QCOMPARE(written, lines);
     // The report's reason, one line a message.
     QCOMPARE(port.Messages(), QStringList{"Send Error!: first line second line"});
+}
+
+void TestCliPort::commandLineWords_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    // The command line has no menus and opens devices: the window's advice is said its way.
+    QTest::newRow("port not opened")
+        << QStringLiteral("COM port was not opened.\r\n/dev/ttyUSB7: no such device.")
+        << QStringList{"Port ERROR!: The serial device could not be opened.",
+                       "/dev/ttyUSB7: no such device."};
+    QTest::newRow("port gone") << QStringLiteral(
+                                      "The serial port is gone: /dev/ttyUSB0\r\nConnect it "
+                                      "again, then choose View > \"Open Interface port\".")
+                               << QStringList{"Port ERROR!: The serial port is gone: /dev/ttyUSB0",
+                                              "Connect it again, then run the command again."};
+    // What a printer or the network sends is shown, never obeyed by the terminal.
+    QTest::newRow("escape sequence")
+        << QStringLiteral("Detection Mode name: \x1b]0;owned\x07\x1b[2J\u009b")
+        << QStringList{"Port ERROR!: Detection Mode name: \\x1b]0;owned\\x07\\x1b[2J\\x9b"};
+}
+
+void TestCliPort::commandLineWords() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    CliUserPort port(false);
+    const QStringList written = StandardError([&] {
+        (void)port.ShowMessage({text, QStringLiteral("Port ERROR!"), MsgIcon::Critical,
+                                MsgButtons::Ok, MsgAnswer::Ok});
+    });
+    QCOMPARE(written, lines);
+    QVERIFY(!port.Messages().join(u' ').contains(QStringLiteral("View >")));
+    QVERIFY(!port.Messages().join(u' ').contains(QStringLiteral("COM port")));
 }
 
 QTEST_GUILESS_MAIN(TestCliPort)

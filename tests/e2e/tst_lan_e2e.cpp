@@ -38,7 +38,8 @@ class TestLanEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void InformationAndSwitchesOverLan() {
-        const LanPrinter printer("127.0.0.12");
+        const LanPrinter printer("127.0.0.12",
+                                 {QStringLiteral("--serial"), QStringLiteral("5Z00012345")});
         QCOMPARE(printer.sim->Device(), QStringLiteral("127.0.0.12"));
         const CliRun info = RunCli({"info", "--lan", "127.0.0.12"});
         QCOMPARE(info.status, 0);

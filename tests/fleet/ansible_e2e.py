@@ -2,13 +2,19 @@
 """The Ansible collection on Debian's ansible-playbook against emulated printers: one host per
 printer (ansible_connection: local), forks 16.
 
-Serial (default): 16 emulators on their own pseudo-terminals. The first run writes all 16, a
-second writes none; after one emulator's memory switch is changed by hand, a check-mode run
-reports exactly that host changed with the switch in its diff, and a normal run writes only
-that one. Then one emulator is stopped, one host gets a file that does not exist, one a device
-that does not exist, one a corrupt applied record and one a printer of another model: exactly
-those hosts fail, the others stay unchanged, nothing is written into the other model and the
-corrupt record is left as it was. printer_info returns what a printer holds.
+Serial (default): 16 emulators on their own pseudo-terminals, and one that answers no serial
+number, run with the collection's own playbooks as its README gives them. The rollout writes
+all 16 (the one without a serial number with no_record), a second rollout writes none. After
+one emulator's memory switch is changed by hand and another is stopped, the compliance
+playbook reports every host: the drifted one changed with the switch in its diff, the stopped
+one rescued, both in its summary, nothing written. A rollout then writes only the drifted one.
+A file that differs from the rolled-out one only in its command list is reported changed on
+every printer by the compliance playbook, with the command lists in the diff. Then one host
+gets a file that does not exist, one a device that does not exist, one a corrupt applied
+record, one a printer of another model and one the printer without a serial number without
+no_record: exactly those hosts fail (with the stopped one), the others stay unchanged, nothing
+is written into the other model and the corrupt record is left as it was. printer_info returns
+what a written and a factory printer hold, as meridosa-cli reads them.
 
 --lan (inside tests/netns.sh only): emulated LAN printers found with meridosa-cli discover, the
 inventory built from what it found, and the play reaching them with --lan: all written, then
@@ -27,7 +33,7 @@ CALLBACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "callback_p
 
 PLAYBOOK = """
 - name: Receipt printers brought to the chain's customization
-  hosts: store
+  hosts: stores
   gather_facts: false
   environment:
     XDG_DATA_HOME: "{{ data_home }}"
@@ -38,12 +44,13 @@ PLAYBOOK = """
         src: "{{ printer_file | default(customization_file) }}"
         device: "{{ printer_device | default(omit) }}"
         lan: "{{ printer_lan | default(omit) }}"
+        no_record: "{{ printer_no_record | default(omit) }}"
         meridosa_cli: "{{ cli }}"
 """
 
 INFO_PLAYBOOK = """
 - name: What the printers hold
-  hosts: store
+  hosts: stores
   gather_facts: false
   tasks:
     - name: Read the printer
@@ -51,6 +58,10 @@ INFO_PLAYBOOK = """
         device: "{{ printer_device }}"
         meridosa_cli: "{{ cli }}"
 """
+
+
+ROLLOUT = "meridosa.printers.rollout"
+COMPLIANCE = "meridosa.printers.compliance"
 
 
 class Play:
@@ -81,25 +92,37 @@ class Play:
             "ansible_connection": "local",
             "ansible_python_interpreter": "/usr/bin/python3",
             "cli": self.cli,
+            "meridosa_cli": self.cli,
+            "meridosa_files": os.path.join(self.workspace.path, "store-pc"),
             "customization_file": self.workspace.cvf,
             "data_home": self.workspace.data,
             "meridosa_home": self.workspace.path,
         }
-        document = {"store": {"hosts": hosts, "vars": common}}
+        document = {"stores": {"hosts": hosts, "vars": common}}
         path = os.path.join(self.folder, "inventory.json")
         with open(path, "w") as f:
             json.dump(document, f)
         return path
 
     def run(self, hosts, *options, playbook="site.yml"):
+        """playbook: a file of the test's folder, or a playbook of the collection by its name
+        (meridosa.printers.rollout)."""
         env = dict(os.environ)
         env.update(ANSIBLE_CONFIG=os.path.join(self.folder, "ansible.cfg"), LC_ALL="C.UTF-8",
-                   ANSIBLE_HOME=os.path.join(self.folder, "home"))
+                   ANSIBLE_HOME=os.path.join(self.folder, "home"),
+                   XDG_DATA_HOME=self.workspace.data, MERIDOSA_HOME=self.workspace.path)
+        if not playbook.startswith("meridosa."):
+            playbook = os.path.join(self.folder, playbook)
+        elif playbook == ROLLOUT and not any("rollout_batch" in o for o in options):
+            # Every printer in one batch: the rollout's quarters of the stores one after the
+            # other would make the test four times as long. (A play's serial takes extra
+            # variables only, not the inventory's.)
+            options = ("-e", "rollout_batch=100%") + tuple(options)
         # The play and the meridosa-cli it starts below the emulators' priority: a real printer
         # answers on its own processor, whatever the PC is busy with, so the printers' answers
         # must not wait behind 16 module starts (or the tests beside this one).
         command = ["nice", "-n", "10", "ansible-playbook", "-i", self.inventory(hosts),
-                   os.path.join(self.folder, playbook)] + list(options)
+                   playbook] + list(options)
         done = subprocess.run(command, env=env, capture_output=True, timeout=900)
         try:
             report = json.loads(done.stdout)
@@ -114,6 +137,7 @@ class Outcome:
         self.status = status
         self.stats = report["stats"]
         self.results = report["results"]
+        self.messages = report.get("messages") or []
 
     def hosts(self, counter):
         return sorted(h for h, s in self.stats.items() if s.get(counter, 0) > 0)
@@ -153,72 +177,108 @@ def serial_run(cli, sim, collections, count):
     workspace = fleet.Workspace()
     emulators = fleet.start_emulators(sim, count)
     try:
-        play = Play(cli, collections, workspace, forks=count)
+        play = Play(cli, collections, workspace, forks=count + 1)
         names = ["store%02d" % (i + 1) for i in range(count)]
         hosts = {name: {"printer_device": e.device} for name, e in zip(names, emulators)}
+        # A printer that answers no serial number: written only without a record.
+        unnumbered = fleet.Emulator(sim, "", extra=[])
+        emulators.append(unnumbered)
+        hosts["unnumbered"] = {"printer_device": unnumbered.device, "printer_no_record": True}
+        everyone = sorted(hosts)
 
-        first = play.run(hosts)
-        expect(first.status == 0 and first.hosts("changed") == names and not first.hosts("failures"),
-               "first run: all %d hosts changed" % count, first)
-        second = play.run(hosts)
+        first = play.run(hosts, playbook=ROLLOUT)
+        expect(first.status == 0 and first.hosts("changed") == everyone and
+               not first.hosts("failures"),
+               "rollout: all %d hosts changed" % len(everyone), first)
+        second = play.run(hosts, playbook=ROLLOUT)
         expect(second.status == 0 and second.hosts("changed") == [] and
-               not second.hosts("failures"), "second run: no host changed", second)
+               not second.hosts("failures"), "second rollout: no host changed", second)
 
-        # One printer changed by hand: its second memory switch.
-        drifted = names[4]
+        # One printer changed by hand (its second memory switch), one switched off.
+        drifted, stopped = names[4], names[8]
         status, _, err = fleet.run_cli(cli, ["memsw", "set", "10000001", "11010000", "00000000",
                                              "00000100", "--device", emulators[4].device],
                                        workspace)
         expect(status == 0, "memsw set by hand on %s (%s)" % (drifted, err.strip()))
-        check = play.run(hosts, "--check", "--diff")
-        diff = check.results[drifted].get("diff") or {}
-        expect(check.status == 0 and check.hosts("changed") == [drifted],
-               "check mode: only %s changed" % drifted, check)
+        emulators[8].stop()
+        compliance = play.run(hosts, playbook=COMPLIANCE)
+        diff = compliance.results[drifted].get("diff") or {}
+        expect(compliance.status == 0 and compliance.hosts("changed") == [drifted] and
+               compliance.hosts("rescued") == [stopped] and not compliance.hosts("failures"),
+               "compliance: %s changed, %s rescued, no failure" % (drifted, stopped), compliance)
         expect("MemSW2: 11010000" in diff.get("before", "") and
                "MemSW2: 11010011" in diff.get("after", ""),
-               "check mode: the differing switch in the diff: %r" % diff)
+               "compliance: the differing switch in the diff: %r" % diff)
+        summary = compliance.messages[-1] if compliance.messages else {}
+        expect(summary.get("differ") == [drifted] and
+               list((summary.get("not_compared") or {}).keys()) == [stopped],
+               "compliance summary lists both: %r" % summary)
         expect(memsw(cli, workspace, emulators[4])["MemSW2"] == "11010000",
-               "check mode wrote nothing")
-        fix = play.run(hosts, "--diff")
-        expect(fix.status == 0 and fix.hosts("changed") == [drifted] and not fix.hosts("failures"),
-               "normal run: only %s written" % drifted, fix)
+               "compliance wrote nothing")
+        fix = play.run(hosts, playbook=ROLLOUT)
+        expect(fix.hosts("changed") == [drifted] and fix.hosts("failures") == [stopped],
+               "rollout: only %s written, %s failed" % (drifted, stopped), fix)
         expect(fix.results[drifted]["result"] == "completed" and
-               all(fix.results[h]["result"] == "unchanged" for h in names if h != drifted),
-               "normal run: the others reported unchanged", fix)
+               all(fix.results[h]["result"] == "unchanged" for h in everyone
+                   if h not in (drifted, stopped)),
+               "rollout: the others reported unchanged", fix)
+
+        # A file with the same values and another command list: every printer needs it.
+        right = os.path.join(workspace.path, "right.cvf")
+        with open(right, "wb") as f:
+            f.write(fleet.SHOP_CVF.replace(b"PCAlignment= Center", b"PCAlignment= Right"))
+        relisted = play.run(hosts, "-e", "customization_file=" + right, playbook=COMPLIANCE)
+        reachable = [h for h in everyone if h not in (stopped, "unnumbered")]
+        some = relisted.results[names[0]]
+        expect(sorted(set(relisted.hosts("changed")) - {"unnumbered"}) == reachable and
+               "command list: PCAlignment= Center" in some.get("diff", {}).get("before", "") and
+               "command list: PCAlignment= Right" in some.get("diff", {}).get("after", "") and
+               (some.get("write_reason") or "").startswith("last applied file was"),
+               "compliance with a command-list-only change: every printer, the lists in the "
+               "diff", relisted)
 
         # Bad input and a stopped printer: each a failure of its host only.
-        stopped, no_file, no_device, corrupt, other = names[8], names[9], names[10], names[11], \
-            names[12]
+        no_file, no_device, corrupt, other = names[9], names[10], names[11], names[12]
         # The other model first: a stopped emulator's pseudo-terminal may be handed on.
         other_model = fleet.Emulator(sim, "0000439001", extra=["--model-id", "20"])
         emulators.append(other_model)
-        emulators[8].stop()
         hosts[no_file]["printer_file"] = os.path.join(workspace.path, "missing.cvf")
         hosts[no_device]["printer_device"] = os.path.join(workspace.path, "no-such-tty")
-        record = os.path.join(workspace.records(), emulators[11].serial + ".json")
+        record = os.path.join(workspace.records(), "VK-M260@%s.json" % emulators[11].serial)
         with open(record, "w") as f:
             f.write("{not json")
         hosts[other]["printer_device"] = other_model.device
+        del hosts["unnumbered"]["printer_no_record"]
         other_before = memsw(cli, workspace, other_model)
         bad = play.run(hosts)
-        failed = sorted([stopped, no_file, no_device, corrupt, other])
+        failed = sorted([stopped, no_file, no_device, corrupt, other, "unnumbered"])
         expect(bad.status != 0 and bad.hosts("failures") == failed and bad.hosts("changed") == [],
                "bad input: exactly %s failed, nothing changed" % ", ".join(failed), bad)
         for host in failed:
             expect(bool(bad.results[host].get("msg")),
                    "%s failed with: %s" % (host, bad.results[host].get("msg")))
+        expect("serial number" in bad.results["unnumbered"]["msg"],
+               "the printer without a serial number refused without no_record")
         with open(record) as f:
             expect(f.read() == "{not json", "the corrupt record left as it was")
         expect(memsw(cli, workspace, other_model) == other_before,
                "nothing written into the other model")
 
-        info = play.run({names[0]: hosts[names[0]]}, playbook="info.yml")
-        printer = info.results[names[0]].get("printer") or {}
-        expect(info.status == 0 and printer.get("identity", {}).get("serial_no") ==
-               emulators[0].serial and printer.get("memory_switches", {}).get("MemSW2") ==
-               "11010011" and printer.get("customized_values", {}).get("CVSpeed") == "3",
-               "printer_info: identity, switches and values (status %d: %s)" %
-               (info.status, json.dumps(info.results, sort_keys=True)))
+        # printer_info on a written and on a factory printer.
+        factory = fleet.Emulator(sim, "0000438001")
+        emulators.append(factory)
+        read = {names[0]: hosts[names[0]], "factory": {"printer_device": factory.device}}
+        info = play.run(read, playbook="info.yml")
+        for host, emulator in ((names[0], emulators[0]), ("factory", factory)):
+            printer = info.results[host].get("printer") or {}
+            _, values, _ = fleet.run_json(cli, ["cv", "get"] + emulator.options(), workspace)
+            expect(info.status == 0 and printer.get("identity", {}).get("serial_no") ==
+                   emulator.serial and
+                   printer.get("memory_switches") == memsw(cli, workspace, emulator) and
+                   printer.get("customized_values") == values and
+                   "ansible_facts" not in info.results[host],
+                   "printer_info on %s: identity, every switch and value (status %d: %s)" %
+                   (host, info.status, json.dumps(info.results[host], sort_keys=True)))
     finally:
         fleet.stop_all(emulators)
         workspace.cleanup()

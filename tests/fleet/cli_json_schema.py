@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Every command that prints JSON, run against emulated printers, validated against
-docs/meridosa-cli.schema.json: info (plain and --management, a dead port), save (written and
-not), check (compliant, differs, unreachable), apply (written, unchanged, stopped), and with
---lan (inside tests/netns.sh only) discover and inventory.
+docs/meridosa-cli.schema.json: info (plain and --management, a silent printer, a port that
+does not open), save (written and not, a port that does not open), check (compliant, differs,
+unreachable), apply (written, unchanged, stopped), and with --lan (inside tests/netns.sh only)
+discover and inventory. The published schema lets later versions add fields within schema 1;
+the output is also validated against a strict copy of it that allows no field it does not
+describe, and every field it describes is explained in docs/meridosa-cli-json.md.
 
 The commands fall into two parts, each on printers of its own: identity (discover, inventory,
 info, save) and fleet (check and apply). Steps on different printers run side by side, since
@@ -23,6 +26,45 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet  # noqa: E402
 
 
+def strict(schema):
+    """The schema with no field allowed that it does not describe: what this version prints.
+    Its root only chooses the command's shape: each shape in $defs is made strict."""
+    return dict(schema, **{"$defs": strict_shapes(schema["$defs"])})
+
+
+def strict_shapes(schema):
+    if isinstance(schema, dict):
+        copy = {k: strict_shapes(v) for k, v in schema.items()}
+        if "properties" in copy and copy.get("type") == "object":
+            copy["additionalProperties"] = False
+        return copy
+    if isinstance(schema, list):
+        return [strict_shapes(v) for v in schema]
+    return schema
+
+
+def field_names(schema, names=None):
+    """Every field name the schema describes."""
+    names = set() if names is None else names
+    if isinstance(schema, dict):
+        names.update(schema.get("properties", {}).keys())
+        for value in schema.values():
+            field_names(value, names)
+    elif isinstance(schema, list):
+        for value in schema:
+            field_names(value, names)
+    return names
+
+
+def check_documented(schema, document_path):
+    """Each field the schema describes is named (in backticks) in the document."""
+    with open(document_path) as f:
+        text = f.read()
+    missing = sorted(n for n in field_names(schema) if "`%s`" % n not in text)
+    if missing:
+        raise AssertionError("%s does not explain: %s" % (document_path, ", ".join(missing)))
+
+
 class Checker:
     """Runs meridosa-cli with --json and validates what it printed."""
 
@@ -30,7 +72,7 @@ class Checker:
         self.cli = cli
         self.workspace = workspace
         self.validator = jsonschema.Draft202012Validator(
-            schema, format_checker=jsonschema.Draft202012Validator.FORMAT_CHECKER)
+            strict(schema), format_checker=jsonschema.Draft202012Validator.FORMAT_CHECKER)
         self.checked = []
         self._lock = threading.Lock()
 
@@ -98,10 +140,24 @@ def identity(c, sim, lan, emulators):
         target = os.path.join(c.workspace.path, "silent.cvf")
         c.valid("save", ["save", target] + silent.options(), "not written", None, not_written)
 
+    def port_not_opened():
+        missing = ["--device", os.path.join(c.workspace.path, "no-such-tty")]
+
+        def said(d):
+            if "no-such-tty" not in d.get("error", "") or "COM port" in d["error"] or \
+                    any(d[k] is not None for k in ("model_id", "serial_no")):
+                raise AssertionError("not opened: %r" % d)
+        c.valid("info", ["info"] + missing, "port not opened", 1, said)
+        def nothing_written(d):
+            if d["written"] or "no-such-tty" not in d.get("error", ""):
+                raise AssertionError("save, not opened: %r" % d)
+        c.valid("save", ["save", os.path.join(c.workspace.path, "x.cvf")] + missing,
+                "port not opened", 1, nothing_written)
+
     steps = [read_and_save, lambda: c.valid("info", ["info", "--management"] + two.options(),
                                             "management", 0)]
     if not lan:
-        steps.append(silent_printer)
+        steps += [silent_printer, port_not_opened]
     at_once(*steps)
 
 
@@ -165,6 +221,7 @@ def main():
         return 2
     with open(schema_path) as f:
         schema = json.load(f)
+    check_documented(schema, os.path.join(os.path.dirname(schema_path), "meridosa-cli-json.md"))
     workspace = fleet.Workspace()
     checker = Checker(cli, schema, workspace)
     emulators = Emulators(sim, lan)

@@ -359,11 +359,16 @@ AutoRegistrationReport CustomizationFiles::RunAutoRegistration() {
                                                                                  : Outcome::Done});
     s.WaitMs(5000);
     if (!state.LinkError && !state.Cancelled) {
-        if (m_pcList.Count() > 0) {
+        if (m_returnToInitialFirst) {
+            s.WaitMs(1000);
+            step(
+                "Return to Initial set", [this] { m_pc.ReturnInitialInReplay(); }, 0);
+        }
+        if (!state.LinkError && m_pcList.Count() > 0) {
             s.WaitMs(1000);
             step(
                 "Send Commands", [this] { m_pc.Send(); }, 2000);
-        } else {
+        } else if (!state.LinkError) {
             report.steps.push_back({QStringLiteral("Send Commands"), Outcome::Skipped});
         }
         if (!state.LinkError) {

@@ -79,6 +79,10 @@ public:
     // registered as the power-on setting, customized values.
     AutoRegistrationReport RunAutoRegistration();
     [[nodiscard]] const AutoRegistrationReport& LastRun() const { return m_lastRun; }
+    // Whether auto registration first returns the printer's power-on setting to its initial
+    // state ("Return to Initial set") before it sends and registers the command list, so that
+    // nothing of an earlier file's list stays in it; off for the window's Open.
+    void SetReturnToInitialFirst(bool on) { m_returnToInitialFirst = on; }
     // Printer customization lines the last read could not put in the full command list.
     [[nodiscard]] int DroppedLines() const { return m_droppedLines; }
     // Why the last write failed (the system's reason); empty after a write that succeeded.
@@ -121,4 +125,5 @@ private:
     std::vector<QString> m_loadedLines;
     quint64 m_loadedListRevision = 0;
     bool m_loadedLinesKept = false;
+    bool m_returnToInitialFirst = false;
 };

@@ -1,5 +1,7 @@
 #include "features/info/InfoProtocol.h"
 
+#include <algorithm>
+
 #include "core/HexString.h"
 
 namespace info {
@@ -72,6 +74,15 @@ constexpr Text kParityEven{"EVEN", "偶数"};
 constexpr const char* kBaudRates[4] = {"2,400 bps", "4,800 bps", "9,600 bps", "19,200 bps"};
 
 }  // namespace
+
+bool IsSerialNumber(const QString& text) {
+    const QString serial = text.trimmed();
+    if (serial.isEmpty() || serial.size() > 10) {
+        return false;
+    }
+    return std::all_of(serial.begin(), serial.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
 
 QString IdentityRequest(quint8 n) {
     return QStringLiteral("1D49") + hex::FromByte(n);

@@ -24,6 +24,10 @@ namespace info {
 // A reply framed by 5Fh ... 00h of exactly `digits` digits: a data reply.
 [[nodiscard]] bool IsDataReply(const QString& buffer, int digits);
 
+// Whether `text` (a reply to GS I 68) has the form of a serial number as the printer registers
+// it: 1 to 10 single-byte printable characters once the blanks around them are removed.
+[[nodiscard]] bool IsSerialNumber(const QString& text);
+
 // The name of the printer that answered the model query with `buffer`, for the model check.
 [[nodiscard]] QString DetectedModelName(const QString& buffer, bool japanese);
 

@@ -203,6 +203,13 @@ void PrnCustomOperations::RegisterInitial() {
     EndRegistrationWindow(s, interactive);
 }
 
+void PrnCustomOperations::ReturnInitialInReplay() {
+    Session& s = m_session;
+    s.state.LinkError = false;
+    s.SendCommand(QLatin1String(kReturnInitial));
+    s.WaitMs(3000);
+}
+
 void PrnCustomOperations::ReturnInitial() {
     Session& s = m_session;
     AppState& state = s.state;

@@ -33,7 +33,10 @@ public:
     void Send();
     void RegisterInitial();  // "Register and Initial set"
     void ReturnInitial();    // "Return to Initial set"
-    void ClearPrinter();     // "Clear Printer  >"
+    // "Return to Initial set" within a replay that made its model check already: no question,
+    // no window of its own.
+    void ReturnInitialInReplay();
+    void ClearPrinter();  // "Clear Printer  >"
     void InitialView();
 
 private:

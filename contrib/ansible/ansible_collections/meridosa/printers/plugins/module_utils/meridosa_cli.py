@@ -50,6 +50,8 @@ def run(module, args, json_output=True):
         try:
             document = json.loads(out)
         except ValueError:
+            document = None
+        if not isinstance(document, dict):
             module.fail_json(msg="meridosa-cli printed no JSON report", rc=rc, stdout=out,
                              stderr=err, cmd=command)
         if document.get("schema") != SCHEMA:
@@ -58,20 +60,47 @@ def run(module, args, json_output=True):
     return rc, document, err
 
 
+def one_report(document):
+    """The one printer report of an apply or check document; None when the document holds
+    none, several, or one without its result and device."""
+    printers = (document or {}).get("printers")
+    if not isinstance(printers, list) or len(printers) != 1:
+        return None
+    report = printers[0]
+    if not isinstance(report, dict) or not isinstance(report.get("result"), str) or \
+            not isinstance(report.get("device"), str):
+        return None
+    return report
+
+
 def cli_message(report, err):
     """What meridosa-cli said about a printer: its messages, or its standard error."""
     lines = []
     if report:
-        lines += report.get("messages") or []
+        lines += [str(m) for m in report.get("messages") or []]
     if not lines and err:
         lines = [line for line in err.splitlines() if line.strip()]
     return "; ".join(lines) if lines else "meridosa-cli gave no reason"
 
 
-def diff_of(differences, device, src):
-    """Differing items as Ansible's before/after diff: one line a key, printer then file."""
-    before = "".join("%s: %s\n" % (d["key"], "(not read)" if d["read"] is None else d["read"])
-                     for d in differences)
-    after = "".join("%s: %s\n" % (d["key"], d["expected"]) for d in differences)
+def diff_of(differences, device, src, report=None):
+    """Differing items as Ansible's before/after diff: one line a key, printer then file; then
+    the printer customization lines of the file last applied (as its record keeps them)
+    against the file's, when they differ."""
+    before = "".join("%s: %s\n" % (d.get("key"), "(not read)" if d.get("read") is None
+                                   else d.get("read")) for d in differences)
+    after = "".join("%s: %s\n" % (d.get("key"), d.get("expected")) for d in differences)
+    report = report or {}
+    last = report.get("last_applied")
+    recorded = (last or {}).get("command_list")
+    wanted = report.get("not_verifiable") or []
+    if recorded is None:
+        recorded_text = "command list: (no record of an applied file)\n"
+    else:
+        recorded_text = "".join("command list: %s\n" % line for line in recorded)
+    wanted_text = "".join("command list: %s\n" % line for line in wanted)
+    if recorded is None or recorded != wanted:
+        before += recorded_text
+        after += wanted_text
     return dict(before=before, after=after, before_header="printer %s" % device,
                 after_header=src)

@@ -14,10 +14,15 @@ description:
     C(meridosa-cli apply --skip-compliant), which checks the printer first and writes only when
     it differs from the file or its last applied file was another one. Reports C(changed) only
     when something was written.
-  - In check mode runs C(meridosa-cli check) instead, which writes nothing, and reports
-    C(changed) when the printer differs from the file.
+  - In check mode runs C(meridosa-cli check) instead, which writes nothing and takes the same
+    decision as the real run, C(changed) when the printer's values differ, it has no applied
+    record, its last applied file was another one, or its last run of this file did not
+    complete. C(write_reason) says which.
   - With C(--diff), the differing memory switches and customized values as a before (printer)
-    and after (file) diff.
+    and after (file) diff, and the file's printer customization lines against those of the file
+    last applied.
+  - Before the file's command list is registered, the printer's power-on setting is returned
+    to its initial state, so that going back to an older file leaves nothing of a newer one.
   - The printer customization list of the file (its power-on setting) cannot be read back from
     a printer; it is returned in C(not_verifiable), never counted as compliant.
   - Fails with meridosa-cli's message when the file cannot be read, the printer cannot be
@@ -26,8 +31,6 @@ description:
 version_added: "1.0.0"
 author:
   - MERIDOSA developers
-requirements:
-  - meridosa-cli on the managed host, which reaches the printer
 options:
   src:
     description:
@@ -46,53 +49,29 @@ options:
         printer fails and nothing is written into it.
     type: bool
     default: false
-  device:
+  no_record:
     description:
-      - The printer's serial device, for example C(/dev/ttyUSB0). One of C(device), C(com) and
-        C(lan).
-    type: path
-  com:
-    description:
-      - The serial port COMn (1 to 8) as MERIDOSA.ini maps it.
-    type: int
-  lan:
-    description:
-      - The IPv4 address of a LAN printer (C(meridosa-cli discover) and C(inventory) list them).
-    type: str
-  baud:
-    description: Serial speed.
-    type: int
-    choices: [2400, 4800, 9600, 19200, 38400]
-  parity:
-    description: Serial parity.
-    type: str
-    choices: [n, o, e]
-  bits:
-    description: Serial data bits.
-    type: int
-    choices: [7, 8]
-  flow:
-    description: Serial flow control, DTR/DSR or XON/XOFF.
-    type: str
-    choices: [dsr, xon]
-  timeout:
-    description: Seconds one byte may take.
-    type: int
-  retries:
-    description: How many failed sends are retried before the run gives up.
-    type: int
-  management:
-    description: Management mode; the service values are then written and compared too.
+      - Keep and read no applied record (C(--no-record)), for a printer that answers no serial
+        number. Whether it is written is then decided by its values alone, and a printer whose
+        last run was cut off or that got another file with the same values is taken as
+        compliant.
     type: bool
     default: false
-  meridosa_cli:
-    description: The meridosa-cli program, by name on the PATH or by path.
-    type: path
-    default: meridosa-cli
+extends_documentation_fragment:
+  - meridosa.printers.printer
+  - ansible.builtin.action_common_attributes
+attributes:
+  check_mode:
+    support: full
+  diff_mode:
+    support: full
+  platform:
+    platforms: posix
 notes:
-  - Supports check mode and diff mode.
   - Each printer's last applied file is kept by meridosa-cli in
-    C(~/.local/share/meridosa/applied/) of the user the task runs as.
+    C(~/.local/share/meridosa/applied/) of the user the task runs as (below root's home with
+    C(become)), by the printer's model name and serial number. Run every play against a printer
+    as the same user, or the records of one are not seen by the other.
 seealso:
   - module: meridosa.printers.printer_info
 """
@@ -149,6 +128,13 @@ report:
   description: meridosa-cli's whole report on the printer (docs/meridosa-cli-json.md, schema 1).
   returned: when meridosa-cli reported on the printer
   type: dict
+write_reason:
+  description: >-
+    Why the printer needed writing (values differ, no record, the last applied file was another
+    one, the last run of this file did not complete); null when it held the file.
+  returned: when meridosa-cli reported on the printer
+  type: str
+  sample: values differ
 cli_status:
   description: >-
     meridosa-cli's exit status (not named rc: Ansible counts any non-zero rc as a failure, and
@@ -165,6 +151,7 @@ from ansible_collections.meridosa.printers.plugins.module_utils.meridosa_cli imp
     PRINTER_REQUIRED_ONE,
     cli_message,
     diff_of,
+    one_report,
     printer_options,
     run,
 )
@@ -175,6 +162,7 @@ def main():
         src=dict(type="path", required=True),
         verify=dict(type="bool", default=True),
         allow_other_model=dict(type="bool", default=False),
+        no_record=dict(type="bool", default=False),
     )
     argument_spec.update(PRINTER_ARGS)
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True,
@@ -185,6 +173,8 @@ def main():
     args = [src] + printer_options(params)
     if params["allow_other_model"]:
         args.append("--yes")
+    if params["no_record"]:
+        args.append("--no-record")
     if module.check_mode:
         args = ["check"] + args
     else:
@@ -193,15 +183,15 @@ def main():
             args.append("--verify")
 
     rc, document, err = run(module, args)
-    printers = (document or {}).get("printers") or []
-    if len(printers) != 1:
+    report = one_report(document)
+    if report is None:
         module.fail_json(msg=cli_message(None, err), cli_status=rc, written=False, differences=[],
                          not_verifiable=[])
-    report = printers[0]
     result = report["result"]
     device = report["device"]
     outcome = dict(cli_status=rc, result=result, written=bool(report.get("written")),
                    serial_no=report.get("serial_no"), report=report,
+                   write_reason=report.get("write_reason"),
                    not_verifiable=report.get("not_verifiable") or [])
 
     if module.check_mode:
@@ -227,7 +217,7 @@ def main():
         differences = before
 
     if module._diff and changed:
-        outcome["diff"] = diff_of(differences, device, src)
+        outcome["diff"] = diff_of(differences, device, src, report)
     module.exit_json(changed=changed, **outcome)
 
 
