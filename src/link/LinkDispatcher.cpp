@@ -113,22 +113,18 @@ void LinkDispatcher::SendCommand(const QString& hex) {
         return;
     }
     Link* link = LinkFor(state.Interface);
-    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+    if (link == nullptr) {
         RefuseMissingLink();
         return;
     }
-    if (link == nullptr) {
-        return;
-    }
     switch (state.Interface) {
-        case InterfaceKind::Usb:
-            return;  // the USB link sends nothing
         case InterfaceKind::WindowsDriver:
             // Every print job through the driver starts with CR LF.
             link->Send(QStringLiteral("0D0A") + hex);
             return;
         case InterfaceKind::Serial:
         case InterfaceKind::Parallel:
+        case InterfaceKind::Usb:
         case InterfaceKind::Lan:
         case InterfaceKind::LanBoard:
             link->Send(hex);
@@ -155,11 +151,8 @@ void LinkDispatcher::Receive(bool replyDue) {
         return;
     }
     Link* link = LinkFor(state.Interface);
-    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+    if (link == nullptr) {
         RefuseMissingLink();
-        return;
-    }
-    if (link == nullptr || state.Interface == InterfaceKind::Usb) {
         return;
     }
     if (state.Interface == InterfaceKind::Parallel) {

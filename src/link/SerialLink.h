@@ -40,7 +40,14 @@ public:
     // over), a reply not here yet is waited for up to kLateReplyMs more.
     void ReceiveSerial(bool replyDue);
 
+    // The "Send Error!" question for a result code of SendSerialByte: true to try again.
+    [[nodiscard]] static bool AskToContinue(SessionCore& session, quint8 code);
+
     static constexpr int kLateReplyMs = 1000;
+
+    // Drives `device` for another link that shows it in its own frame (the USB link with a
+    // USB-serial converter): the serial frame and the signal monitor are left to that link.
+    void DriveFor(const QString& device) { m_drivenDevice = device; }
 
     // The RTS output, which the "DSR ON" box drives.
     void SetRts(bool on) { m_port->SetRts(on); }
@@ -53,6 +60,8 @@ public:
     [[nodiscard]] static QString DevicePath(const AppState& state, int comPort);
 
 private:
+    // The device opened: the one driven for another link, or the COM port's.
+    [[nodiscard]] QString Device() const;
     [[nodiscard]] bool DtrDsrFlow() const;
     void ReportOpenFailure();
     // Closes the link with a message when the open device has gone; true when it has.
@@ -62,4 +71,5 @@ private:
     LinkDispatcher& m_links;
     std::unique_ptr<SerialPortDevice> m_port;
     bool m_silent = false;  // the last reply due did not come, and nothing since
+    QString m_drivenDevice;
 };
