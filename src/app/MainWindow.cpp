@@ -500,6 +500,7 @@ std::optional<InterfaceSettings> MainWindow::RunInterfaceDialog(const InterfaceS
         IoctlDeviceIdRequest request;
         return ListUsbDevices(UsbRoots::FromEnvironment(), &request);
     };
+    context.describeSerialDevice = SerialDeviceNote;
     DlgIFSet dialog(current, std::move(context), this);
     RunModal(dialog, m_session.clock);
     m_state.NoSystemPrinter = dialog.NoSystemPrinter();

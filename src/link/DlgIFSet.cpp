@@ -81,11 +81,20 @@ DlgIFSet::DlgIFSet(const InterfaceSettings& current, Context context, QWidget* p
     auto* serialBox = new QGroupBox(QStringLiteral("Serial"), this);
     auto* serialForm = new QFormLayout(serialBox);
     QStringList comEntries = interface_lists::ComPorts();
+    const std::vector<UsbDevice> usbDevices =
+        m_context.describeSerialDevice && m_context.listUsbDevices ? m_context.listUsbDevices()
+                                                                   : std::vector<UsbDevice>();
     for (int i = 0; i < comEntries.size(); ++i) {
-        const QString& device = m_context.comDevices[static_cast<std::size_t>(i)];
-        comEntries[i] +=
-            QStringLiteral("  ") +
-            (device.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(i) : device);
+        const QString& mapped = m_context.comDevices[static_cast<std::size_t>(i)];
+        const QString device =
+            mapped.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(i) : mapped;
+        comEntries[i] += QStringLiteral("  ") + device;
+        if (m_context.describeSerialDevice) {
+            const QString note = m_context.describeSerialDevice(device, usbDevices);
+            if (!note.isEmpty()) {
+                comEntries[i] += QStringLiteral("  ") + note;
+            }
+        }
     }
     m_comPort = Combo("CboCOMPort", comEntries, serialBox);
     m_comBaud = Combo("CboCOMBaud", interface_lists::BaudRates(), serialBox);

@@ -29,6 +29,8 @@ public:
         std::array<QString, 3> lptDevices;  // the device behind each LPT entry
         // The USB devices that can lead to a printer, listed again by "Refresh".
         std::function<std::vector<UsbDevice>()> listUsbDevices;
+        // What a serial device is, shown beside its COM entry (SerialDeviceNote).
+        std::function<QString(const QString&, const std::vector<UsbDevice>&)> describeSerialDevice;
     };
 
     DlgIFSet(const InterfaceSettings& current, Context context, QWidget* parent = nullptr);

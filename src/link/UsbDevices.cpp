@@ -356,6 +356,24 @@ std::vector<UsbDevice> ListUsbDevices(const UsbRoots& roots, DeviceIdRequest* re
     return devices;
 }
 
+QString SerialDeviceNote(const QString& path, const std::vector<UsbDevice>& usb) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QStringLiteral("(missing)");
+    }
+    if (!IsCharacterDevice(path)) {
+        return QStringLiteral("(not a device)");
+    }
+    const QString canonical = info.canonicalFilePath();
+    for (const UsbDevice& device : usb) {
+        if (device.kind == UsbDeviceKind::SerialConverter &&
+            QFileInfo(device.node).canonicalFilePath() == canonical) {
+            return device.DisplayName() + QStringLiteral(", ") + device.KindText();
+        }
+    }
+    return {};
+}
+
 const UsbDevice* FindUsbDevice(const std::vector<UsbDevice>& devices, const QString& id,
                                QString* problem) {
     std::vector<const UsbDevice*> found;

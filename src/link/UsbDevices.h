@@ -103,5 +103,9 @@ public:
 [[nodiscard]] const UsbDevice* FindUsbDevice(const std::vector<UsbDevice>& devices,
                                              const QString& id, QString* problem);
 
+// What the serial device at `path` is, for the COM list: the USB converter it is (its product
+// and kind), "missing" or "not a device"; empty for a device that is there and not USB.
+[[nodiscard]] QString SerialDeviceNote(const QString& path, const std::vector<UsbDevice>& usb);
+
 // Whether `path` is a character device (after symbolic links).
 [[nodiscard]] bool IsCharacterDevice(const QString& path);

@@ -21,6 +21,7 @@
 #include "link/UsbDevices.h"
 #include "link/UsbLink.h"
 #include "link/UsbPrinterPort.h"
+#include "session/Links.h"
 #include "session/Session.h"
 
 namespace {
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void refusals();
     void settingsKeepTheChoice();
     void dialogListsAndChooses();
+    void comListSaysWhatExists();
 };
 
 void TestUsb::listsFixture() {
@@ -540,6 +542,58 @@ void TestUsb::dialogListsAndChooses() {
     QVERIFY(dialog.Chosen().has_value());
     QCOMPARE(dialog.Chosen()->Interface, InterfaceKind::Usb);
     QCOMPARE(dialog.Chosen()->USBDevice, QStringLiteral("VKP0000777"));
+}
+
+// Each COM entry names its device and says whether it is there and which converter it is; the
+// serial port refuses a missing device or a file before any open, with its path.
+void TestUsb::comListSaysWhatExists() {
+    UsbFixture fixture;
+    QVERIFY(fixture.IsValid());
+    PseudoTerminal tty;
+    QVERIFY(fixture.Plug(QStringLiteral("ttyUSB0"), tty.Path()));
+    PseudoTerminal mainboard;  // a port that is there and not USB
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    DlgIFSet::Context context;
+    context.listUsbDevices = [&fixture] { return ListUsbDevices(fixture.Roots(), nullptr); };
+    context.describeSerialDevice = SerialDeviceNote;
+    context.comDevices[0] = mainboard.Path();
+    context.comDevices[1] = fixture.FtdiById();
+    context.comDevices[2] = fixture.Dev() + QStringLiteral("/ttyUSB7");
+    context.comDevices[3] = file.fileName();
+    DlgIFSet dialog(InterfaceSettings{}, context);
+    auto* ports = dialog.findChild<QComboBox*>(QStringLiteral("CboCOMPort"));
+    QCOMPARE(ports->itemText(0), QStringLiteral(" COM1:  ") + mainboard.Path());
+    QCOMPARE(ports->itemText(1), QStringLiteral(" COM2:  ") + fixture.FtdiById() +
+                                     QStringLiteral("  FT232R USB UART, USB-serial (FTDI)"));
+    QCOMPARE(ports->itemText(2),
+             QStringLiteral(" COM3:  ") + fixture.Dev() + QStringLiteral("/ttyUSB7  (missing)"));
+    QCOMPARE(ports->itemText(3),
+             QStringLiteral(" COM4:  ") + file.fileName() + QStringLiteral("  (not a device)"));
+
+    const struct {
+        QString device;
+        SerialOpenError error;
+    } kRefused[] = {{context.comDevices[2], SerialOpenError::NotFound},
+                    {file.fileName(), SerialOpenError::Other}};
+    for (const auto& refused : kRefused) {
+        AppState state;
+        VirtualClock clock;
+        ScriptedUserPort ui;
+        Session session{state, clock, ui};
+        auto port = std::make_unique<QtSerialPortDevice>();
+        SerialLineSettings line;
+        line.device = refused.device;
+        QVERIFY(!port->Open(line));
+        QCOMPARE(port->OpenError(), refused.error);
+        state.COMDevice[0] = refused.device;
+        InstallSerialLink(session);
+        session.links.SetLinkOpen(true);
+        session.links.OpenLink();
+        QVERIFY(state.LinkError);
+        QCOMPARE(ui.Texts().size(), qsizetype(1));
+        QVERIFY(ui.Texts().first().contains(refused.device + QStringLiteral(": ")));
+    }
 }
 
 QTEST_MAIN(TestUsb)
