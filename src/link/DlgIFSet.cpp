@@ -356,7 +356,8 @@ void DlgIFSet::CmdSetClick() {
     if (const SystemPrinter* printer = SelectedPrinter()) {
         chosen.DriverPrinter = *printer;
     }
-    if (m_usbDevice->currentIndex() >= 0) {
+    // The USB device shown first is no choice unless the USB link is chosen with it.
+    if (m_usb->isChecked() && m_usbDevice->currentIndex() >= 0) {
         chosen.USBDevice = m_usbDevice->currentData().toString();
     }
     m_chosen = chosen;

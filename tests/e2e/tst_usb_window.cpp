@@ -97,10 +97,29 @@ void TestUsbWindow::chooseUnplugAndPlugBack() {
 
     Window program;
     QTRY_VERIFY_WITH_TIMEOUT(!program.state.StartingUp && program.window->isEnabled(), 20000);
+    // COM2 on the FTDI converter, COM3 on a device that is not there.
+    PseudoTerminal converter;
+    QVERIFY(fixture.Plug(QStringLiteral("ttyUSB0"), converter.Path()));
+    program.state.COMDevice[1] = fixture.FtdiById();
+    program.state.COMDevice[2] = fixture.Dev() + QStringLiteral("/ttyUSB9");
 
     // Set > Interface: the USB option and the printer by its product name.
     bool chosen = false;
-    OnNextModal([&chosen](QWidget& dialog) {
+    QStringList comEntries;
+    OnNextModal([&chosen, &comEntries](QWidget& dialog) {
+        auto* com = dialog.findChild<QComboBox*>(QStringLiteral("CboCOMPort"));
+        for (int i = 0; i < com->count(); ++i) {
+            comEntries << com->itemText(i);
+        }
+        com->showPopup();
+        QTest::qWait(300);
+        // The open list is a window of its own: the screen holds both.
+        const QString folder = qEnvironmentVariable("MERIDOSA_SHOTS");
+        if (!folder.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder +
+                                                                 QStringLiteral("/0-com-list.png"));
+        }
+        com->hidePopup();
         dialog.findChild<QRadioButton*>(QStringLiteral("OptUSBIF"))->setChecked(true);
         auto* devices = dialog.findChild<QComboBox*>(QStringLiteral("CboUSBDevice"));
         const int printer =
@@ -113,6 +132,8 @@ void TestUsbWindow::chooseUnplugAndPlugBack() {
     });
     program.Trigger("MnuSetInterface");
     QVERIFY(chosen);
+    QVERIFY(comEntries[1].endsWith(QStringLiteral("FT232R USB UART, USB-serial (FTDI)")));
+    QVERIFY(comEntries[2].endsWith(QStringLiteral("/ttyUSB9  (missing)")));
     QCOMPARE(program.state.Interface, InterfaceKind::Usb);
     QCOMPARE(program.state.USBDevice, QStringLiteral("VKP0000777"));
     QVERIFY(program.Find("FraUSBIF")->isVisible());

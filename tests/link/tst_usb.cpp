@@ -542,6 +542,13 @@ void TestUsb::dialogListsAndChooses() {
     QVERIFY(dialog.Chosen().has_value());
     QCOMPARE(dialog.Chosen()->Interface, InterfaceKind::Usb);
     QCOMPARE(dialog.Chosen()->USBDevice, QStringLiteral("VKP0000777"));
+
+    // Set on another interface leaves the stored device as it was.
+    DlgIFSet serial(current, context);
+    serial.findChild<QComboBox*>(QStringLiteral("CboUSBDevice"))->setCurrentIndex(2);
+    serial.findChild<QPushButton*>(QStringLiteral("CmdSet"))->click();
+    QCOMPARE(serial.Chosen()->Interface, InterfaceKind::Serial);
+    QCOMPARE(serial.Chosen()->USBDevice, QStringLiteral("GONE-1"));
 }
 
 // Each COM entry names its device and says whether it is there and which converter it is; the
