@@ -93,8 +93,11 @@ QByteArray UsblpPort::ReadAvailable() {
     if (m_fd < 0 || m_gone) {
         return data;
     }
+    // A device that never stops sending cannot hold the caller: what is beyond this waits for
+    // the next read (the receive buffer keeps far less).
+    constexpr qsizetype kMostPerRead = 256 * 1024;
     char buffer[4096];
-    for (;;) {
+    while (data.size() < kMostPerRead) {
         pollfd descriptor{m_fd, POLLIN, 0};
         if (::poll(&descriptor, 1, 0) != 1 || (descriptor.revents & POLLIN) == 0) {
             if (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) {
