@@ -47,6 +47,7 @@
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "link/ReceivedDataList.h"
+#include "link/UsbDevices.h"
 #include "session/Session.h"
 #include "widgets/ModalDialog.h"
 #include "widgets/Shape.h"
@@ -497,6 +498,11 @@ std::optional<InterfaceSettings> MainWindow::RunInterfaceDialog(const InterfaceS
     context.noSystemPrinter = m_state.NoSystemPrinter;
     context.comDevices = m_state.COMDevice;
     context.lptDevices = m_state.LPTDevice;
+    context.listUsbDevices = [] {
+        IoctlDeviceIdRequest request;
+        return ListUsbDevices(UsbRoots::FromEnvironment(), &request);
+    };
+    context.describeSerialDevice = SerialDeviceNote;
     DlgIFSet dialog(current, std::move(context), this);
     RunModal(dialog, m_session.clock);
     m_state.NoSystemPrinter = dialog.NoSystemPrinter();

@@ -23,6 +23,7 @@
 #include "cli/LanOption.h"
 #include "cli/PreviewCommand.h"
 #include "cli/TerminalSecret.h"
+#include "cli/UsbOption.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/SiteConfig.h"
@@ -124,6 +125,12 @@ struct Options {
                            QStringLiteral("The printer on the LAN at the IPv4 ADDRESS instead of "
                                           "a serial port; apply takes it several times."),
                            QStringLiteral("ADDRESS")};
+    QCommandLineOption usb{QStringLiteral("usb"),
+                           QStringLiteral("The printer on the USB device ID (a USB serial number, "
+                                          "a /dev/serial/by-id name or a device node; meridosa-cli "
+                                          "usb lists them); apply takes it several times; "
+                                          "inventory --usb asks every USB device."),
+                           QStringLiteral("ID")};
     QCommandLineOption hex{QStringLiteral("hex"),
                            QStringLiteral("assist text: TEXT is hexadecimal digit pairs "
                                           "(1B40).")};
@@ -364,7 +371,7 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
         }
     }
     if (parallel && (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.devicesFrom) ||
-                     parser.isSet(o.lan))) {
+                     parser.isSet(o.lan) || parser.isSet(o.usb))) {
         UsageError(QStringLiteral(
             "--lpt and --parport choose a parallel port, --device and --com a serial one, --lan "
             "a LAN printer: give one kind"));
@@ -388,6 +395,15 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     if (!fleet && parser.isSet(o.lan) && (parser.isSet(o.com) || parser.isSet(o.device))) {
         UsageError(QStringLiteral("--lan and --device or --com both choose the printer: give one"));
     }
+    if (!fleet && parser.isSet(o.usb) &&
+        (parser.isSet(o.com) || parser.isSet(o.device) || parser.isSet(o.lan))) {
+        UsageError(
+            QStringLiteral("--usb and --device, --com or --lan all choose the printer: "
+                           "give one"));
+    }
+    if (!fleet && parser.values(o.usb).size() > 1) {
+        UsageError(QStringLiteral("only apply and check take several printers"));
+    }
     if (!fleet && parser.isSet(o.com)) {
         link.COMPort = static_cast<quint8>(Number(parser.value(o.com), 1, 8, "com"));
     }
@@ -401,6 +417,9 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
             DevicePath(parser.value(o.device), "device");
     }
     link.ApplyTo(state);
+    if (!fleet && parser.isSet(o.usb)) {
+        cli::UseUsbDevice(state, parser.value(o.usb));
+    }
     if (parser.isSet(o.baud)) {
         static const QStringList kRates{QStringLiteral("2400"), QStringLiteral("4800"),
                                         QStringLiteral("9600"), QStringLiteral("19200"),
@@ -425,7 +444,7 @@ void ApplyLinkOptions(const QCommandLineParser& parser, const Options& o, bool a
     }
     if (parser.isSet(o.queue)) {
         for (const QCommandLineOption* port :
-             {&o.device, &o.com, &o.devicesFrom, &o.lpt, &o.parport, &o.lan}) {
+             {&o.device, &o.com, &o.devicesFrom, &o.lpt, &o.parport, &o.lan, &o.usb}) {
             if (parser.isSet(*port)) {
                 UsageError(QStringLiteral("--queue and --%1 both choose the printer: give one "
                                           "of them")
@@ -457,6 +476,9 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
     for (const QString& address : parser.values(o.lan)) {
         devices.append(QLatin1String(cli::kLanPrefix) + address);
     }
+    for (const QString& id : parser.values(o.usb)) {
+        devices.append(QLatin1String(cli::kUsbPrefix) + id);
+    }
     if (parser.isSet(o.devicesFrom)) {
         QFile list(parser.value(o.devicesFrom));
         if (!list.open(QIODevice::ReadOnly)) {
@@ -471,7 +493,7 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
                        false);
         }
         for (const QString& device : listed) {
-            devices.append(DevicePath(device, "devices-from"));
+            devices.append(cli::IsUsbEntry(device) ? device : DevicePath(device, "devices-from"));
         }
     }
     if (devices.isEmpty()) {
@@ -486,6 +508,9 @@ QStringList ApplyDevices(const QCommandLineParser& parser, const Options& o,
 cli::PrinterReport ApplyHere(AppState state, const QString& device, const QString& file,
                              const cli::RecordedApplyOptions& options, bool check, bool yes,
                              int retries) {
+    if (cli::IsUsbEntry(device)) {
+        cli::UseUsbDevice(state, cli::UsbEntryId(device));
+    }
     if (state.Interface == InterfaceKind::Serial) {
         state.COMPort = 1;
         state.COMDevice[0] = device;
@@ -587,13 +612,17 @@ std::vector<cli::PrinterReport> ApplyEach(const QCommandLineParser& parser, cons
             processes.push_back(std::move(process));
             const QString& device = devices[index];
             const bool lan = device.startsWith(QLatin1String(cli::kLanPrefix));
-            started->start(
-                QCoreApplication::applicationFilePath(),
-                QStringList{command, file,
-                            lan ? QStringLiteral("--lan") : QStringLiteral("--device"),
-                            lan ? device.mid(qsizetype(std::strlen(cli::kLanPrefix))) : device,
-                            QStringLiteral("--json")} +
-                    passed);
+            const bool usb = cli::IsUsbEntry(device);
+            started->start(QCoreApplication::applicationFilePath(),
+                           QStringList{command, file,
+                                       lan   ? QStringLiteral("--lan")
+                                       : usb ? QStringLiteral("--usb")
+                                             : QStringLiteral("--device"),
+                                       lan   ? device.mid(qsizetype(std::strlen(cli::kLanPrefix)))
+                                       : usb ? cli::UsbEntryId(device)
+                                             : device,
+                                       QStringLiteral("--json")} +
+                               passed);
         }
     };
     startNext();
@@ -712,6 +741,12 @@ int main(int argc, char** argv) {
         "                      flag, address conflict flag; --json for JSON\n"
         "  inventory           the LAN search and each printer found asked who it is:\n"
         "                      address, MAC, name, model, serial number, firmware; --json\n"
+        "  usb                 the USB devices that can lead to a printer (USB-serial\n"
+        "                      converters, USB printers): node, kind, USB ID, product,\n"
+        "                      serial and the ID --usb takes; --json for JSON\n"
+        "  inventory --usb [ID]\n"
+        "                      every USB device (or the one ID names) asked who is behind\n"
+        "                      it: node, product, model, serial number, firmware; --json\n"
         "  font convert IN OUT --font X [--preview OUT.png]\n"
         "                      reads IN for font X and writes it to OUT as the window saves\n"
         "                      font data (no printer); --preview draws the code grid\n"
@@ -728,8 +763,9 @@ int main(int argc, char** argv) {
         "status 1, and the model check before writing cannot read the model either, so it\n"
         "asks whether to go on (--yes goes on; --no-model-check leaves the check out).\n\n"
         "The printer: on a serial port (--device, --com; COM1 by default), on a parallel\n"
-        "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel, or on a\n"
-        "print queue (--queue).\n\n"
+        "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel, on a USB\n"
+        "device (--usb: a USB-serial converter with the serial options, or a USB printer),\n"
+        "or on a print queue (--queue).\n\n"
         "  assist ITEM         an item of the window's Print assist menu: self-test,\n"
         "                      memsw-print, hex-dump, feed, reset-printer, cut, buzzer,\n"
         "                      drawer1, drawer2, receive (shows what the printer sent),\n"
@@ -764,11 +800,12 @@ int main(int argc, char** argv) {
           o.baud,   o.parity,      o.bits,     o.flow,         o.timeout,       o.management,
           o.yes,    o.retries,     o.json,     o.noModelCheck, o.noUserValues,  o.noSerial,
           o.verify, o.devicesFrom, o.parallel, o.font,         o.preview,       o.dither,
-          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant, o.noRecord}) {
+          o.hex,    o.noLf,        o.repeat,   o.level,        o.skipCompliant, o.noRecord,
+          o.usb}) {
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(cli::WithUsbInventoryValue(QCoreApplication::arguments()))) {
         UsageError(parser.errorText());
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -848,6 +885,18 @@ int main(int argc, char** argv) {
         QString error;
         const int status = cli::Discover(session, parser.isSet(o.json), 1000, output, error);
         return Report(status, output, {error});
+    }
+    if (args.first() == QLatin1String("usb")) {
+        TakesNoArguments(args);
+        QStringList output;
+        return Report(cli::ListUsb(parser.isSet(o.json), output), output, {});
+    }
+    if (args.first() == QLatin1String("inventory") && parser.isSet(o.usb)) {
+        // Every USB device asked who is behind it.
+        TakesNoArguments(args);
+        QStringList output;
+        return Report(cli::UsbInventory(parser.value(o.usb), parser.isSet(o.json), output), output,
+                      {});
     }
     if (args.first() == QLatin1String("inventory")) {
         // The LAN search, then each printer found asked who it is.

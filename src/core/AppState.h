@@ -146,6 +146,9 @@ struct AppState {
     // Device of each COM port number; empty: /dev/ttyS0 for COM1 and so on (settings keys
     // COMDevice1..COMDevice8).
     std::array<QString, 8> COMDevice;
+    // The USB device of the USB link by its identity: a converter's /dev/serial/by-id name or
+    // a printer class device's USB serial number (settings key USBDevice).
+    QString USBDevice;
     // The device of each parallel port LPT1..LPT3 when not /dev/parport0..2 (the command
     // line's --parport); never stored.
     std::array<QString, 3> LPTDevice;

@@ -96,6 +96,7 @@ void ApplySetting(const QString& key, const QString& value, const QString& text,
                                         {"SERIAL", 0},
                                         {"P", 1},
                                         {"PARALLEL", 1},
+                                        {"USB", 2},
                                         {"D", 3},
                                         {"DRIVER", 3},
                                         {"WINDOWSDRIVER", 3},
@@ -153,6 +154,8 @@ void ApplySetting(const QString& key, const QString& value, const QString& text,
         }
     } else if (key.size() == 10 && key.startsWith(QLatin1String("COMDEVICE"))) {
         ReadComDevice(key, value, state);
+    } else if (is("USBDEVICE")) {
+        state.USBDevice = value;
     } else if (is("DISPLAYFONTJPN")) {
         state.DisplayFontJPN = value;
     } else if (is("DISPLAYFONTENG")) {
@@ -372,6 +375,7 @@ QByteArray WriteSettings(const AppState& state, const RegisterBoxes& boxes, cons
         add(!state.COMDevice[i].isEmpty(),
             QStringLiteral("COMDevice%1=").arg(i + 1) + state.COMDevice[i]);
     }
+    add(!state.USBDevice.isEmpty(), QStringLiteral("USBDevice=") + state.USBDevice);
     add(state.LANSendPortNumber != 5051,
         QStringLiteral("LANSendPortNumber=") + Number(state.LANSendPortNumber));
     add(state.LANReceivePortNumber != 5052,

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "link/PpdevPortAccess.h"
@@ -74,18 +75,26 @@ DlgIFSet::DlgIFSet(const InterfaceSettings& current, Context context, QWidget* p
     m_lan = option("OptLANIF");
     m_lanBoard = option("OptLANIF_LX");
     optionsLayout->addStretch(1);
-    // The USB link cannot be chosen, and the plain LAN link only through the settings file.
-    m_usb->setEnabled(false);
+    // The plain LAN link is chosen only through the settings file.
     m_lan->setEnabled(false);
 
     auto* serialBox = new QGroupBox(QStringLiteral("Serial"), this);
     auto* serialForm = new QFormLayout(serialBox);
     QStringList comEntries = interface_lists::ComPorts();
+    const std::vector<UsbDevice> usbDevices =
+        m_context.describeSerialDevice && m_context.listUsbDevices ? m_context.listUsbDevices()
+                                                                   : std::vector<UsbDevice>();
     for (int i = 0; i < comEntries.size(); ++i) {
-        const QString& device = m_context.comDevices[static_cast<std::size_t>(i)];
-        comEntries[i] +=
-            QStringLiteral("  ") +
-            (device.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(i) : device);
+        const QString& mapped = m_context.comDevices[static_cast<std::size_t>(i)];
+        const QString device =
+            mapped.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(i) : mapped;
+        comEntries[i] += QStringLiteral("  ") + device;
+        if (m_context.describeSerialDevice) {
+            const QString note = m_context.describeSerialDevice(device, usbDevices);
+            if (!note.isEmpty()) {
+                comEntries[i] += QStringLiteral("  ") + note;
+            }
+        }
     }
     m_comPort = Combo("CboCOMPort", comEntries, serialBox);
     m_comBaud = Combo("CboCOMBaud", interface_lists::BaudRates(), serialBox);
@@ -121,6 +130,24 @@ DlgIFSet::DlgIFSet(const InterfaceSettings& current, Context context, QWidget* p
     driverLayout->addWidget(m_driverPort);
     connect(m_printers, &QComboBox::activated, this, &DlgIFSet::CboPrintersClick);
 
+    auto* usbBox = new QGroupBox(QStringLiteral("USB"), this);
+    auto* usbLayout = new QVBoxLayout(usbBox);
+    auto* usbRow = new QHBoxLayout;
+    m_usbDevice = Combo("CboUSBDevice", {}, usbBox);
+    m_usbDevice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"), usbBox);
+    refresh->setObjectName(QStringLiteral("CmdUSBRefresh"));
+    usbRow->addWidget(m_usbDevice, 1);
+    usbRow->addWidget(refresh);
+    m_usbDetails = Label("LblUSBDevice", usbBox);
+    m_usbDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_usbDetails->setTextFormat(Qt::PlainText);
+    usbLayout->addLayout(usbRow);
+    usbLayout->addWidget(m_usbDetails);
+    connect(m_usbDevice, &QComboBox::currentIndexChanged, this, &DlgIFSet::CboUSBDeviceClick);
+    connect(refresh, &QPushButton::clicked, this,
+            [this] { FillUsbDevices(m_usbDevice->currentData().toString()); });
+
     auto* timeOutRow = new QHBoxLayout;
     m_timeOut = Combo("CboTimeOut", interface_lists::TimeOuts(), this);
     timeOutRow->addWidget(new QLabel(QStringLiteral("Time out:"), this));
@@ -140,12 +167,13 @@ DlgIFSet::DlgIFSet(const InterfaceSettings& current, Context context, QWidget* p
     buttons->addWidget(m_cancel);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(optionsBox, 0, 0, 3, 1);
+    grid->addWidget(optionsBox, 0, 0, 4, 1);
     grid->addWidget(serialBox, 0, 1);
     grid->addWidget(parallelBox, 1, 1);
-    grid->addWidget(driverBox, 2, 1);
-    grid->addLayout(timeOutRow, 3, 0, 1, 2);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addWidget(usbBox, 2, 1);
+    grid->addWidget(driverBox, 3, 1);
+    grid->addLayout(timeOutRow, 4, 0, 1, 2);
+    grid->addLayout(buttons, 5, 0, 1, 2);
 
     Load();
 }
@@ -216,6 +244,64 @@ void DlgIFSet::Load() {
     m_comCont->setCurrentIndex(std::clamp(int(m_current.COMCont), 0, 1));
     m_timeOut->setCurrentIndex(interface_lists::TimeOutIndex(m_current.IFTimeOut));
     m_lptDelay->setCurrentIndex(m_current.LPTDelay);
+    FillUsbDevices(m_current.USBDevice);
+}
+
+void DlgIFSet::FillUsbDevices(const QString& chosen) {
+    m_usbDevices = m_context.listUsbDevices ? m_context.listUsbDevices() : std::vector<UsbDevice>();
+    const QSignalBlocker blocker(m_usbDevice);
+    m_usbDevice->clear();
+    QString problem;
+    const UsbDevice* selected =
+        chosen.isEmpty() ? nullptr : FindUsbDevice(m_usbDevices, chosen, &problem);
+    for (const UsbDevice& device : m_usbDevices) {
+        m_usbDevice->addItem(device.DisplayName() + QStringLiteral("  (") + device.KindText() +
+                                 QStringLiteral(", ") + device.node + QLatin1Char(')'),
+                             device.Identity());
+        if (&device == selected) {
+            m_usbDevice->setCurrentIndex(m_usbDevice->count() - 1);
+        }
+    }
+    // A stored choice that is not plugged in stays the choice until another is made.
+    if (!chosen.isEmpty() && selected == nullptr) {
+        m_usbDevice->insertItem(
+            0, EscapedText(chosen.toUtf8()) + QStringLiteral("  (not connected)"), chosen);
+        m_usbDevice->setCurrentIndex(0);
+    }
+    CboUSBDeviceClick();
+}
+
+void DlgIFSet::CboUSBDeviceClick() {
+    const int index = m_usbDevice->currentIndex();
+    const qsizetype listed = qsizetype(m_usbDevices.size());
+    const qsizetype offset = m_usbDevice->count() - listed;  // the entry of a missing device
+    if (index < offset || index - offset >= listed) {
+        m_usbDetails->setText(m_usbDevices.empty() ? QStringLiteral("No USB device is plugged in.")
+                                                   : QString());
+        return;
+    }
+    const UsbDevice& device = m_usbDevices[std::size_t(index - offset)];
+    QStringList lines{
+        QStringLiteral("Manufacturer: ") + device.manufacturer,
+        QStringLiteral("Product: ") + device.product,
+        QStringLiteral("USB serial: ") + device.serial,
+        QStringLiteral("USB ID: ") + device.vendorId + QLatin1Char(':') + device.productId +
+            QStringLiteral("  port ") + device.busPort + QStringLiteral("  driver ") +
+            device.driver,
+    };
+    if (device.kind == UsbDeviceKind::PrinterClass) {
+        lines << QStringLiteral("Device ID: MFG ") + device.deviceId.manufacturer +
+                     QStringLiteral(", MDL ") + device.deviceId.model + QStringLiteral(", SN ") +
+                     device.deviceId.serial;
+        if (!device.deviceId.problem.isEmpty()) {
+            lines << QStringLiteral("Device ID: ") + device.deviceId.problem;
+        }
+    }
+    lines << QStringLiteral("Chosen as: ") + device.Identity();
+    if (!device.nodePresent) {
+        lines << device.node + QStringLiteral(" is missing or not a character device");
+    }
+    m_usbDetails->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DlgIFSet::reject() {
@@ -269,6 +355,10 @@ void DlgIFSet::CmdSetClick() {
         interface_lists::kTimeOut[static_cast<std::size_t>(m_timeOut->currentIndex())];
     if (const SystemPrinter* printer = SelectedPrinter()) {
         chosen.DriverPrinter = *printer;
+    }
+    // The USB device shown first is no choice unless the USB link is chosen with it.
+    if (m_usb->isChecked() && m_usbDevice->currentIndex() >= 0) {
+        chosen.USBDevice = m_usbDevice->currentData().toString();
     }
     m_chosen = chosen;
     accept();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "link/InterfaceSettings.h"
+#include "link/UsbDevices.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -25,6 +27,10 @@ public:
         bool noSystemPrinter = true;
         std::array<QString, 8> comDevices;  // the device behind each COM entry
         std::array<QString, 3> lptDevices;  // the device behind each LPT entry
+        // The USB devices that can lead to a printer, listed again by "Refresh".
+        std::function<std::vector<UsbDevice>()> listUsbDevices;
+        // What a serial device is, shown beside its COM entry (SerialDeviceNote).
+        std::function<QString(const QString&, const std::vector<UsbDevice>&)> describeSerialDevice;
     };
 
     DlgIFSet(const InterfaceSettings& current, Context context, QWidget* parent = nullptr);
@@ -41,6 +47,9 @@ private:
     void Load();
     void CboPrintersClick();
     void CmdSetClick();
+    // Lists the USB devices again, the chosen one kept selected.
+    void FillUsbDevices(const QString& chosen);
+    void CboUSBDeviceClick();
     [[nodiscard]] const SystemPrinter* SelectedPrinter() const;
 
     InterfaceSettings m_current;
@@ -65,6 +74,9 @@ private:
     QComboBox* m_comBitLen = nullptr;
     QComboBox* m_comCont = nullptr;
     QComboBox* m_timeOut = nullptr;
+    std::vector<UsbDevice> m_usbDevices;
+    QComboBox* m_usbDevice = nullptr;
+    QLabel* m_usbDetails = nullptr;
     QPushButton* m_set = nullptr;
     QPushButton* m_cancel = nullptr;
 };

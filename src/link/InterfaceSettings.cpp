@@ -14,6 +14,7 @@ InterfaceSettings InterfaceSettings::From(const AppState& state) {
     settings.LPTDelay = state.LPTDelay;
     settings.IFTimeOut = state.IFTimeOut;
     settings.DriverPrinter = state.DriverPrinter;
+    settings.USBDevice = state.USBDevice;
     return settings;
 }
 
@@ -28,6 +29,7 @@ void InterfaceSettings::ApplyTo(AppState& state) const {
     state.LPTDelay = LPTDelay;
     state.IFTimeOut = IFTimeOut;
     state.DriverPrinter = DriverPrinter;
+    state.USBDevice = USBDevice;
 }
 
 namespace interface_lists {

@@ -20,6 +20,7 @@ struct InterfaceSettings {
     quint8 LPTDelay = 0;
     qint32 IFTimeOut = 7;
     SystemPrinter DriverPrinter;
+    QString USBDevice;
 
     [[nodiscard]] static InterfaceSettings From(const AppState& state);
     void ApplyTo(AppState& state) const;

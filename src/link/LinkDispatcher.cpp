@@ -114,22 +114,18 @@ void LinkDispatcher::SendCommand(const QString& hex) {
         return;
     }
     Link* link = LinkFor(state.Interface);
-    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+    if (link == nullptr) {
         RefuseMissingLink();
         return;
     }
-    if (link == nullptr) {
-        return;
-    }
     switch (state.Interface) {
-        case InterfaceKind::Usb:
-            return;  // the USB link sends nothing
         case InterfaceKind::WindowsDriver:
             // Every print job through the driver starts with CR LF.
             link->Send(QStringLiteral("0D0A") + hex);
             return;
         case InterfaceKind::Serial:
         case InterfaceKind::Parallel:
+        case InterfaceKind::Usb:
         case InterfaceKind::Lan:
         case InterfaceKind::LanBoard:
             link->Send(hex);
@@ -156,11 +152,8 @@ void LinkDispatcher::Receive() {
         return;
     }
     Link* link = LinkFor(state.Interface);
-    if (link == nullptr && state.Interface != InterfaceKind::Usb) {
+    if (link == nullptr) {
         RefuseMissingLink();
-        return;
-    }
-    if (link == nullptr || state.Interface == InterfaceKind::Usb) {
         return;
     }
     if (state.Interface == InterfaceKind::Parallel) {

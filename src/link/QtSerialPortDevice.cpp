@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <cerrno>
@@ -52,6 +53,20 @@ bool QtSerialPortDevice::Open(const SerialLineSettings& settings) {
     m_openError = SerialOpenError::None;
     m_openErrorText.clear();
     m_pending = false;
+    // A device path that is not there, or is no device, is refused before any open: a file in
+    // a device's place would take the bytes and answer nothing.
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(settings.device);
+    const bool absolute = settings.device.startsWith(QLatin1Char('/'));
+    if (absolute && ::stat(path.constData(), &info) != 0 && errno == ENOENT) {
+        m_openError = SerialOpenError::NotFound;
+        return false;
+    }
+    if (absolute && ::stat(path.constData(), &info) == 0 && !S_ISCHR(info.st_mode)) {
+        m_openError = SerialOpenError::Other;
+        m_openErrorText = QStringLiteral("not a character device");
+        return false;
+    }
     m_port.setPortName(settings.device);
     m_port.setBaudRate(settings.baudRate);
     m_port.setParity(ToQt(settings.parity));
@@ -66,7 +81,6 @@ bool QtSerialPortDevice::Open(const SerialLineSettings& settings) {
                 break;
             case QSerialPort::PermissionError: {
                 // Qt reports a port in use by another program as a permission error too.
-                const QByteArray path = QFile::encodeName(settings.device);
                 m_openError = ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES
                                   ? SerialOpenError::Permission
                                   : SerialOpenError::Busy;

@@ -61,8 +61,13 @@ QString SerialLink::DevicePath(const AppState& state, int comPort) {
     return mapped.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(index) : mapped;
 }
 
+QString SerialLink::Device() const {
+    return m_drivenDevice.isEmpty() ? DevicePath(m_session.state, m_session.state.COMPort)
+                                    : m_drivenDevice;
+}
+
 QString SerialLink::Place() const {
-    return DevicePath(m_session.state, m_session.state.COMPort);
+    return Device();
 }
 
 bool SerialLink::DtrDsrFlow() const {
@@ -76,7 +81,7 @@ void SerialLink::OpenSerial() {
     panel.serial.port = QStringLiteral(" COM") + QString::number(state.COMPort) + QLatin1Char(':');
 
     SerialLineSettings settings;
-    settings.device = DevicePath(state, state.COMPort);
+    settings.device = Device();
     settings.baudRate = BitsPerSecond(state);
     settings.parity = *ParityLetter(state.COMParity);
     settings.dataBits = state.COMBitLen;
@@ -101,6 +106,9 @@ void SerialLink::OpenSerial() {
 
     state.SerialDsrOff = true;
     state.SerialDsrShown = true;
+    if (!m_drivenDevice.isEmpty()) {
+        return;
+    }
     panel.serial.visible = true;
     panel.serial.dtr = Lamp::Red;
     panel.dipFrameVisible = true;
@@ -110,7 +118,7 @@ void SerialLink::OpenSerial() {
 }
 
 void SerialLink::ReportOpenFailure() {
-    const QString device = DevicePath(m_session.state, m_session.state.COMPort);
+    const QString device = Device();
     QString detail;
     switch (m_port->OpenError()) {
         case SerialOpenError::NotFound:
@@ -139,7 +147,7 @@ bool SerialLink::CheckGone() {
     if (!m_port->Gone()) {
         return false;
     }
-    const QString device = DevicePath(m_session.state, m_session.state.COMPort);
+    const QString device = Device();
     m_links.LinkGone(
         m_session.Text("シリアルポートがなくなりました: ", "The serial port is gone: ") + device +
         m_session.Text("\r\n接続し直してから、表示メニューの「ポートを開く」を選んでください。",
@@ -149,16 +157,37 @@ bool SerialLink::CheckGone() {
 
 void SerialLink::CloseSerial() {
     m_session.state.LinkError = true;
-    m_links.Monitor().Stop();
+    if (m_drivenDevice.isEmpty()) {
+        m_links.Monitor().Stop();
+    }
     m_port->Close();
     if (m_port->IsOpen()) {
         m_session.Warning(QStringLiteral("Port ERROR!"),
                           m_session.Text("シリアルポートを閉じる事ができませんでした。",
                                          "COM port was not closed."));
     }
-    LinkPanel& panel = m_links.Panel();
-    panel.serial.visible = false;
-    panel.Publish();
+    if (m_drivenDevice.isEmpty()) {
+        LinkPanel& panel = m_links.Panel();
+        panel.serial.visible = false;
+        panel.Publish();
+    }
+}
+
+bool SerialLink::AskToContinue(SessionCore& session, quint8 code) {
+    QString text = session.Text("データ送信に失敗しました。", "Failed to data sending.") +
+                   QStringLiteral("  Code= ") + QString::number(code) + QStringLiteral("\r\n");
+    if (code & kDsrOff) {
+        text += QStringLiteral("Signal Busy!\r\n");
+    }
+    if (code & kNotSent) {
+        text += QStringLiteral("Failed to data sending\r\n");
+    }
+    if (code & kTimeOut) {
+        text += QStringLiteral("Time Out\r\n");
+    }
+    text += session.Text("データ送信を継続しますか?", "Continue the communication?");
+    return session.ui.ShowMessage({text, QStringLiteral("Send Error!"), MsgIcon::Exclamation,
+                                   MsgButtons::YesNo, MsgAnswer::No}) == MsgAnswer::Yes;
 }
 
 quint8 SerialLink::SendSerialByte(quint8 byte) {
@@ -215,23 +244,7 @@ void SerialLink::SendSerial(const QString& hex) {
             if (code == 0) {
                 break;
             }
-            QString text = m_session.Text("データ送信に失敗しました。", "Failed to data sending.") +
-                           QStringLiteral("  Code= ") + QString::number(code) +
-                           QStringLiteral("\r\n");
-            if (code & kDsrOff) {
-                text += QStringLiteral("Signal Busy!\r\n");
-            }
-            if (code & kNotSent) {
-                text += QStringLiteral("Failed to data sending\r\n");
-            }
-            if (code & kTimeOut) {
-                text += QStringLiteral("Time Out\r\n");
-            }
-            text += m_session.Text("データ送信を継続しますか?", "Continue the communication?");
-            const MsgAnswer answer =
-                m_session.ui.ShowMessage({text, QStringLiteral("Send Error!"), MsgIcon::Exclamation,
-                                          MsgButtons::YesNo, MsgAnswer::No});
-            if (answer != MsgAnswer::Yes) {
+            if (!AskToContinue(m_session, code)) {
                 m_session.state.LinkError = true;
                 return;
             }

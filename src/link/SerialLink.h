@@ -45,6 +45,14 @@ public:
     // much longer than its request's wait, plus the time its bytes take on the line.
     static constexpr int kLateReplyMs = 1500;
 
+    // The "Send Error!" question for a result code of SendSerialByte: true to try again.
+    [[nodiscard]] static bool AskToContinue(SessionCore& session, quint8 code);
+
+
+    // Drives `device` for another link that shows it in its own frame (the USB link with a
+    // USB-serial converter): the serial frame and the signal monitor are left to that link.
+    void DriveFor(const QString& device) { m_drivenDevice = device; }
+
     // The RTS output, which the "DSR ON" box drives.
     void SetRts(bool on) { m_port->SetRts(on); }
 
@@ -56,6 +64,8 @@ public:
     [[nodiscard]] static QString DevicePath(const AppState& state, int comPort);
 
 private:
+    // The device opened: the one driven for another link, or the COM port's.
+    [[nodiscard]] QString Device() const;
     [[nodiscard]] bool DtrDsrFlow() const;
     void ReportOpenFailure();
     // Closes the link with a message when the open device has gone; true when it has.
@@ -64,4 +74,5 @@ private:
     SessionCore& m_session;
     LinkDispatcher& m_links;
     std::unique_ptr<SerialPortDevice> m_port;
+    QString m_drivenDevice;
 };

@@ -11,6 +11,7 @@
 #include "link/QtSerialPortDevice.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "link/UsbPrinterPort.h"
 #include "session/Session.h"
 
 namespace {
@@ -46,7 +47,12 @@ ParallelLink& InstallParallelLink(Session& session) {
 }
 
 UsbLink& InstallUsbLink(Session& session) {
-    return Install(session, InterfaceKind::Usb, std::make_unique<UsbLink>(session, session.links));
+    return Install(session, InterfaceKind::Usb,
+                   std::make_unique<UsbLink>(
+                       session, session.links, UsbRoots::FromEnvironment(),
+                       std::make_unique<QtSerialPortDevice>(),
+                       std::make_unique<UsblpPort>(std::make_unique<IoctlDeviceIdRequest>()),
+                       std::make_unique<IoctlDeviceIdRequest>()));
 }
 
 DriverLink& InstallDriverLink(Session& session) {

@@ -196,8 +196,10 @@ void TestSettings::readerRules() {
     RegisterBoxes boxes;
     ReadSettings(Lines({"MERIDOSA", "Interface=d"}), withPrinter, boxes);
     QCOMPARE(withPrinter.Interface, InterfaceKind::WindowsDriver);
-    // A stored USB choice starts as the serial link.
-    QCOMPARE(Read(Lines({"MERIDOSA", "Interface=USB"})).Interface, InterfaceKind::Serial);
+    // A stored USB choice is read back with its device.
+    const AppState usb = Read(Lines({"MERIDOSA", "Interface=usb", "USBDevice=VKP0000777"}));
+    QCOMPARE(usb.Interface, InterfaceKind::Usb);
+    QCOMPARE(usb.USBDevice, QStringLiteral("VKP0000777"));
     // Register boxes.
     Read(Lines({"MERIDOSA", "CVRegisterCV= 0", "CVRegisterSpecial= 1"}), &boxes);
     QCOMPARE(boxes, (RegisterBoxes{false, true, false}));

@@ -182,8 +182,8 @@ void TestDispatcher::routingByInterface() {
     t.state.Interface = InterfaceKind::Usb;
     t.session.SendCommand(QStringLiteral("1B40"));
     t.session.ReceiveReply();
-    QVERIFY(usbLink->sends.isEmpty());
-    QCOMPARE(usbLink->receives, 0);
+    QCOMPARE(usbLink->sends, QStringList({"1B40"}));
+    QCOMPARE(usbLink->receives, 1);
     QVERIFY(!t.state.LinkError);
     QVERIFY(t.engine.ReceivedLog().isEmpty());
 }

@@ -1,11 +1,14 @@
-// The print-queue link and the USB placeholder on a fake print system: one raw job per command
-// string, byte for byte; printing failures; the shared frame; a USB link that does nothing.
+// The print-queue link and the USB link without a device on a fake print system: one raw job per
+// command string, byte for byte; printing failures; the shared frame.
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "harness/FakePrintQueues.h"
+#include "harness/FakeSerialPort.h"
 #include "harness/TestSession.h"
 #include "link/DriverLink.h"
 #include "link/UsbLink.h"
+#include "link/UsbPrinterPort.h"
 
 namespace {
 
@@ -185,23 +188,43 @@ void TestDriver::usbDoesNothing_data() {
     QTest::newRow("LinkError on") << true;
 }
 
+namespace {
+
+// The USB link on a machine without USB devices.
+UsbLink& InstallBareUsbLink(TestSession& t, const QTemporaryDir& empty) {
+    UsbRoots roots;
+    roots.sys = empty.path();
+    roots.dev = empty.path();
+    return t.Install<UsbLink>(InterfaceKind::Usb, t.session.links, roots,
+                              std::make_unique<FakeSerialPort>(),
+                              std::make_unique<UsblpPort>(nullptr), nullptr);
+}
+
+}  // namespace
+
+// Without a device open, nothing goes anywhere: a send is refused with a message once, and an
+// operation that ran into an earlier failure stays failed without another one.
 void TestDriver::usbDoesNothing() {
     QFETCH(bool, linkError);
     TestSession t;
-    t.Install<UsbLink>(InterfaceKind::Usb, t.session.links);
+    const QTemporaryDir empty;
+    InstallBareUsbLink(t, empty);
     t.state.Interface = InterfaceKind::Usb;
     t.state.LinkError = linkError;
     t.session.SendCommand(QStringLiteral("1B40"));
     t.session.ReceiveReply();
-    QCOMPARE(t.state.LinkError, linkError);
-    QVERIFY(t.ui.Messages().empty());
+    QVERIFY(t.state.LinkError);
+    QCOMPARE(t.ui.Texts(),
+             linkError ? QStringList()
+                       : QStringList{QStringLiteral("USB Port: USB device is not opening.")});
     QVERIFY(t.state.ReceiveBuffer.isEmpty());
     QVERIFY(t.engine.ReceivedLog().isEmpty());
 }
 
 void TestDriver::usbFrame() {
     TestSession t;
-    UsbLink& usb = t.Install<UsbLink>(InterfaceKind::Usb, t.session.links);
+    const QTemporaryDir empty;
+    UsbLink& usb = InstallBareUsbLink(t, empty);
     t.state.Interface = InterfaceKind::Usb;
     LinkPanel& panel = t.session.links.Panel();
     panel.dipFrameVisible = false;
@@ -213,10 +236,13 @@ void TestDriver::usbFrame() {
     QCOMPARE(panel.usb.caption, QStringLiteral("USB Interface"));
     QVERIFY(panel.usb.portShown);
     QCOMPARE(panel.usb.port, Lamp::Red);
-    QCOMPARE(panel.usb.condition, QStringLiteral("FTDI"));
+    QCOMPARE(panel.usb.condition, QStringLiteral("No device chosen"));
+    QCOMPARE(t.ui.Texts(), QStringList{QStringLiteral(
+                               "Port ERROR!: USB device was not opened.\r\nUSB: no "
+                               "device is chosen. Choose one in Set > \"Interface ...\".")});
     QVERIFY(panel.dipFrameVisible);
     QVERIFY(t.session.links.Monitor().IsActive());
-    QVERIFY(t.state.LinkError);  // nothing can be sent over it
+    QVERIFY(t.state.LinkError);
     QVERIFY(!usb.IsPortOpen());
 
     usb.CloseUsb();

@@ -202,7 +202,7 @@ void TestInterface::dialogOptionsByMode() {
     DlgIFSet dialog(InterfaceSettings{}, WithPrinters(management));
     dialog.show();
     QCOMPARE(Find<QRadioButton>(dialog, "OptLANIF_LX")->isVisible(), management);
-    QVERIFY(!Find<QRadioButton>(dialog, "OptUSBIF")->isEnabled());
+    QVERIFY(Find<QRadioButton>(dialog, "OptUSBIF")->isEnabled());
     QVERIFY(!Find<QRadioButton>(dialog, "OptLANIF")->isEnabled());
     QVERIFY(Find<QRadioButton>(dialog, "OptDriverIF")->isEnabled());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Set Interface"));
