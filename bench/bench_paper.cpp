@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
-#include "sim/Paper.h"
-#include "sim/PaperGlyphs.h"
+#include "paper/Paper.h"
+#include "paper/PaperGlyphs.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {

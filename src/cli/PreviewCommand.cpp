@@ -9,8 +9,8 @@
 #include "features/nv_images/NvbFile.h"
 #include "features/preview/ReceiptPreview.h"
 #include "features/user_fonts/FontDataFile.h"
-#include "sim/PaperGlyphs.h"
-#include "sim/PaperImage.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PaperImage.h"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "sim/PaperImage.h"
+#include "paper/PaperImage.h"
 
 PaperFiles::PaperFiles(PaperPrinter& paper, const QString& folder, QObject* parent)
     : QObject(parent), m_paper(paper), m_folder(folder) {

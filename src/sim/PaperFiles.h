@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 // vkm260-sim --paper DIR: every receipt as DIR/receipt-NNNN.png, the one being printed
 // rewritten as it grows. Files are written from the event loop a moment after the paper

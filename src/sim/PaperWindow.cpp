@@ -4,9 +4,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "sim/Paper.h"
-#include "sim/PaperImage.h"
-#include "sim/PaperView.h"
+#include "paper/Paper.h"
+#include "paper/PaperImage.h"
+#include "paper/PaperView.h"
 
 PaperWindow::PaperWindow(PaperPrinter& paper, QWidget* parent) : QWidget(parent), m_paper(paper) {
     setObjectName(QStringLiteral("PaperWindow"));

@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
+#include "paper/Paper.h"
 #include "sim/CommandFraming.h"
-#include "sim/Paper.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "sim/PrintSettings.h"
+#include "paper/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
 class PaperPrinter;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "features/nv_images/NvbFile.h"
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 class GlyphSource;
 

@@ -14,8 +14,8 @@
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
-#include "sim/PaperGlyphs.h"
-#include "sim/PaperView.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PaperView.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "sim/PaperGlyphs.h"
-#include "sim/PrintSettings.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
 // The printer's paper roll: 576 dots across (72 mm at 203 dots per inch), rows from the top,

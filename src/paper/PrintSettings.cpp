@@ -1,4 +1,4 @@
-#include "sim/PrintSettings.h"
+#include "paper/PrintSettings.h"
 
 #include <QJsonArray>
 

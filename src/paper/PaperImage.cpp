@@ -1,9 +1,9 @@
-#include "sim/PaperImage.h"
+#include "paper/PaperImage.h"
 
 #include <QSaveFile>
 #include <cstring>
 
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 QImage PaperImage(const PaperRoll& roll) {
     const int rows = std::max(1, roll.Rows());

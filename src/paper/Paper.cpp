@@ -1,10 +1,10 @@
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 #include <QString>
 #include <algorithm>
 #include <bit>
 
-#include "sim/PrintSettings.h"
+#include "paper/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/PcfFont.h"
+#include "paper/PcfFont.h"
 
 #include <zlib.h>
 #include <QFile>

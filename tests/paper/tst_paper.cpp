@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "core/HexString.h"
-#include "sim/Paper.h"
-#include "sim/PcfFont.h"
+#include "paper/Paper.h"
+#include "paper/PcfFont.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
