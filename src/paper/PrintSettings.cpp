@@ -1,6 +1,7 @@
 #include "paper/PrintSettings.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
@@ -8,49 +9,64 @@ constexpr char kEsc = 0x1B;
 constexpr char kFs = 0x1C;
 constexpr char kGs = 0x1D;
 
+// Each setting with the range its command gives it.
 struct Field {
     const char* name;
     int PrintSettings::*member;
+    int least;
+    int most;
 };
 
 constexpr Field kFields[] = {
-    {"codePage", &PrintSettings::codePage},
-    {"internationalSet", &PrintSettings::internationalSet},
-    {"font", &PrintSettings::font},
-    {"userCharacters", &PrintSettings::userCharacters},
-    {"bold", &PrintSettings::bold},
-    {"underline", &PrintSettings::underline},
-    {"characterSize", &PrintSettings::characterSize},
-    {"reverse", &PrintSettings::reverse},
-    {"smoothing", &PrintSettings::smoothing},
-    {"rightSpacing", &PrintSettings::rightSpacing},
-    {"printColor", &PrintSettings::printColor},
-    {"lineSpacing", &PrintSettings::lineSpacing},
-    {"alignment", &PrintSettings::alignment},
-    {"leftMargin", &PrintSettings::leftMargin},
-    {"printAreaWidth", &PrintSettings::printAreaWidth},
-    {"pageDirection", &PrintSettings::pageDirection},
-    {"barcodeHeight", &PrintSettings::barcodeHeight},
-    {"barcodeWidth", &PrintSettings::barcodeWidth},
-    {"hriPosition", &PrintSettings::hriPosition},
-    {"hriFont", &PrintSettings::hriFont},
-    {"kanjiCode", &PrintSettings::kanjiCode},
-    {"kanjiUnderline", &PrintSettings::kanjiUnderline},
-    {"kanjiLeftSpace", &PrintSettings::kanjiLeftSpace},
-    {"kanjiRightSpace", &PrintSettings::kanjiRightSpace},
-    {"kanjiPrintMode", &PrintSettings::kanjiPrintMode},
-    {"kanjiFont", &PrintSettings::kanjiFont},
-    {"kanjiMode", &PrintSettings::kanjiMode},
-    {"motionUnitX", &PrintSettings::motionUnitX},
-    {"motionUnitY", &PrintSettings::motionUnitY},
-    {"asb", &PrintSettings::asb},
-    {"paperSignal", &PrintSettings::paperSignal},
-    {"stopSensors", &PrintSettings::stopSensors},
-    {"panelButtons", &PrintSettings::panelButtons},
-    {"realtimeCommands", &PrintSettings::realtimeCommands},
-    {"upsideDown", &PrintSettings::upsideDown},
-    {"rotation", &PrintSettings::rotation},
+    {"codePage", &PrintSettings::codePage, 0, 255},
+    {"internationalSet", &PrintSettings::internationalSet, 0, 255},
+    {"font", &PrintSettings::font, 0, 2},
+    {"userCharacters", &PrintSettings::userCharacters, 0, 1},
+    {"bold", &PrintSettings::bold, 0, 1},
+    {"underline", &PrintSettings::underline, 0, 2},
+    {"characterSize", &PrintSettings::characterSize, 0, 255},
+    {"reverse", &PrintSettings::reverse, 0, 1},
+    {"smoothing", &PrintSettings::smoothing, 0, 1},
+    {"rightSpacing", &PrintSettings::rightSpacing, 0, 255},
+    {"printColor", &PrintSettings::printColor, 1, 2},
+    {"lineSpacing", &PrintSettings::lineSpacing, -1, 255},
+    {"alignment", &PrintSettings::alignment, 0, 2},
+    {"leftMargin", &PrintSettings::leftMargin, 0, 65535},
+    {"printAreaWidth", &PrintSettings::printAreaWidth, 0, 65535},
+    {"pageDirection", &PrintSettings::pageDirection, 0, 3},
+    {"barcodeHeight", &PrintSettings::barcodeHeight, 0, 255},
+    {"barcodeWidth", &PrintSettings::barcodeWidth, 0, 255},
+    {"hriPosition", &PrintSettings::hriPosition, 0, 255},
+    {"hriFont", &PrintSettings::hriFont, 0, 255},
+    {"kanjiCode", &PrintSettings::kanjiCode, 0, 255},
+    {"kanjiUnderline", &PrintSettings::kanjiUnderline, 0, 2},
+    {"kanjiLeftSpace", &PrintSettings::kanjiLeftSpace, 0, 255},
+    {"kanjiRightSpace", &PrintSettings::kanjiRightSpace, 0, 255},
+    {"kanjiPrintMode", &PrintSettings::kanjiPrintMode, 0, 255},
+    {"kanjiFont", &PrintSettings::kanjiFont, 0, 255},
+    {"kanjiMode", &PrintSettings::kanjiMode, 0, 1},
+    {"motionUnitX", &PrintSettings::motionUnitX, 0, 255},
+    {"motionUnitY", &PrintSettings::motionUnitY, 0, 255},
+    {"asb", &PrintSettings::asb, 0, 255},
+    {"paperSignal", &PrintSettings::paperSignal, 0, 255},
+    {"stopSensors", &PrintSettings::stopSensors, 0, 255},
+    {"panelButtons", &PrintSettings::panelButtons, 0, 1},
+    {"realtimeCommands", &PrintSettings::realtimeCommands, 0, 1},
+    {"upsideDown", &PrintSettings::upsideDown, 0, 1},
+    {"rotation", &PrintSettings::rotation, 0, 2},
 };
+
+const Field* FieldOf(int PrintSettings::*member) {
+    for (const Field& field : kFields) {
+        if (field.member == member) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+// ESC D sets at most 32 tab positions.
+constexpr qsizetype kMostTabs = 32;
 
 // How a one-byte parameter becomes the setting.
 enum class Take {
@@ -133,7 +149,12 @@ bool PrintSettings::Apply(QByteArrayView command) {
     if (command.size() == 3) {
         for (const OneByte& one : kOneByte) {
             if (is(one.prefix, one.code)) {
-                this->*one.member = Taken(at(2), one.take);
+                // A value beyond the setting's range is ignored, as the printer ignores it.
+                const int value = Taken(at(2), one.take);
+                const Field* field = FieldOf(one.member);
+                if (field == nullptr || (value >= field->least && value <= field->most)) {
+                    this->*one.member = value;
+                }
                 return true;
             }
         }
@@ -142,7 +163,8 @@ bool PrintSettings::Apply(QByteArrayView command) {
         lineSpacing = -1;
     } else if (is(kEsc, 'D')) {
         const qsizetype end = command.indexOf('\0', 2);
-        tabs = command.sliced(2, (end < 0 ? command.size() : end) - 2).toByteArray();
+        const qsizetype count = (end < 0 ? command.size() : end) - 2;
+        tabs = command.sliced(2, std::min(kMostTabs, count)).toByteArray();
     } else if (is(kEsc, 'c') && at(2) == '3') {
         paperSignal = at(3);
     } else if (is(kEsc, 'c') && at(2) == '4') {
@@ -162,7 +184,9 @@ bool PrintSettings::Apply(QByteArrayView command) {
     } else if (is(kFs, '&') || is(kFs, '.')) {
         kanjiMode = code == '&' ? 1 : 0;
     } else if (bracketed(kGs, 'N', 48)) {
-        printColor = Taken(at(6), Take::Choice);
+        if (const int color = Taken(at(6), Take::Choice); color == 1 || color == 2) {
+            printColor = color;
+        }
     } else if (bracketed(kFs, 'A', 48)) {
         kanjiFont = Taken(at(6), Take::Choice);
     } else if (bracketed(kGs, 'D', 20)) {
@@ -196,13 +220,17 @@ PrintSettings PrintSettings::FromJson(const QJsonObject& json) {
     for (const Field& field : kFields) {
         const QJsonValue value = json.value(QLatin1String(field.name));
         if (value.isDouble()) {
-            settings.*field.member = value.toInt();
+            // Whatever the file says, each setting stays within its command's range.
+            settings.*field.member =
+                int(std::clamp(value.toDouble(), double(field.least), double(field.most)));
         }
     }
     if (json.value(QStringLiteral("tabs")).isArray()) {
         settings.tabs.clear();
         for (const QJsonValue& column : json.value(QStringLiteral("tabs")).toArray()) {
-            settings.tabs.append(static_cast<char>(column.toInt()));
+            if (settings.tabs.size() < kMostTabs) {
+                settings.tabs.append(static_cast<char>(std::clamp(column.toInt(), 1, 255)));
+            }
         }
     }
     return settings;
