@@ -1,5 +1,6 @@
 #include "paper/PaperImage.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
 
@@ -18,6 +19,13 @@ QImage PaperImage(const PaperRoll& roll) {
 }
 
 bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
+    // A device, a pipe or a folder of that name is never replaced by a picture.
+    if (const QFileInfo target(path); target.exists() && !target.isFile()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("not a regular file");
+        }
+        return false;
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG") && file.commit()) {
         return true;
