@@ -25,7 +25,7 @@ formats core
 link core formats
 session core formats link
 widgets core
-paper core sim/PrinterMemory.h
+paper core
 sim core paper link/LanFrames.h lan/DiscoveryProtocol.h
 features core formats link session widgets paper sim
 lan core formats link session widgets

@@ -232,8 +232,9 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         if (m_paper != nullptr && !m_hexDump) {
             const int n = static_cast<quint8>(command[2]);
             if (n >= 1 && n <= m_active.nvImages.size()) {
-                m_paper->NvImage(m_active.nvImages[n - 1], static_cast<quint8>(command[3]),
-                                 m_settings);
+                const StoredNvImage& image = m_active.nvImages[n - 1];
+                m_paper->NvImage(image.columns, image.widthBytes, image.heightBytes,
+                                 static_cast<quint8>(command[3]), m_settings);
             }
         }
     } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
@@ -241,11 +242,27 @@ void Vkm260Engine::Execute(QByteArrayView command) {
     } else if (command.size() == 1) {
         Print(command[0]);
         if (m_paper != nullptr && !m_hexDump) {
-            m_paper->Byte(static_cast<quint8>(command[0]), m_settings, m_active);
+            const auto byte = static_cast<quint8>(command[0]);
+            m_paper->Byte(byte, m_settings, UserCharacter(byte));
         }
     } else if (!PaperCommand(command)) {
         m_settings.Apply(command);
     }
+}
+
+QByteArray Vkm260Engine::UserCharacter(quint8 byte) const {
+    if (m_settings.userCharacters == 0 || byte < 0x20) {
+        return {};
+    }
+    // The page of the font in use: Font A, B or C.
+    static const char* const kFonts[] = {"A", "B", "C"};
+    const int font = m_settings.font >= 0 && m_settings.font <= 2 ? m_settings.font : 0;
+    const auto page = m_active.userCharacters.find(QString::fromLatin1(kFonts[font]));
+    if (page == m_active.userCharacters.end()) {
+        return {};
+    }
+    const auto it = page->second.find(byte);
+    return it != page->second.end() ? it->second : QByteArray();
 }
 
 void Vkm260Engine::StoreSettings(quint8 function, quint8 m) {
@@ -527,9 +544,9 @@ void Vkm260Engine::PrintOnPaper(const QList<QByteArray>& lines) {
     m_paper->Flush(m_settings);
     for (const QByteArray& line : lines) {
         for (const char byte : line) {
-            m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+            m_paper->Byte(static_cast<quint8>(byte), plain);
         }
-        m_paper->Byte('\n', plain, m_active);
+        m_paper->Byte('\n', plain);
     }
     m_paper->FeedLines(2, plain);
 }
@@ -555,9 +572,9 @@ void Vkm260Engine::DumpOnPaper(QByteArrayView bytes, bool all) {
         const PrintSettings plain;
         for (const QByteArray& line : lines) {
             for (const char byte : line) {
-                m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+                m_paper->Byte(static_cast<quint8>(byte), plain);
             }
-            m_paper->Byte('\n', plain, m_active);
+            m_paper->Byte('\n', plain);
         }
     }
 }

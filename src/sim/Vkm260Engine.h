@@ -112,6 +112,9 @@ private:
     void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
+    // The user-defined character that `byte` prints in the current font; none when the
+    // user-defined set is off or the code has none.
+    [[nodiscard]] QByteArray UserCharacter(quint8 byte) const;
     void Reply(const QByteArray& bytes);
 
     Vkm260Identity m_identity;
