@@ -1,8 +1,10 @@
 // The preview: a customization replayed into the emulator in process and a sample printed;
 // meridosa-cli preview writing it as a picture.
+#include <sys/stat.h>
 #include <QtTest>
 
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void powerOnSettingShapesTheReceipt();
     void userCharactersAndLogosDotForDot();
     void commandLine();
+    void commandLineBoundsWhatItWrites();
     void nvImagePrintAsTheEtcTabSendsIt();
     void previewDialogFollowsTheList();
 };
@@ -226,6 +229,37 @@ void TestPreview::commandLine() {
     QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out}, &output, noFonts),
              1);
     QVERIFY2(output.contains("xfonts-base"), output.constData());
+}
+
+// A text that asks for a great many receipts (feeds of many metres) prints the most a preview
+// prints, each written as it ends, and says that it stopped there; a picture never replaces a
+// pipe or a device.
+void TestPreview::commandLineBoundsWhatItWrites() {
+    QTemporaryDir dir;
+    const QString cvf = dir.filePath(QStringLiteral("shop.cvf"));
+    QVERIFY(WriteFile(cvf, kCustomization));
+    const QString text = dir.filePath(QStringLiteral("feeds.bin"));
+    // ESC 3 255, then 3,000 times ESC d 255: 195 million dot rows, 2,440 receipts of 10 m.
+    QVERIFY(
+        WriteFile(text, QByteArray("\x1B\x33\xFF") + QByteArray("\x1B\x64\xFF").repeated(3000)));
+    const QString out = dir.filePath(QStringLiteral("feeds.png"));
+    QByteArray output;
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                  QStringLiteral("--text"), text},
+                 &output),
+             1);
+    QVERIFY2(output.contains(
+                 QStringLiteral("more than %1 receipts").arg(preview::kMostReceipts).toLatin1()),
+             output.constData());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("feeds*.png")}).size(),
+             preview::kMostReceipts);
+    QCOMPARE(QImageReader(out).size(), QSize(576, 79921));
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), fifo}, &output), 1);
+    QVERIFY2(output.contains("not a regular file"), output.constData());
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 QTEST_MAIN(TestPreview)
