@@ -6,10 +6,10 @@
 //      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
 //      ratio stays about 1); once the requests alone, once each after a printed line (which
 //      the printer lays on paper before it reads the request);
-//  (c) the emulator's answer time to identity requests, each after a printed line, with
-//      --paper DIR while a 5 m receipt is being printed (not cut yet) against while a short one
-//      is (goal: ratio at most 1.1): the receipt in progress is rewritten as it grows, and that
-//      must not hold up the answers.
+//  (c) the emulator's answer time to identity and switch requests, each after a printed line,
+//      10 ms apart (4 s in all), with --paper DIR while a 5 m receipt is being printed (not cut
+//      yet) against while a short one is (goal: ratio at most 1.1): the receipt in progress is
+//      rewritten as it grows, and that must not hold up the answers.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -61,8 +61,10 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
 
 // The median answer time in milliseconds of vkm260-sim started with `arguments`; with
 // `printing` each request comes after a printed line, and `before` is printed first (waited
-// for with a request of its own).
-double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {}) {
+// for with a request of its own). With `pauseMs` the requests come that far apart, so that
+// they span the emulator's own work in the background.
+double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {},
+                int pauseMs = 0) {
     const Simulator sim(arguments, false);
     if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
@@ -97,6 +99,9 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
                                    QByteArray("\x1D\x28\x45\x02\x00\x04\x01", 7)};
     std::vector<double> times;
     for (int i = 0; i < 400; ++i) {
+        if (pauseMs > 0) {
+            QThread::msleep(pauseMs);
+        }
         const QByteArray out = line + requests[i % 2];
         QElapsedTimer timer;
         timer.start();
@@ -160,9 +165,9 @@ int main(int argc, char** argv) {
     QTemporaryDir shortFolder;
     QTemporaryDir longFolder;
     const double shortReceipt =
-        AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n");
+        AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10);
     const double fiveMetres =
-        AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt);
+        AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10);
     std::printf(
         "(c) answer time after a printed line, median: %.3f ms with a short receipt in progress, "
         "%.3f ms with a 5 m receipt in progress: ratio %.2f (goal at most 1.1)\n",

@@ -27,7 +27,10 @@ bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
         return false;
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG") && file.commit()) {
+    // Quality 80 is zlib's fastest compression: black and white dots pack well at any level, and
+    // a 10 m receipt is encoded several times faster than at the default.
+    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG", 80) &&
+        file.commit()) {
         return true;
     }
     if (error != nullptr) {

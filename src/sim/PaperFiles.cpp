@@ -167,7 +167,7 @@ void PaperFiles::Run() {
         lock.lock();
         m_busy = false;
         if (!ended) {
-            m_nextProgressAt = m_clock.elapsed() + 4 * took.elapsed();
+            m_nextProgressAt = m_clock.elapsed() + 9 * took.elapsed();
         }
     }
 }

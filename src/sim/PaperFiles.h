@@ -21,7 +21,7 @@
 // on after the highest in the folder, and two emulators on one folder never take the same one.
 // Each receipt is written as it ends. The pictures are encoded and written on a thread of their
 // own, so that the printer's answers keep their pace however long the receipt; the one being
-// printed is rewritten at most as often as the writing leaves that thread idle four fifths of
+// printed is rewritten at most as often as the writing leaves that thread idle nine tenths of
 // the time.
 class PaperFiles : public QObject {
     Q_OBJECT
