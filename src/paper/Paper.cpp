@@ -96,14 +96,15 @@ bool IsShiftJisLead(int byte) {
 }  // namespace
 
 PrintArea PrintAreaOf(const PrintSettings& settings) {
+    const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
     PrintArea area;
-    area.start = std::clamp(settings.leftMargin, 0, PaperRoll::kDots);
-    const int end = std::min(PaperRoll::kDots, area.start + std::max(0, settings.printAreaWidth));
+    area.start = std::clamp(settings.leftMargin, 0, printable);
+    const int end = std::min(printable, area.start + std::max(0, settings.printAreaWidth));
     area.width = end - area.start;
     const int least =
-        std::min(PaperRoll::kDots, FontCell(FontOf(settings)).width * WidthMultiple(settings));
+        std::min(printable, FontCell(FontOf(settings)).width * WidthMultiple(settings));
     if (area.width < least) {
-        area.start = std::min(area.start, PaperRoll::kDots - least);
+        area.start = std::min(area.start, printable - least);
         area.width = least;
     }
     return area;
@@ -447,8 +448,9 @@ void PaperPrinter::LayNvImage(const Event& event) {
                                            : 0;
     }
     m_roll.Grow(m_y + rows * h);
-    // Dots beyond the paper's edge are not printed.
-    const int visible = std::min(columns, (PaperRoll::kDots - area.start - offset + w - 1) / w);
+    // Dots beyond the printable width are not printed.
+    const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
+    const int visible = std::min(columns, (printable - area.start - offset + w - 1) / w);
     for (int c = 0; c < visible; ++c) {
         for (int r = 0; r < rows; ++r) {
             const auto bits =

@@ -44,9 +44,10 @@ struct PrintArea {
     int start = 0;
     int width = PaperRoll::kDots;
 };
-// From the left margin (GS L) and the print area width (GS W), never beyond the paper; an area
-// narrower than one character of the current font and size is widened to hold one, to the right
-// while the paper allows.
+// From the left margin (GS L) and the print area width (GS W), never beyond the width the
+// memory switches leave for printing (PrintSettings::printWidth); an area narrower than one
+// character of the current font and size is widened to hold one, to the right while the width
+// allows.
 [[nodiscard]] PrintArea PrintAreaOf(const PrintSettings& settings);
 
 // What the printer lays on paper from the print events the engine hands it: characters in the

@@ -46,6 +46,9 @@ struct PrintSettings {
     int realtimeCommands = 1;  // GS ( D 20: DLE DC4 enabled
     int upsideDown = 0;        // ESC {
     int rotation = 0;          // ESC V
+    // The dots across that the printer's memory switches leave for printing (paper width and
+    // columns), from the left edge; no command's setting, and not saved.
+    int printWidth = 576;
 
     // Tabs every eight characters.
     [[nodiscard]] static QByteArray DefaultTabs();

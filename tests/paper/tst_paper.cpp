@@ -177,6 +177,9 @@ private Q_SLOTS:
     void cutEndsAReceipt();
     void tenMetresStartAnotherReceipt();
     void readingThePaperChangesNothing();
+    void memorySwitchesChangeThePrint_data();
+    void memorySwitchesChangeThePrint();
+    void feedAfterTextNeverPrintsOverIt();
     void settingsFromAStateAreClamped_data();
     void settingsFromAStateAreClamped();
     void fontSizesAreBoundedBeforeAnythingIsMade_data();
@@ -380,6 +383,63 @@ void TestPaper::tenMetresStartAnotherReceipt() {
         QCOMPARE(roll.Rows(), PaperPrinter::kMaxReceiptRows);
     }
     QCOMPARE(feeds.Roll().Rows(), 20 * 65025 % PaperPrinter::kMaxReceiptRows);
+}
+
+void TestPaper::memorySwitchesChangeThePrint_data() {
+    QTest::addColumn<QByteArray>("switches");  // MSW1 ... MSW4, bit 1 the lowest
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("receipts");
+    QTest::addColumn<Box>("ink");  // of the receipt being printed
+    const QByteArray shipment = Bytes("00 0B 00 00");
+    const QByteArray line = QByteArray(48, 'A') + '\n';
+    QTest::newRow("80 mm, 48 columns") << shipment << line << 0 << Box{0, 575, 0, 23};
+    // The 48 characters wrap where the switches end the line.
+    QTest::newRow("58 mm paper") << Bytes("00 2B 00 00") << line << 0 << Box{0, 383, 0, 57};
+    QTest::newRow("42 columns") << Bytes("00 0B 10 00") << line << 0 << Box{0, 503, 0, 57};
+    QTest::newRow("58 mm, 30 columns") << Bytes("00 2B 10 00") << line << 0 << Box{0, 359, 0, 57};
+    QTest::newRow("CR ignored") << shipment << QByteArray("A\rB\n") << 0 << Box{0, 23, 0, 23};
+    QTest::newRow("CR as line feed")
+        << Bytes("10 0B 00 00") << QByteArray("A\rB\n") << 0 << Box{0, 11, 0, 57};
+    const QByteArray cut = Bytes("41 0A 1D5601 42 0A");
+    QTest::newRow("cutter enabled") << shipment << cut << 1 << Box{0, 11, 0, 23};
+    QTest::newRow("cutter disabled") << Bytes("00 09 00 00") << cut << 0 << Box{0, 11, 0, 57};
+}
+
+// The memory switches whose descriptions say they change the print change the paper, once
+// they are in effect.
+void TestPaper::memorySwitchesChangeThePrint() {
+    QFETCH(QByteArray, switches);
+    QFETCH(QByteArray, input);
+    QFETCH(int, receipts);
+    QFETCH(Box, ink);
+    PrinterMemory memory = PrinterMemory::Shipment();
+    for (std::size_t n = 0; n < 4; ++n) {
+        memory.memorySwitches[n] = quint8(switches[qsizetype(n)]);
+    }
+    Printer printer;
+    printer.engine.LoadMemory(memory);
+    printer.Feed(input);
+    QCOMPARE(printer.receipts.size(), receipts);
+    QCOMPARE(InkBox(printer.Roll()), ink);
+}
+
+// Text not yet printed is printed by a feed, which moves the paper at least by its height: ESC d
+// n feeds n lines in all (the first holds the text, as LF's does), ESC J less than the line
+// never prints the next line over it.
+void TestPaper::feedAfterTextNeverPrintsOverIt() {
+    const auto rows = [](const char* hexText) {
+        Printer printer;
+        printer.Feed(Bytes(hexText));
+        return InkBox(printer.Roll(), 34).top;  // the second line's top
+    };
+    QCOMPARE(rows("41 1B6402 42 0A"), rows("41 0A 0A 42 0A"));
+    QCOMPARE(rows("41 1B6402 42 0A"), 68);
+    for (const char* hexText : {"41 1B6400 42 0A", "41 1B4A05 42 0A"}) {
+        Printer printer;
+        printer.Feed(Bytes(hexText));
+        QCOMPARE(InkBox(printer.Roll(), 0, 24), (Box{0, 11, 0, 23}));
+        QCOMPARE(InkBox(printer.Roll(), 24), (Box{0, 11, 24, 47}));
+    }
 }
 
 // Looking at the paper lays nothing on it and calls no one: only Settle does.

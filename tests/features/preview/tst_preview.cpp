@@ -147,6 +147,13 @@ void TestPreview::powerOnSettingShapesTheReceipt() {
     QVERIFY(roll.Dot(258, 48) && !roll.Dot(270, 48) && roll.Dot(306, 48) && roll.Dot(317, 95));
     // Five line feeds of empty lines (1/6 inch each, whatever the size) and the cut.
     QCOMPARE(roll.Rows(), 96 + 5 * 34);
+
+    // Memory switch 2-6 for 58 mm paper: 384 dots printed, the line centred in them.
+    (*input.memorySwitches)[1] = QStringLiteral("11010100");
+    const QList<PaperRoll> narrow = preview::PrintPreview(input, &glyphs);
+    QCOMPARE(narrow.size(), 1);
+    QVERIFY(narrow[0].Dot(174, 0) && narrow[0].Dot(209, 47) && !narrow[0].Dot(173, 0) &&
+            !narrow[0].Dot(210, 0));
 }
 
 void TestPreview::userCharactersAndLogosDotForDot() {
