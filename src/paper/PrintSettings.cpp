@@ -9,6 +9,11 @@ constexpr char kEsc = 0x1B;
 constexpr char kFs = 0x1C;
 constexpr char kGs = 0x1D;
 
+// Distances are kept in dots: a character's spacing never beyond the paper's width, the line
+// spacing never beyond 40 inches (the most of ESC 3 in the coarsest motion unit is more).
+constexpr int kMostAcross = 576;
+constexpr int kMostLineSpacing = 40 * 203;
+
 // Each setting with the range its command gives it.
 struct Field {
     const char* name;
@@ -27,9 +32,9 @@ constexpr Field kFields[] = {
     {"characterSize", &PrintSettings::characterSize, 0, 255},
     {"reverse", &PrintSettings::reverse, 0, 1},
     {"smoothing", &PrintSettings::smoothing, 0, 1},
-    {"rightSpacing", &PrintSettings::rightSpacing, 0, 255},
+    {"rightSpacing", &PrintSettings::rightSpacing, 0, kMostAcross},
     {"printColor", &PrintSettings::printColor, 1, 2},
-    {"lineSpacing", &PrintSettings::lineSpacing, -1, 255},
+    {"lineSpacing", &PrintSettings::lineSpacing, -1, kMostLineSpacing},
     {"alignment", &PrintSettings::alignment, 0, 2},
     {"leftMargin", &PrintSettings::leftMargin, 0, 65535},
     {"printAreaWidth", &PrintSettings::printAreaWidth, 0, 65535},
@@ -40,8 +45,8 @@ constexpr Field kFields[] = {
     {"hriFont", &PrintSettings::hriFont, 0, 255},
     {"kanjiCode", &PrintSettings::kanjiCode, 0, 255},
     {"kanjiUnderline", &PrintSettings::kanjiUnderline, 0, 2},
-    {"kanjiLeftSpace", &PrintSettings::kanjiLeftSpace, 0, 255},
-    {"kanjiRightSpace", &PrintSettings::kanjiRightSpace, 0, 255},
+    {"kanjiLeftSpace", &PrintSettings::kanjiLeftSpace, 0, kMostAcross},
+    {"kanjiRightSpace", &PrintSettings::kanjiRightSpace, 0, kMostAcross},
     {"kanjiPrintMode", &PrintSettings::kanjiPrintMode, 0, 255},
     {"kanjiFont", &PrintSettings::kanjiFont, 0, 255},
     {"kanjiMode", &PrintSettings::kanjiMode, 0, 1},
@@ -70,9 +75,11 @@ constexpr qsizetype kMostTabs = 32;
 
 // How a one-byte parameter becomes the setting.
 enum class Take {
-    Byte,    // as it is
-    Bit,     // its lowest bit
-    Choice,  // 0, 1, ... or the digits "0", "1", ... alike
+    Byte,        // as it is
+    Bit,         // its lowest bit
+    Choice,      // 0, 1, ... or the digits "0", "1", ... alike
+    Horizontal,  // in the horizontal motion unit (GS P), taken in dots
+    Vertical,    // in the vertical motion unit, taken in dots
 };
 
 // The commands of one parameter byte: prefix, command byte, setting.
@@ -90,8 +97,8 @@ constexpr OneByte kOneByte[] = {
     {kEsc, '%', &PrintSettings::userCharacters, Take::Bit},
     {kEsc, 'E', &PrintSettings::bold, Take::Bit},
     {kEsc, '-', &PrintSettings::underline, Take::Choice},
-    {kEsc, ' ', &PrintSettings::rightSpacing, Take::Byte},
-    {kEsc, '3', &PrintSettings::lineSpacing, Take::Byte},
+    {kEsc, ' ', &PrintSettings::rightSpacing, Take::Horizontal},
+    {kEsc, '3', &PrintSettings::lineSpacing, Take::Vertical},
     {kEsc, 'a', &PrintSettings::alignment, Take::Choice},
     {kEsc, 'T', &PrintSettings::pageDirection, Take::Choice},
     {kEsc, '{', &PrintSettings::upsideDown, Take::Bit},
@@ -109,19 +116,37 @@ constexpr OneByte kOneByte[] = {
     {kFs, '!', &PrintSettings::kanjiPrintMode, Take::Byte},
 };
 
-int Taken(int n, Take take) {
+int Taken(int n, Take take, const PrintSettings& settings) {
     switch (take) {
         case Take::Bit:
             return n & 1;
         case Take::Choice:
             return n >= '0' && n <= '9' ? n - '0' : n;
+        case Take::Horizontal:
+            return settings.HorizontalDots(n);
+        case Take::Vertical:
+            return settings.VerticalDots(n);
         case Take::Byte:
             break;
     }
     return n;
 }
 
+// The dots of `units` in a motion unit of 1/`perInch` inch (0: the printer's own, one dot).
+int DotsOf(int units, int perInch) {
+    constexpr int kDotsPerInch = 203;
+    return perInch <= 0 ? units : int(qint64(units) * kDotsPerInch / perInch);
+}
+
 }  // namespace
+
+int PrintSettings::HorizontalDots(int units) const {
+    return DotsOf(units, motionUnitX);
+}
+
+int PrintSettings::VerticalDots(int units) const {
+    return DotsOf(units, motionUnitY);
+}
 
 QByteArray PrintSettings::DefaultTabs() {
     QByteArray tabs;
@@ -150,7 +175,7 @@ bool PrintSettings::Apply(QByteArrayView command) {
         for (const OneByte& one : kOneByte) {
             if (is(one.prefix, one.code)) {
                 // A value beyond the setting's range is ignored, as the printer ignores it.
-                const int value = Taken(at(2), one.take);
+                const int value = Taken(at(2), one.take, *this);
                 const Field* field = FieldOf(one.member);
                 if (field == nullptr || (value >= field->least && value <= field->most)) {
                     this->*one.member = value;
@@ -172,23 +197,23 @@ bool PrintSettings::Apply(QByteArrayView command) {
     } else if (is(kEsc, 'c') && at(2) == '5') {
         panelButtons = at(3) & 1;
     } else if (is(kGs, 'L')) {
-        leftMargin = at(2) | (at(3) << 8);
+        leftMargin = HorizontalDots(at(2) | (at(3) << 8));
     } else if (is(kGs, 'W')) {
-        printAreaWidth = at(2) | (at(3) << 8);
+        printAreaWidth = HorizontalDots(at(2) | (at(3) << 8));
     } else if (is(kGs, 'P')) {
         motionUnitX = at(2);
         motionUnitY = at(3);
     } else if (is(kFs, 'S')) {
-        kanjiLeftSpace = at(2);
-        kanjiRightSpace = at(3);
+        kanjiLeftSpace = HorizontalDots(at(2));
+        kanjiRightSpace = HorizontalDots(at(3));
     } else if (is(kFs, '&') || is(kFs, '.')) {
         kanjiMode = code == '&' ? 1 : 0;
     } else if (bracketed(kGs, 'N', 48)) {
-        if (const int color = Taken(at(6), Take::Choice); color == 1 || color == 2) {
+        if (const int color = Taken(at(6), Take::Choice, *this); color == 1 || color == 2) {
             printColor = color;
         }
     } else if (bracketed(kFs, 'A', 48)) {
-        kanjiFont = Taken(at(6), Take::Choice);
+        kanjiFont = Taken(at(6), Take::Choice, *this);
     } else if (bracketed(kGs, 'D', 20)) {
         // Pairs of real-time command and its state; 1 is DLE DC4.
         for (qsizetype i = 6; i + 1 < command.size(); i += 2) {

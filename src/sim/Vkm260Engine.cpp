@@ -496,7 +496,7 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
     const bool onPaper = m_paper != nullptr && !m_hexDump;
     if (is(kEsc, 'J')) {  // print and feed n dots
         if (onPaper) {
-            m_paper->FeedDots(at(2), OnPaper(m_settings));
+            m_paper->FeedDots(m_settings.VerticalDots(at(2)), OnPaper(m_settings));
         }
     } else if (is(kEsc, 'd')) {  // print and feed n lines
         if (onPaper) {
@@ -505,7 +505,7 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
     } else if (is(kGs, 'V')) {  // cut; the forms from 65 feed n dots first
         if (onPaper) {
             if (at(2) >= 65) {
-                m_paper->FeedDots(at(3), OnPaper(m_settings));
+                m_paper->FeedDots(m_settings.VerticalDots(at(3)), OnPaper(m_settings));
             }
             // With the auto cutter disabled (memory switch 2-2 off) the paper stays whole.
             if (Switch(2, 2)) {

@@ -434,6 +434,8 @@ void TestPaper::feedAfterTextNeverPrintsOverIt() {
     };
     QCOMPARE(rows("41 1B6402 42 0A"), rows("41 0A 0A 42 0A"));
     QCOMPARE(rows("41 1B6402 42 0A"), 68);
+    // ESC J in the vertical motion unit: 100 / 101 inch.
+    QCOMPARE(rows("1D500065 41 1B4A64 42 0A"), 200);
     for (const char* hexText : {"41 1B6400 42 0A", "41 1B4A05 42 0A"}) {
         Printer printer;
         printer.Feed(Bytes(hexText));
@@ -478,8 +480,8 @@ void TestPaper::settingsFromAStateAreClamped_data() {
             << QString::fromLatin1(field) << saved << taken;
     };
     row("kanjiLeftSpace", -5, 0);
-    row("kanjiRightSpace", 1e9, 255);
-    row("lineSpacing", 100000000, 255);
+    row("kanjiRightSpace", 1e9, 576);
+    row("lineSpacing", 100000000, 8120);
     row("lineSpacing", -7, -1);
     row("rightSpacing", -1, 0);
     row("characterSize", 4096, 255);
@@ -508,7 +510,7 @@ void TestPaper::settingsFromAStateAreClamped() {
     // Kanji with their spaces, text, and a feed of one line.
     printer.Feed(Bytes("1C26 3021 1C2E 41 0A 1B6401 1D5601"));
     QCOMPARE(printer.receipts.size(), 1);
-    QVERIFY(printer.receipts[0].Rows() <= 8 * 24 + 2 * 255);
+    QVERIFY(printer.receipts[0].Rows() <= 8 * 24 + 2 * 8120);
 }
 
 void TestPaper::fontSizesAreBoundedBeforeAnythingIsMade_data() {
