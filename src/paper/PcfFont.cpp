@@ -128,8 +128,20 @@ bool PcfFont::Load(const QString& path, QString* error) {
 }
 
 bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
+    if (Read(raw, error)) {
+        return true;
+    }
+    // A font refused leaves nothing half read.
     m_glyphs.clear();
     m_byEncoding.clear();
+    m_ascent = m_descent = 0;
+    return false;
+}
+
+bool PcfFont::Read(const QByteArray& raw, QString* error) {
+    m_glyphs.clear();
+    m_byEncoding.clear();
+    m_ascent = m_descent = 0;
     const QByteArray bytes = raw.startsWith("\x1f\x8b") ? Gunzip(raw) : raw;
     if (!bytes.startsWith("\x01"
                           "fcp")) {
@@ -178,9 +190,6 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
         }
         m_ascent = static_cast<std::int32_t>(r.U32());
         m_descent = static_cast<std::int32_t>(r.U32());
-        if (std::abs(m_ascent) > kMostExtent || std::abs(m_descent) > kMostExtent) {
-            return Fail(error, "damaged accelerators");
-        }
     }
 
     r.Seek(metricsTable->offset, false);
@@ -219,6 +228,9 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
             m_ascent = std::max(m_ascent, m.ascent);
             m_descent = std::max(m_descent, m.descent);
         }
+    }
+    if (std::abs(m_ascent) > kMostExtent || std::abs(m_descent) > kMostExtent) {
+        return Fail(error, "damaged font metrics");
     }
 
     r.Seek(bitmapTable->offset, false);
