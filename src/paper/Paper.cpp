@@ -169,6 +169,10 @@ void PaperPrinter::Initialise() {
     Note({Kind::Initialise, 0, {}, {}, 0, 0});
 }
 
+void PaperPrinter::Position(int dots, bool relative, const PrintSettings& settings) {
+    Note({relative ? Kind::MoveBy : Kind::MoveTo, dots, settings, {}, 0, 0});
+}
+
 int PaperPrinter::OnReceiptEnded(Listener ended) {
     m_ended.emplace_back(m_nextListener, std::move(ended));
     return m_nextListener++;
@@ -207,6 +211,10 @@ void PaperPrinter::Settle() {
                 break;
             case Kind::Flush:
                 LayFlush(event.settings);
+                break;
+            case Kind::MoveTo:
+            case Kind::MoveBy:
+                LayPosition(event.value, event.kind == Kind::MoveBy, event.settings);
                 break;
             case Kind::Initialise:
                 m_line.clear();
@@ -275,7 +283,7 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
     CellBitmap dots = glyph != nullptr && glyph->width == cell.width && glyph->height == cell.height
                           ? *glyph
                           : Blank(cell.width, cell.height);
-    if (settings.bold != 0) {  // emphasis: every dot doubled to its right
+    if (settings.bold != 0 || settings.doubleStrike != 0) {  // every dot doubled to its right
         for (int y = 0; y < dots.height; ++y) {
             for (int x = dots.width - 1; x > 0; --x) {
                 dots.dots[std::size_t(y * dots.width + x)] |=
@@ -467,6 +475,13 @@ void PaperPrinter::LayNvImage(const Event& event) {
     }
     Changed();
     Advance(rows * h);
+}
+
+void PaperPrinter::LayPosition(int dots, bool relative, const PrintSettings& settings) {
+    const int x = relative ? m_cursor + dots : dots;
+    if (x >= 0 && x <= PrintAreaOf(settings).width) {
+        m_cursor = x;
+    }
 }
 
 void PaperPrinter::LayCut(const PrintSettings& settings) {

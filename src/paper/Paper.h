@@ -79,6 +79,9 @@ public:
     void NvImage(const QByteArray& columns, int widthBytes, int heightBytes, int mode,
                  const PrintSettings& settings);
     void Cut(const PrintSettings& settings);  // GS V
+    // ESC $ (from the print area's start) and ESC \ (from where the next character goes), in
+    // dots; a position beyond the print area is ignored.
+    void Position(int dots, bool relative, const PrintSettings& settings);
     void Initialise();  // ESC @ and a restart: what is not printed yet is dropped
     // Prints what the line buffer holds, as LF would.
     void Flush(const PrintSettings& settings);
@@ -100,10 +103,10 @@ public:
     void ForgetListener(int id);
 
 private:
-    enum class Kind { Byte, FeedDots, FeedLines, NvImage, Cut, Initialise, Flush };
+    enum class Kind { Byte, FeedDots, FeedLines, NvImage, Cut, Initialise, Flush, MoveTo, MoveBy };
     struct Event {
         Kind kind;
-        int value = 0;  // the byte, dots, lines or image mode
+        int value = 0;  // the byte, dots, lines, image mode or position
         PrintSettings settings;
         QByteArray data;  // the byte's user-defined character, or the image's columns
         int widthBytes = 0;
@@ -116,6 +119,7 @@ private:
     void LayFeedLines(int lines, const PrintSettings& settings);
     void LayNvImage(const Event& event);
     void LayCut(const PrintSettings& settings);
+    void LayPosition(int dots, bool relative, const PrintSettings& settings);
     void LayFlush(const PrintSettings& settings);
 
     struct Piece {

@@ -28,6 +28,7 @@ constexpr Field kFields[] = {
     {"font", &PrintSettings::font, 0, 2},
     {"userCharacters", &PrintSettings::userCharacters, 0, 1},
     {"bold", &PrintSettings::bold, 0, 1},
+    {"doubleStrike", &PrintSettings::doubleStrike, 0, 1},
     {"underline", &PrintSettings::underline, 0, 2},
     {"characterSize", &PrintSettings::characterSize, 0, 255},
     {"reverse", &PrintSettings::reverse, 0, 1},
@@ -96,6 +97,7 @@ constexpr OneByte kOneByte[] = {
     {kEsc, 'M', &PrintSettings::font, Take::Choice},
     {kEsc, '%', &PrintSettings::userCharacters, Take::Bit},
     {kEsc, 'E', &PrintSettings::bold, Take::Bit},
+    {kEsc, 'G', &PrintSettings::doubleStrike, Take::Bit},
     {kEsc, '-', &PrintSettings::underline, Take::Choice},
     {kEsc, ' ', &PrintSettings::rightSpacing, Take::Horizontal},
     {kEsc, '3', &PrintSettings::lineSpacing, Take::Vertical},
@@ -184,7 +186,14 @@ bool PrintSettings::Apply(QByteArrayView command) {
             }
         }
     }
-    if (is(kEsc, '2')) {
+    if (is(kEsc, '!') && command.size() == 3) {
+        // The print modes at once: Font B, emphasis, double height, double width, underline.
+        const int n = at(2);
+        font = n & 0x01;
+        bold = (n >> 3) & 1;
+        characterSize = ((n & 0x20) != 0 ? 0x10 : 0) | ((n & 0x10) != 0 ? 0x01 : 0);
+        underline = (n >> 7) & 1;
+    } else if (is(kEsc, '2')) {
         lineSpacing = -1;
     } else if (is(kEsc, 'D')) {
         const qsizetype end = command.indexOf('\0', 2);

@@ -15,6 +15,7 @@ struct PrintSettings {
     int font = 0;              // ESC M
     int userCharacters = 0;    // ESC %
     int bold = 0;              // ESC E
+    int doubleStrike = 0;      // ESC G: prints as emphasis does
     int underline = 0;         // ESC -
     int characterSize = 0;     // GS !: width multiple - 1 in the high half, height in the low
     int reverse = 0;           // GS B

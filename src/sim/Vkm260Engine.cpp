@@ -498,6 +498,13 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
         if (onPaper) {
             m_paper->FeedDots(m_settings.VerticalDots(at(2)), OnPaper(m_settings));
         }
+    } else if (is(kEsc, '$') || is(kEsc, '\\')) {  // absolute and relative print position
+        if (onPaper) {
+            const int units = at(2) | (at(3) << 8);
+            const bool relative = command[1] == '\\';
+            m_paper->Position(m_settings.HorizontalDots(relative ? int(qint16(units)) : units),
+                              relative, OnPaper(m_settings));
+        }
     } else if (is(kEsc, 'd')) {  // print and feed n lines
         if (onPaper) {
             m_paper->FeedLines(at(2), OnPaper(m_settings));

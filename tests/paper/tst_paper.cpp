@@ -180,6 +180,8 @@ private Q_SLOTS:
     void memorySwitchesChangeThePrint_data();
     void memorySwitchesChangeThePrint();
     void feedAfterTextNeverPrintsOverIt();
+    void printModesAndPositions_data();
+    void printModesAndPositions();
     void settingsFromAStateAreClamped_data();
     void settingsFromAStateAreClamped();
     void fontSizesAreBoundedBeforeAnythingIsMade_data();
@@ -442,6 +444,37 @@ void TestPaper::feedAfterTextNeverPrintsOverIt() {
         QCOMPARE(InkBox(printer.Roll(), 0, 24), (Box{0, 11, 0, 23}));
         QCOMPARE(InkBox(printer.Roll(), 24), (Box{0, 11, 24, 47}));
     }
+}
+
+void TestPaper::printModesAndPositions_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Box>("ink");
+    const auto row = [](const char* name, const char* hexText, Box box) {
+        QTest::newRow(name) << Bytes(hexText) << box;
+    };
+    // ESC !: Font B, double height and width at once; GS ! after it wins.
+    row("ESC ! Font B", "1B2101 41 0A", {0, 8, 0, 16});
+    row("ESC ! double", "1B2130 41 0A", {0, 23, 0, 47});
+    row("ESC ! double height", "1B2110 41 0A", {0, 11, 0, 47});
+    row("ESC ! then GS !", "1B2130 1D2100 41 0A", {0, 11, 0, 23});
+    row("ESC ! 0 ends them", "1B2131 1B2100 41 0A", {0, 11, 0, 23});
+    // ESC $ from the area's start, ESC \ from the next character's place, both or back.
+    row("ESC $", "41 1B246400 42 0A", {0, 111, 0, 23});
+    row("ESC $ beyond the area", "41 1B240003 42 0A", {0, 23, 0, 23});
+    row("ESC $ in the area from GS L", "1D4C6400 1B240A00 42 0A", {110, 121, 0, 23});
+    row("ESC \\ on", "41 1B5C0A00 42 0A", {0, 33, 0, 23});
+    row("ESC \\ back", "41 42 1B5CF4FF 43 0A", {0, 23, 0, 23});
+    row("ESC \\ before the start", "41 1B5C00FF 42 0A", {0, 23, 0, 23});
+    // In the horizontal motion unit: 50 / 101 inch.
+    row("ESC $ in 1/101 inch", "1D506500 1B243200 42 0A", {100, 111, 0, 23});
+}
+
+void TestPaper::printModesAndPositions() {
+    QFETCH(QByteArray, input);
+    QFETCH(Box, ink);
+    Printer printer;
+    printer.Feed(input);
+    QCOMPARE(InkBox(printer.Roll()), ink);
 }
 
 // Looking at the paper lays nothing on it and calls no one: only Settle does.

@@ -466,6 +466,11 @@ void TestEngine::printSettingCommands_data() {
     row("ESC D", "1B44070F00", "tabs", QJsonArray{7, 15});
     row("ESC D empty", "1B4400", "tabs", QJsonArray{});
     row("ESC @", "1B45011B40", "bold", 0);
+    row("ESC G", "1B4701", "doubleStrike", 1);
+    row("ESC ! emphasis", "1B2108", "bold", 1);
+    row("ESC ! Font B", "1B2101", "font", 1);
+    row("ESC ! double width and height", "1B2130", "characterSize", 0x11);
+    row("ESC ! underline", "1B2180", "underline", 1);
 }
 
 // A setting command changes its setting, in whatever chunks it comes, and the printer stays in
