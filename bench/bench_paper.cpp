@@ -5,7 +5,11 @@
 //  (b) the emulator's answer time to identity requests (GS I 1) and memory switch requests
 //      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
 //      ratio stays about 1); once the requests alone, once each after a printed line (which
-//      the printer lays on paper before it reads the request).
+//      the printer lays on paper before it reads the request);
+//  (c) the emulator's answer time to identity and switch requests, each after a printed line,
+//      10 ms apart (4 s in all), with --paper DIR while a 5 m receipt is being printed (not cut
+//      yet) against while a short one is (goal: ratio at most 1.1): the receipt in progress is
+//      rewritten as it grows, and that must not hold up the answers.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -13,13 +17,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "e2e/EndToEnd.h"
-#include "sim/Paper.h"
-#include "sim/PaperGlyphs.h"
+#include "paper/Paper.h"
+#include "paper/PaperGlyphs.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -47,14 +52,19 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
         QElapsedTimer timer;
         timer.start();
         engine.Feed(receipt);
-        *rows = paper.Current().Rows();  // laid on paper here
+        paper.Settle();  // laid on paper here
+        *rows = paper.Current().Rows();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
 }
 
-// The median answer time in milliseconds of vkm260-sim started with `arguments`.
-double AnswerMs(const QStringList& arguments, bool printing) {
+// The median answer time in milliseconds of vkm260-sim started with `arguments`; with
+// `printing` each request comes after a printed line, and `before` is printed first (waited
+// for with a request of its own). With `pauseMs` the requests come that far apart, so that
+// they span the emulator's own work in the background.
+double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {},
+                int pauseMs = 0) {
     const Simulator sim(arguments, false);
     if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
@@ -66,10 +76,32 @@ double AnswerMs(const QStringList& arguments, bool printing) {
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
     const QByteArray line = printing ? QByteArray(47, 'X') + "\n" : QByteArray();
+    if (!before.isEmpty()) {
+        const QByteArray all = before + "\x1D\x49\x01";
+        for (qsizetype at = 0; at < all.size();) {
+            const ssize_t n = ::write(fd, all.constData() + at, size_t(all.size() - at));
+            if (n <= 0) {
+                ::close(fd);
+                return -1;
+            }
+            at += n;
+        }
+        char answer = 0;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0 || ::read(fd, &answer, 1) != 1) {
+            std::fprintf(stderr, "no answer after the long receipt\n");
+            ::close(fd);
+            return -1;
+        }
+        QThread::msleep(500);  // the receipt in progress has been written once
+    }
     const QByteArray requests[] = {QByteArray("\x1D\x49\x01", 3),
                                    QByteArray("\x1D\x28\x45\x02\x00\x04\x01", 7)};
     std::vector<double> times;
     for (int i = 0; i < 400; ++i) {
+        if (pauseMs > 0) {
+            QThread::msleep(pauseMs);
+        }
         const QByteArray out = line + requests[i % 2];
         QElapsedTimer timer;
         timer.start();
@@ -124,5 +156,22 @@ int main(int argc, char** argv) {
             withPaper / plain);
         answered = answered && plain > 0 && withPaper > 0;
     }
+
+    // A 5 m receipt: 5 x 235 lines of 48 characters, not cut.
+    QByteArray longReceipt;
+    for (int metre = 0; metre < 5; ++metre) {
+        longReceipt += Receipt();
+    }
+    QTemporaryDir shortFolder;
+    QTemporaryDir longFolder;
+    const double shortReceipt =
+        AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10);
+    const double fiveMetres =
+        AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10);
+    std::printf(
+        "(c) answer time after a printed line, median: %.3f ms with a short receipt in progress, "
+        "%.3f ms with a 5 m receipt in progress: ratio %.2f (goal at most 1.1)\n",
+        shortReceipt, fiveMetres, fiveMetres / shortReceipt);
+    answered = answered && shortReceipt > 0 && fiveMetres > 0;
     return answered ? 0 : 1;
 }

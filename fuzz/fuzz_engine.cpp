@@ -3,7 +3,7 @@
 // answers the same and ends in the same state, and lays the same dots on its paper.
 
 #include "FuzzInput.h"
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 #include "sim/Vkm260Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -25,10 +25,11 @@ formats core
 link core formats
 session core formats link
 widgets core
-sim core link/LanFrames.h lan/DiscoveryProtocol.h
-features core formats link session widgets sim
+paper core
+sim core paper link/LanFrames.h lan/DiscoveryProtocol.h
+features core formats link session widgets paper sim
 lan core formats link session widgets
 app core formats link session widgets features lan
-cli core formats link session widgets features lan sim
+cli core formats link session widgets features lan paper sim
 LAYERS
 exit $status

@@ -9,8 +9,8 @@
 #include "features/nv_images/NvbFile.h"
 #include "features/preview/ReceiptPreview.h"
 #include "features/user_fonts/FontDataFile.h"
-#include "sim/PaperGlyphs.h"
-#include "sim/PaperImage.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PaperImage.h"
 
 namespace cli {
 
@@ -46,18 +46,22 @@ QString ReceiptPath(const QString& out, int n) {
 
 int RunPreview(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "meridosa-cli preview FILE.cvf --out OUT.png [--text FILE] [--nvb FILE.nvb ...]\n"
-        "                     [--font-file FILE.cgh --font X]\n\n"
-        "Shows what a customization makes of a receipt, without a printer: the emulator takes\n"
-        "the file's memory switches and its printer customization list, registered as the\n"
-        "power-on setting, the user-defined characters and NV bit images given, then prints\n"
-        "the text (or a sample: heading, items at the tab stops, total, the code page's upper\n"
-        "half), the NV bit images and a cut. The paper is written as a PNG picture, one pixel\n"
-        "a dot, 576 pixels wide; a text with cuts of its own gives OUT-2.png and so on.\n\n"
-        "Exit status: 0 written; 1 a picture could not be written, or the paper's fonts are\n"
-        "missing (the pictures are written with blank characters); 2 usage error, or a file\n"
-        "that cannot be read or is not a customization file."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "meridosa-cli preview FILE.cvf --out OUT.png [--text FILE] [--nvb FILE.nvb ...]\n"
+            "                     [--font-file FILE.cgh --font X]\n\n"
+            "Shows what a customization makes of a receipt, without a printer: the emulator takes\n"
+            "the file's memory switches and its printer customization list, registered as the\n"
+            "power-on setting, the user-defined characters and NV bit images given, then prints\n"
+            "the text (or a sample: heading, items at the tab stops, total, the code page's upper\n"
+            "half), the NV bit images and a cut. The paper is written as a PNG picture, one pixel\n"
+            "a dot, 576 pixels wide; a text with cuts of its own gives OUT-2.png and so on, at\n"
+            "most %1 receipts (a receipt ends at a cut or after 10 m of paper).\n\n"
+            "Exit status: 0 written; 1 a picture could not be written (or OUT exists and is not a\n"
+            "regular file), the text asks for more than %1 receipts (the first %1 are written),\n"
+            "or the paper's fonts are missing (the pictures are written with blank characters);\n"
+            "2 usage error, or a file that cannot be read or is not a customization file.")
+            .arg(preview::kMostReceipts));
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The picture to write."),
                                  QStringLiteral("OUT.png"));
@@ -147,15 +151,32 @@ int RunPreview(const QStringList& arguments) {
                      "print blank\n",
                      missing.toLocal8Bit().constData());
     }
-    const QList<PaperRoll> receipts = preview::PrintPreview(input, &glyphs);
-    for (int n = 1; n <= receipts.size(); ++n) {
-        const QString path = ReceiptPath(parser.value(out), n);
-        QString error;
-        if (!WritePaperPng(receipts[n - 1], path, &error)) {
-            return Complain(kFailed, path + QStringLiteral(": cannot be written: ") + error);
-        }
-        std::printf("%s (%d x %d dots)\n", path.toLocal8Bit().constData(), PaperRoll::kDots,
-                    receipts[n - 1].Rows());
+    // Each receipt is written as it ends; the first that cannot be written stops the writing.
+    int written = 0;
+    QString failure;
+    const preview::PrintedPreview printed =
+        preview::PrintPreview(input, &glyphs, [&](const PaperRoll& roll) {
+            if (!failure.isEmpty()) {
+                return;
+            }
+            const QString path = ReceiptPath(parser.value(out), written + 1);
+            QString error;
+            if (!WritePaperPng(roll, path, &error)) {
+                failure = path + QStringLiteral(": cannot be written: ") + error;
+                return;
+            }
+            ++written;
+            std::printf("%s (%d x %d dots)\n", path.toLocal8Bit().constData(), PaperRoll::kDots,
+                        roll.Rows());
+        });
+    std::fflush(stdout);
+    if (!failure.isEmpty()) {
+        return Complain(kFailed, failure);
+    }
+    if (printed.more) {
+        return Complain(kFailed, QStringLiteral("the text asks for more than %1 receipts; the "
+                                                "first %1 are written")
+                                     .arg(preview::kMostReceipts));
     }
     return missingFonts.isEmpty() ? kDone : kFailed;
 }

@@ -1,36 +1,83 @@
 #pragma once
 
 #include <QDir>
-#include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <utility>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 // vkm260-sim --paper DIR: every receipt as DIR/receipt-NNNN.png, the one being printed
-// rewritten as it grows. Files are written from the event loop a moment after the paper
-// changed, never while the printer takes its input, so that its answers keep their pace.
+// rewritten as it grows.
+//
+// A receipt's number is taken when its file is first written, by creating the file: numbers go
+// on after the highest in the folder, and two emulators on one folder never take the same one.
+// Each receipt is written as it ends. The pictures are encoded and written on a thread of their
+// own, so that the printer's answers keep their pace however long the receipt; the one being
+// printed is rewritten at most as often as the writing leaves that thread idle nine tenths of
+// the time.
 class PaperFiles : public QObject {
     Q_OBJECT
 
 public:
-    // Numbers go on after the highest receipt already in the folder. Lives as long as the
-    // paper.
+    // Whether receipts can be written in `folder` (created when missing); false with the reason.
+    static bool CheckFolder(const QString& folder, QString* error);
+
+    // Lives as long as the paper, or until Finish.
     PaperFiles(PaperPrinter& paper, const QString& folder, QObject* parent = nullptr);
     ~PaperFiles() override;
 
     [[nodiscard]] static QString FileName(int number);
-    // Writes what is not written yet (also at the end of the run).
-    void WriteNow();
+    // Lays on paper what waits, writes every receipt not written yet (the one being printed too)
+    // and returns once all are written. Nothing is written after it.
+    void Finish();
+    // Whether a receipt could not be written (each said on stderr).
+    [[nodiscard]] bool Failed() const { return m_failed; }
 
 private:
-    void Write(int number, const PaperRoll& roll);
+    struct Job {
+        QString path;
+        PaperRoll roll;
+        int receipt = 0;  // the paper's number of the receipt
+    };
+    // The receipts that ended wait here at most this many at once; the printer waits for room.
+    static constexpr std::size_t kMostEnded = 3;
+
+    void Tick();
+    void Ended(int receipt, const PaperRoll& roll);
+    // The file of the paper's receipt `receipt`, its number taken on first use; empty when no
+    // file can be created.
+    QString PathOf(int receipt);
+    void Run();
+    void Write(const Job& job);
 
     PaperPrinter& m_paper;
     QDir m_folder;
     QTimer m_timer;
-    std::uint64_t m_written = 0;
-    QList<std::pair<int, PaperRoll>> m_ended;
+    int m_listener = 0;
+    int m_nextNumber = 1;
+    int m_currentReceipt = 0;  // the paper's receipt whose file is m_currentPath
+    QString m_currentPath;
+    int m_unwritable = 0;               // the paper's receipt whose file could not be created
+    std::uint64_t m_queuedChanges = 0;  // the paper's change counter of the last picture queued
+    QElapsedTimer m_clock;
+    bool m_finished = false;
+    std::atomic<bool> m_failed = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_ended;        // receipts that ended, in order
+    std::optional<Job> m_progress;  // the receipt being printed, as it last was
+    bool m_busy = false;
+    qint64 m_nextProgressAt = 0;  // on m_clock
+    bool m_stop = false;
+    QString m_lastFailed;  // the writing thread's last file that could not be written
+    std::thread m_thread;
 };

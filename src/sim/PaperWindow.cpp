@@ -4,9 +4,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "sim/Paper.h"
-#include "sim/PaperImage.h"
-#include "sim/PaperView.h"
+#include "paper/Paper.h"
+#include "paper/PaperImage.h"
+#include "paper/PaperView.h"
 
 PaperWindow::PaperWindow(PaperPrinter& paper, QWidget* parent) : QWidget(parent), m_paper(paper) {
     setObjectName(QStringLiteral("PaperWindow"));
@@ -21,8 +21,8 @@ PaperWindow::PaperWindow(PaperPrinter& paper, QWidget* parent) : QWidget(parent)
                              : QRect(0, 0, 1280, 1024);
     resize(640, std::min(900, screen.height() - 40));
     move(screen.right() - width(), screen.top());
-    // The window keeps the receipts that ended as pictures; it lives as long as the paper.
-    m_paper.OnReceiptEnded([this](int, const PaperRoll& roll) {
+    // The window keeps the receipts that ended as pictures.
+    m_listener = m_paper.OnReceiptEnded([this](int, const PaperRoll& roll) {
         m_ended.append(PaperImage(roll));
         if (m_ended.size() > kKeptReceipts) {
             m_ended.removeFirst();
@@ -34,7 +34,12 @@ PaperWindow::PaperWindow(PaperPrinter& paper, QWidget* parent) : QWidget(parent)
     Refresh();
 }
 
+PaperWindow::~PaperWindow() {
+    m_paper.ForgetListener(m_listener);
+}
+
 void PaperWindow::Refresh() {
+    m_paper.Settle();
     if (m_paper.Changes() == m_shown) {
         return;
     }

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "sim/PrintSettings.h"
+#include "paper/PrintSettings.h"
 
 // One NV bit image as defined with FS q: its size in bytes across and down, and its columns
 // (8 × widthBytes of heightBytes bytes each, the most significant bit the topmost dot).

@@ -2,8 +2,9 @@
 
 #include <QJsonArray>
 
+#include "paper/Paper.h"
+#include "paper/PaperGlyphs.h"
 #include "sim/CommandFraming.h"
-#include "sim/Paper.h"
 
 namespace {
 
@@ -236,20 +237,52 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         if (m_paper != nullptr && !m_hexDump) {
             const int n = static_cast<quint8>(command[2]);
             if (n >= 1 && n <= m_active.nvImages.size()) {
-                m_paper->NvImage(m_active.nvImages[n - 1], static_cast<quint8>(command[3]),
-                                 m_settings);
+                const StoredNvImage& image = m_active.nvImages[n - 1];
+                m_paper->NvImage(image.columns, image.widthBytes, image.heightBytes,
+                                 static_cast<quint8>(command[3]), OnPaper(m_settings));
             }
         }
     } else if (command.size() == 2 && command[0] == kEsc && command[1] == '@') {
         Initialise();
     } else if (command.size() == 1) {
-        Print(command[0]);
+        // CR prints and feeds as LF does when memory switch 1-5 says so; else it is ignored.
+        const char byte = command[0] == '\r' && Switch(1, 5) ? '\n' : command[0];
+        Print(byte);
         if (m_paper != nullptr && !m_hexDump) {
-            m_paper->Byte(static_cast<quint8>(command[0]), m_settings, m_active);
+            const auto code = static_cast<quint8>(byte);
+            m_paper->Byte(code, OnPaper(m_settings), UserCharacter(code));
         }
     } else if (!PaperCommand(command)) {
         m_settings.Apply(command);
     }
+}
+
+bool Vkm260Engine::Switch(int n, int bit) const {
+    return ((m_active.memorySwitches[std::size_t(n - 1)] >> (bit - 1)) & 1) != 0;
+}
+
+PrintSettings Vkm260Engine::OnPaper(const PrintSettings& settings) const {
+    // Memory switch 2-6: 58 mm paper, 384 dots printed (80 mm: 576); 3-5: 42 columns of Font A
+    // instead of 48 (30 instead of 32 on 58 mm paper).
+    PrintSettings onPaper = settings;
+    const int columns = Switch(2, 6) ? (Switch(3, 5) ? 30 : 32) : (Switch(3, 5) ? 42 : 48);
+    onPaper.printWidth = columns * FontCell(0).width;
+    return onPaper;
+}
+
+QByteArray Vkm260Engine::UserCharacter(quint8 byte) const {
+    if (m_settings.userCharacters == 0 || byte < 0x20) {
+        return {};
+    }
+    // The page of the font in use: Font A, B or C.
+    static const char* const kFonts[] = {"A", "B", "C"};
+    const int font = m_settings.font >= 0 && m_settings.font <= 2 ? m_settings.font : 0;
+    const auto page = m_active.userCharacters.find(QString::fromLatin1(kFonts[font]));
+    if (page == m_active.userCharacters.end()) {
+        return {};
+    }
+    const auto it = page->second.find(byte);
+    return it != page->second.end() ? it->second : QByteArray();
 }
 
 void Vkm260Engine::StoreSettings(quint8 function, quint8 m) {
@@ -467,18 +500,28 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
     const bool onPaper = m_paper != nullptr && !m_hexDump;
     if (is(kEsc, 'J')) {  // print and feed n dots
         if (onPaper) {
-            m_paper->FeedDots(at(2), m_settings);
+            m_paper->FeedDots(m_settings.VerticalDots(at(2)), OnPaper(m_settings));
+        }
+    } else if (is(kEsc, '$') || is(kEsc, '\\')) {  // absolute and relative print position
+        if (onPaper) {
+            const int units = at(2) | (at(3) << 8);
+            const bool relative = command[1] == '\\';
+            m_paper->Position(m_settings.HorizontalDots(relative ? int(qint16(units)) : units),
+                              relative, OnPaper(m_settings));
         }
     } else if (is(kEsc, 'd')) {  // print and feed n lines
         if (onPaper) {
-            m_paper->FeedLines(at(2), m_settings);
+            m_paper->FeedLines(at(2), OnPaper(m_settings));
         }
     } else if (is(kGs, 'V')) {  // cut; the forms from 65 feed n dots first
         if (onPaper) {
             if (at(2) >= 65) {
-                m_paper->FeedDots(at(3), m_settings);
+                m_paper->FeedDots(m_settings.VerticalDots(at(3)), OnPaper(m_settings));
             }
-            m_paper->Cut(m_settings);
+            // With the auto cutter disabled (memory switch 2-2 off) the paper stays whole.
+            if (Switch(2, 2)) {
+                m_paper->Cut(OnPaper(m_settings));
+            }
         }
     } else if (command.size() == 7 && is(kGs, '(') && at(2) == 'A' && at(3) == 2 && at(4) == 0) {
         // GS ( A 2 0 n m: the test prints: 1 hexadecimal dump, 2 self test, 3 memory switches.
@@ -527,13 +570,13 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
 
 void Vkm260Engine::PrintOnPaper(const QList<QByteArray>& lines) {
     // Test prints use the printer's own settings, whatever the host has chosen.
-    const PrintSettings plain;
-    m_paper->Flush(m_settings);
+    const PrintSettings plain = OnPaper({});
+    m_paper->Flush(OnPaper(m_settings));
     for (const QByteArray& line : lines) {
         for (const char byte : line) {
-            m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+            m_paper->Byte(static_cast<quint8>(byte), plain);
         }
-        m_paper->Byte('\n', plain, m_active);
+        m_paper->Byte('\n', plain);
     }
     m_paper->FeedLines(2, plain);
 }
@@ -556,12 +599,12 @@ void Vkm260Engine::DumpOnPaper(QByteArrayView bytes, bool all) {
         lines.append(line);
     }
     if (!lines.isEmpty()) {
-        const PrintSettings plain;
+        const PrintSettings plain = OnPaper({});
         for (const QByteArray& line : lines) {
             for (const char byte : line) {
-                m_paper->Byte(static_cast<quint8>(byte), plain, m_active);
+                m_paper->Byte(static_cast<quint8>(byte), plain);
             }
-            m_paper->Byte('\n', plain, m_active);
+            m_paper->Byte('\n', plain);
         }
     }
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "sim/PrintSettings.h"
+#include "paper/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
 class PaperPrinter;
@@ -115,6 +115,13 @@ private:
     void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
+    // Bit `bit` (1 to 8) of memory switch `n` (1 to 4) in effect.
+    [[nodiscard]] bool Switch(int n, int bit) const;
+    // The settings as the paper takes them: with the width the memory switches leave.
+    [[nodiscard]] PrintSettings OnPaper(const PrintSettings& settings) const;
+    // The user-defined character that `byte` prints in the current font; none when the
+    // user-defined set is off or the code has none.
+    [[nodiscard]] QByteArray UserCharacter(quint8 byte) const;
     void Reply(const QByteArray& bytes);
 
     Vkm260Identity m_identity;

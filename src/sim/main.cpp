@@ -14,9 +14,9 @@
 #include "core/CodePage.h"
 #include "core/TerminationSignals.h"
 #include "core/Version.h"
+#include "paper/Paper.h"
 #include "sim/DiscoveryResponder.h"
 #include "sim/LanPrinter.h"
-#include "sim/Paper.h"
 #include "sim/PaperFiles.h"
 #include "sim/PaperWindow.h"
 #include "sim/PtyPrinter.h"
@@ -179,7 +179,6 @@ int RunLanPrinter(const QCommandLineParser& parser, const LanOptions& o, Vkm260E
     }
     std::printf("%s\n", qPrintable(address.toString()));
     std::fflush(stdout);
-    HandleTerminationSignals([] { QCoreApplication::quit(); });
     return QCoreApplication::exec();
 }
 
@@ -372,8 +371,8 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(paperDir)) {
         const QString folder = parser.value(paperDir);
-        if (!QDir().mkpath(folder)) {
-            Fail(QStringLiteral("cannot create the paper folder %1").arg(folder));
+        if (QString error; !PaperFiles::CheckFolder(folder, &error)) {
+            Fail(error);
         }
         paperFiles = std::make_unique<PaperFiles>(paper, folder);
     }
@@ -391,12 +390,26 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Every receipt printed before the stop is written, while the window still stands; false
+    // when one could not be.
+    const auto paperWritten = [&paperFiles] {
+        if (paperFiles == nullptr) {
+            return true;
+        }
+        paperFiles->Finish();
+        return !paperFiles->Failed();
+    };
+
+    // From here on a stop ends the run through its normal close, before anyone learns where the
+    // printer is.
+    HandleTerminationSignals([] { QCoreApplication::quit(); });
     const QString statusPath = parser.value(statusFile);
     if (parser.isSet(lan)) {
-        return RunLanPrinter(parser,
-                             {lan, lanName, lanMac, lanSetting, lanStatus, lanScan, noDiscovery,
-                              state, statusFile, lanOtherIp},
-                             engine, logFile.get());
+        const int status = RunLanPrinter(parser,
+                                         {lan, lanName, lanMac, lanSetting, lanStatus, lanScan,
+                                          noDiscovery, state, statusFile, lanOtherIp},
+                                         engine, logFile.get());
+        return paperWritten() ? status : 1;
     }
 
     PtyPrinter printer(engine, logFile.get());
@@ -442,10 +455,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", qPrintable(printer.SlavePath()));
     std::fflush(stdout);
 
-    HandleTerminationSignals([] { QCoreApplication::quit(); });
     const int status = QCoreApplication::exec();
     if (!linkPath.isEmpty()) {
         QFile::remove(linkPath);
     }
-    return status;
+    return paperWritten() ? status : 1;
 }

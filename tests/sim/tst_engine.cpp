@@ -450,6 +450,12 @@ void TestEngine::printSettingCommands_data() {
     row("GS L", "1D4C2C01", "leftMargin", 300);
     row("GS W", "1D576801", "printAreaWidth", 360);
     row("GS P", "1D506400", "motionUnitX", 100);
+    // Distances in the motion unit in effect when they come, kept in dots (1/203 inch).
+    row("GS L in 1/101 inch", "1D5065001D4C6400", "leftMargin", 200);
+    row("GS W in 1/101 inch", "1D5065001D576400", "printAreaWidth", 200);
+    row("ESC SP in 1/101 inch", "1D5065001B2064", "rightSpacing", 200);
+    row("ESC 3 in 1/101 inch", "1D5000651B3364", "lineSpacing", 200);
+    row("GS L before GS P", "1D4C64001D506500", "leftMargin", 100);
     row("GS ( N", "1D284E02003032", "printColor", 2);
     row("GS ( D", "1D28440300140100", "realtimeCommands", 0);
     row("FS ( A", "1C284102003002", "kanjiFont", 2);
@@ -460,6 +466,11 @@ void TestEngine::printSettingCommands_data() {
     row("ESC D", "1B44070F00", "tabs", QJsonArray{7, 15});
     row("ESC D empty", "1B4400", "tabs", QJsonArray{});
     row("ESC @", "1B45011B40", "bold", 0);
+    row("ESC G", "1B4701", "doubleStrike", 1);
+    row("ESC ! emphasis", "1B2108", "bold", 1);
+    row("ESC ! Font B", "1B2101", "font", 1);
+    row("ESC ! double width and height", "1B2130", "characterSize", 0x11);
+    row("ESC ! underline", "1B2180", "underline", 1);
 }
 
 // A setting command changes its setting, in whatever chunks it comes, and the printer stays in

@@ -17,8 +17,8 @@
 
 #include "features/nv_images/NvbFile.h"
 #include "features/preview/DlgPreview.h"
+#include "paper/PaperView.h"
 #include "session/Session.h"
-#include "sim/PaperView.h"
 #include "widgets/Shape.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "sim/PaperGlyphs.h"
-#include "sim/PaperImage.h"
-#include "sim/PaperView.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PaperImage.h"
+#include "paper/PaperView.h"
 
 DlgPreview::DlgPreview(std::function<preview::PreviewInput()> input, std::function<bool()> japanese,
                        QWidget* parent)

@@ -111,10 +111,19 @@ PreviewInput NvImagePrint(const NvbContent& image, int k) {
     return input;
 }
 
-QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
+PrintedPreview PrintPreview(const PreviewInput& input, GlyphSource* glyphs,
+                            const std::function<void(const PaperRoll&)>& receipt) {
     PaperPrinter paper(glyphs);
-    QList<PaperRoll> receipts;
-    paper.OnReceiptEnded([&receipts](int, const PaperRoll& roll) { receipts.append(roll); });
+    PrintedPreview printed;
+    // Each receipt is handed on as it ends and not kept; those beyond the most are not printed.
+    paper.OnReceiptEnded([&printed, &receipt](int, const PaperRoll& roll) {
+        if (printed.receipts < kMostReceipts) {
+            ++printed.receipts;
+            receipt(roll);
+        } else {
+            printed.more = true;
+        }
+    });
     InProcessPrinter printer(paper);
 
     if (input.memorySwitches) {
@@ -154,7 +163,16 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
     }
     printer.SendHex(QString::fromLatin1(kRegisterInitial));
 
-    printer.Send(input.text.value_or(SampleText(input.userFont)));
+    // The text in pieces, so that a text asking for more receipts than are printed stops soon.
+    const QByteArray text = input.text.value_or(SampleText(input.userFont));
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype at = 0; at < text.size() && !printed.more; at += kPiece) {
+        printer.Send(text.sliced(at, std::min(kPiece, text.size() - at)));
+        paper.Settle();
+    }
+    if (printed.more) {
+        return printed;
+    }
     if (input.finish) {
         for (qsizetype i = 0; i < std::min<qsizetype>(input.images.size(), 100); ++i) {
             printer.Send(QByteArray("\x1C\x70") + char(i + 1) + QByteArray(1, '\0') + "\n");
@@ -162,8 +180,24 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
         // "5 lines and Partial Cut".
         printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
     }
-    if (paper.Current().Rows() > 0) {
-        receipts.append(paper.Current());
+    paper.Settle();
+    if (paper.Current().Rows() > 0 && !printed.more) {
+        if (printed.receipts < kMostReceipts) {
+            ++printed.receipts;
+            receipt(paper.Current());
+        } else {
+            printed.more = true;
+        }
+    }
+    return printed;
+}
+
+QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs, bool* more) {
+    QList<PaperRoll> receipts;
+    const PrintedPreview printed =
+        PrintPreview(input, glyphs, [&receipts](const PaperRoll& roll) { receipts.append(roll); });
+    if (more != nullptr) {
+        *more = printed.more;
     }
     return receipts;
 }

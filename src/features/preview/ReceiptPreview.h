@@ -5,11 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "features/nv_images/NvbFile.h"
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 class GlyphSource;
 
@@ -48,8 +49,23 @@ bool ReadCustomization(const QByteArray& content, PreviewInput& input);
 // of the code page's upper half. With `userFont`, the user-defined characters too.
 [[nodiscard]] QByteArray SampleText(int userFont);
 
-// The receipts printed (the last one ends with the cut; a text with cuts of its own gives
-// several). Characters come from `glyphs` (none: empty cells).
-[[nodiscard]] QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs);
+// The most receipts a preview prints; a text that asks for more (cuts of its own, or feeds
+// beyond 10 m of paper) prints these, and says so.
+inline constexpr int kMostReceipts = 20;
+
+// What a preview printed.
+struct PrintedPreview {
+    int receipts = 0;
+    bool more = false;  // the input asked for more than kMostReceipts receipts
+};
+
+// Prints the preview; each receipt goes to `receipt` as it ends (the last one ends with the
+// cut; a text with cuts of its own gives several), at most kMostReceipts. Characters come from
+// `glyphs` (none: empty cells).
+PrintedPreview PrintPreview(const PreviewInput& input, GlyphSource* glyphs,
+                            const std::function<void(const PaperRoll&)>& receipt);
+// The same, the receipts kept; `more` (when given) tells whether the input asked for more.
+[[nodiscard]] QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs,
+                                            bool* more = nullptr);
 
 }  // namespace preview

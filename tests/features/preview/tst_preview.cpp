@@ -1,8 +1,10 @@
 // The preview: a customization replayed into the emulator in process and a sample printed;
 // meridosa-cli preview writing it as a picture.
+#include <sys/stat.h>
 #include <QtTest>
 
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -14,8 +16,8 @@
 #include "features/printer_custom/PrinterCustomTab.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomList.h"
-#include "sim/PaperGlyphs.h"
-#include "sim/PaperView.h"
+#include "paper/PaperGlyphs.h"
+#include "paper/PaperView.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void powerOnSettingShapesTheReceipt();
     void userCharactersAndLogosDotForDot();
     void commandLine();
+    void commandLineBoundsWhatItWrites();
     void nvImagePrintAsTheEtcTabSendsIt();
     void previewDialogFollowsTheList();
 };
@@ -144,6 +147,13 @@ void TestPreview::powerOnSettingShapesTheReceipt() {
     QVERIFY(roll.Dot(258, 48) && !roll.Dot(270, 48) && roll.Dot(306, 48) && roll.Dot(317, 95));
     // Five line feeds of empty lines (1/6 inch each, whatever the size) and the cut.
     QCOMPARE(roll.Rows(), 96 + 5 * 34);
+
+    // Memory switch 2-6 for 58 mm paper: 384 dots printed, the line centred in them.
+    (*input.memorySwitches)[1] = QStringLiteral("11010100");
+    const QList<PaperRoll> narrow = preview::PrintPreview(input, &glyphs);
+    QCOMPARE(narrow.size(), 1);
+    QVERIFY(narrow[0].Dot(174, 0) && narrow[0].Dot(209, 47) && !narrow[0].Dot(173, 0) &&
+            !narrow[0].Dot(210, 0));
 }
 
 void TestPreview::userCharactersAndLogosDotForDot() {
@@ -226,6 +236,37 @@ void TestPreview::commandLine() {
     QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out}, &output, noFonts),
              1);
     QVERIFY2(output.contains("xfonts-base"), output.constData());
+}
+
+// A text that asks for a great many receipts (feeds of many metres) prints the most a preview
+// prints, each written as it ends, and says that it stopped there; a picture never replaces a
+// pipe or a device.
+void TestPreview::commandLineBoundsWhatItWrites() {
+    QTemporaryDir dir;
+    const QString cvf = dir.filePath(QStringLiteral("shop.cvf"));
+    QVERIFY(WriteFile(cvf, kCustomization));
+    const QString text = dir.filePath(QStringLiteral("feeds.bin"));
+    // ESC 3 255, then 3,000 times ESC d 255: 195 million dot rows, 2,440 receipts of 10 m.
+    QVERIFY(
+        WriteFile(text, QByteArray("\x1B\x33\xFF") + QByteArray("\x1B\x64\xFF").repeated(3000)));
+    const QString out = dir.filePath(QStringLiteral("feeds.png"));
+    QByteArray output;
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
+                  QStringLiteral("--text"), text},
+                 &output),
+             1);
+    QVERIFY2(output.contains(
+                 QStringLiteral("more than %1 receipts").arg(preview::kMostReceipts).toLatin1()),
+             output.constData());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("feeds*.png")}).size(),
+             preview::kMostReceipts);
+    QCOMPARE(QImageReader(out).size(), QSize(576, 79921));
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), fifo}, &output), 1);
+    QVERIFY2(output.contains("not a regular file"), output.constData());
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 QTEST_MAIN(TestPreview)

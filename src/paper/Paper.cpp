@@ -1,32 +1,12 @@
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 #include <QString>
 #include <algorithm>
 #include <bit>
 
-#include "sim/PrintSettings.h"
-#include "sim/PrinterMemory.h"
+#include "paper/PrintSettings.h"
 
 namespace {
-
-// The print area of a line: from the left margin, the print area's width, never beyond the
-// paper; an area narrower than `least` dots (one character) is widened to hold it.
-struct Area {
-    int start = 0;
-    int width = PaperRoll::kDots;
-};
-Area AreaOf(const PrintSettings& settings, int least) {
-    Area area;
-    area.start = std::clamp(settings.leftMargin, 0, PaperRoll::kDots);
-    const int end = std::min(PaperRoll::kDots, area.start + std::max(0, settings.printAreaWidth));
-    area.width = end - area.start;
-    least = std::min(least, PaperRoll::kDots);
-    if (area.width < least) {
-        area.start = std::min(area.start, PaperRoll::kDots - least);
-        area.width = least;
-    }
-    return area;
-}
 
 int FontOf(const PrintSettings& settings) {
     return settings.font >= 0 && settings.font <= 2 ? settings.font : 0;
@@ -80,6 +60,8 @@ CellBitmap Scaled(const CellBitmap& in, int w, int h) {
 
 // Blank columns on both sides.
 CellBitmap Spaced(const CellBitmap& in, int left, int right) {
+    left = std::clamp(left, 0, PaperRoll::kDots);
+    right = std::clamp(right, 0, PaperRoll::kDots);
     if (left == 0 && right == 0) {
         return in;
     }
@@ -111,12 +93,22 @@ bool IsShiftJisLead(int byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-const char* FontLetter(int font) {
-    static const char* const kLetters[] = {"A", "B", "C"};
-    return kLetters[font];
-}
-
 }  // namespace
+
+PrintArea PrintAreaOf(const PrintSettings& settings) {
+    const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
+    PrintArea area;
+    area.start = std::clamp(settings.leftMargin, 0, printable);
+    const int end = std::min(printable, area.start + std::max(0, settings.printAreaWidth));
+    area.width = end - area.start;
+    const int least =
+        std::min(printable, FontCell(FontOf(settings)).width * WidthMultiple(settings));
+    if (area.width < least) {
+        area.start = std::min(area.start, printable - least);
+        area.width = least;
+    }
+    return area;
+}
 
 int PaperRoll::Ink(int y) const {
     int ink = 0;
@@ -148,43 +140,46 @@ void PaperRoll::Set(int x, int y) {
 }
 
 void PaperPrinter::Byte(std::uint8_t byte, const PrintSettings& settings,
-                        const PrinterMemory& memory) {
-    Event event{Kind::Byte, byte, settings, {}, {}};
-    if (settings.userCharacters != 0 && byte >= 0x20) {
-        // The user-defined character as registered now, whatever is registered later.
-        const auto page =
-            memory.userCharacters.find(QString::fromLatin1(FontLetter(FontOf(settings))));
-        if (page != memory.userCharacters.end()) {
-            if (const auto it = page->second.find(byte); it != page->second.end()) {
-                event.userCharacter = it->second;
-            }
-        }
-    }
-    Note(std::move(event));
+                        const QByteArray& userCharacter) {
+    Note({Kind::Byte, byte, settings, userCharacter, 0, 0});
 }
 
 void PaperPrinter::FeedDots(int dots, const PrintSettings& settings) {
-    Note({Kind::FeedDots, dots, settings, {}, {}});
+    Note({Kind::FeedDots, dots, settings, {}, 0, 0});
 }
 
 void PaperPrinter::FeedLines(int lines, const PrintSettings& settings) {
-    Note({Kind::FeedLines, lines, settings, {}, {}});
+    Note({Kind::FeedLines, lines, settings, {}, 0, 0});
 }
 
-void PaperPrinter::NvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
-    Note({Kind::NvImage, mode, settings, {}, image});
+void PaperPrinter::NvImage(const QByteArray& columns, int widthBytes, int heightBytes, int mode,
+                           const PrintSettings& settings) {
+    Note({Kind::NvImage, mode, settings, columns, widthBytes, heightBytes});
 }
 
 void PaperPrinter::Cut(const PrintSettings& settings) {
-    Note({Kind::Cut, 0, settings, {}, {}});
+    Note({Kind::Cut, 0, settings, {}, 0, 0});
 }
 
 void PaperPrinter::Flush(const PrintSettings& settings) {
-    Note({Kind::Flush, 0, settings, {}, {}});
+    Note({Kind::Flush, 0, settings, {}, 0, 0});
 }
 
 void PaperPrinter::Initialise() {
-    Note({Kind::Initialise, 0, {}, {}, {}});
+    Note({Kind::Initialise, 0, {}, {}, 0, 0});
+}
+
+void PaperPrinter::Position(int dots, bool relative, const PrintSettings& settings) {
+    Note({relative ? Kind::MoveBy : Kind::MoveTo, dots, settings, {}, 0, 0});
+}
+
+int PaperPrinter::OnReceiptEnded(Listener ended) {
+    m_ended.emplace_back(m_nextListener, std::move(ended));
+    return m_nextListener++;
+}
+
+void PaperPrinter::ForgetListener(int id) {
+    std::erase_if(m_ended, [id](const auto& listener) { return listener.first == id; });
 }
 
 void PaperPrinter::Note(Event event) {
@@ -200,7 +195,7 @@ void PaperPrinter::Settle() {
         m_waiting.pop_front();
         switch (event.kind) {
             case Kind::Byte:
-                LayByte(event.value, event.settings, event.userCharacter);
+                LayByte(event.value, event.settings, event.data);
                 break;
             case Kind::FeedDots:
                 LayFeedDots(event.value, event.settings);
@@ -209,13 +204,17 @@ void PaperPrinter::Settle() {
                 LayFeedLines(event.value, event.settings);
                 break;
             case Kind::NvImage:
-                LayNvImage(event.image, event.value, event.settings);
+                LayNvImage(event);
                 break;
             case Kind::Cut:
                 LayCut(event.settings);
                 break;
             case Kind::Flush:
                 LayFlush(event.settings);
+                break;
+            case Kind::MoveTo:
+            case Kind::MoveBy:
+                LayPosition(event.value, event.kind == Kind::MoveBy, event.settings);
                 break;
             case Kind::Initialise:
                 m_line.clear();
@@ -284,7 +283,7 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
     CellBitmap dots = glyph != nullptr && glyph->width == cell.width && glyph->height == cell.height
                           ? *glyph
                           : Blank(cell.width, cell.height);
-    if (settings.bold != 0) {  // emphasis: every dot doubled to its right
+    if (settings.bold != 0 || settings.doubleStrike != 0) {  // every dot doubled to its right
         for (int y = 0; y < dots.height; ++y) {
             for (int x = dots.width - 1; x > 0; --x) {
                 dots.dots[std::size_t(y * dots.width + x)] |=
@@ -328,7 +327,7 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
 }
 
 void PaperPrinter::Place(CellBitmap dots, const PrintSettings& settings) {
-    const Area area = AreaOf(settings, dots.width);
+    const PrintArea area = PrintAreaOf(settings);
     if (m_cursor + dots.width > area.width && !m_line.empty()) {
         PrintLine(settings, true);  // the line is full: what does not fit goes on the next
     }
@@ -340,7 +339,7 @@ void PaperPrinter::Tab(const PrintSettings& settings) {
     // Tab stops count characters of the current font, size and right spacing.
     const int unit =
         (FontCell(FontOf(settings)).width + settings.rightSpacing) * WidthMultiple(settings);
-    const Area area = AreaOf(settings, unit);
+    const PrintArea area = PrintAreaOf(settings);
     for (const char stop : settings.tabs) {
         const int x = static_cast<unsigned char>(stop) * unit;
         if (x > m_cursor) {
@@ -358,20 +357,21 @@ void PaperPrinter::LayFlush(const PrintSettings& settings) {
     }
 }
 
-void PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
+int PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
     int height = 0;
     int used = 0;
     for (const Piece& piece : m_line) {
         height = std::max(height, piece.dots.height);
         used = std::max(used, piece.x + piece.dots.width);
     }
-    const int least = FontCell(FontOf(settings)).width * WidthMultiple(settings);
-    const Area area = AreaOf(settings, least);
+    const PrintArea area = PrintAreaOf(settings);
     int offset = 0;
     if (used < area.width) {
         const int alignment = settings.alignment;
         offset = alignment == 1 ? (area.width - used) / 2 : alignment == 2 ? area.width - used : 0;
     }
+    // A character wider than the whole area still prints, as far as the paper goes.
+    const int limit = std::max(area.width, m_line.empty() ? 0 : m_line.front().dots.width);
     m_roll.Grow(m_y + height);
     const bool upsideDown = settings.upsideDown != 0;
     for (const Piece& piece : m_line) {
@@ -379,7 +379,7 @@ void PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
         for (int y = 0; y < piece.dots.height; ++y) {
             for (int x = 0; x < piece.dots.width; ++x) {
                 const int lx = offset + piece.x + x;
-                if (lx >= area.width) {
+                if (lx >= limit) {
                     break;
                 }
                 if (piece.dots.dots[std::size_t(y * piece.dots.width + x)] == 0) {
@@ -400,43 +400,54 @@ void PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
     if (feed) {
         Advance(std::max(height, LineSpacing(settings)));
     }
+    return height;
 }
 
 void PaperPrinter::Advance(int rows) {
-    m_y += std::max(0, rows);
-    m_roll.Grow(m_y);
-    Changed();
-    if (m_y >= kMaxReceiptRows) {
-        EndReceipt();  // a roll this long goes on in a receipt of its own
-    }
+    rows = std::max(0, rows);
+    do {
+        // A roll this long goes on in a receipt of its own; a long feed is split there, so that
+        // no receipt holds more than its most.
+        const int step = std::min(rows, std::max(0, kMaxReceiptRows - m_y));
+        m_y += step;
+        rows -= step;
+        m_roll.Grow(m_y);
+        Changed();
+        if (m_y >= kMaxReceiptRows) {
+            EndReceipt();
+        }
+    } while (rows > 0);
 }
 
 void PaperPrinter::LayFeedDots(int dots, const PrintSettings& settings) {
-    if (!m_line.empty()) {
-        PrintLine(settings, false);
-    }
-    Advance(dots);
+    // The text waiting is printed first; the paper moves on at least by its height, so that the
+    // next line never prints over it.
+    const int printed = m_line.empty() ? 0 : PrintLine(settings, false);
+    Advance(std::max(printed, dots));
 }
 
 void PaperPrinter::LayFeedLines(int lines, const PrintSettings& settings) {
-    LayFlush(settings);
-    Advance(lines * LineSpacing(settings));
+    // The text waiting is printed on the first of the lines fed, as LF prints it.
+    const int printed = m_line.empty() ? 0 : PrintLine(settings, false);
+    Advance(std::max(printed, lines * LineSpacing(settings)));
 }
 
-void PaperPrinter::LayNvImage(const StoredNvImage& image, int mode, const PrintSettings& settings) {
+void PaperPrinter::LayNvImage(const Event& event) {
+    const PrintSettings& settings = event.settings;
     LayFlush(settings);
+    int mode = event.value;
     if (mode >= '0' && mode <= '3') {
         mode -= '0';
     }
     const int w = (mode & 1) != 0 ? 2 : 1;
     const int h = (mode & 2) != 0 ? 2 : 1;
-    const int columns = 8 * image.widthBytes;
-    const int rows = 8 * image.heightBytes;
-    const qsizetype size = qsizetype(columns) * image.heightBytes;
-    if (columns <= 0 || rows <= 0 || image.columns.size() < size) {
+    const int columns = 8 * event.widthBytes;
+    const int rows = 8 * event.heightBytes;
+    const qsizetype size = qsizetype(columns) * event.heightBytes;
+    if (columns <= 0 || rows <= 0 || event.data.size() < size) {
         return;
     }
-    const Area area = AreaOf(settings, 1);
+    const PrintArea area = PrintAreaOf(settings);
     const int width = columns * w;
     int offset = 0;
     if (width < area.width) {
@@ -445,12 +456,13 @@ void PaperPrinter::LayNvImage(const StoredNvImage& image, int mode, const PrintS
                                            : 0;
     }
     m_roll.Grow(m_y + rows * h);
-    // Dots beyond the paper's edge are not printed.
-    const int visible = std::min(columns, (PaperRoll::kDots - area.start - offset + w - 1) / w);
+    // Dots beyond the printable width are not printed.
+    const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
+    const int visible = std::min(columns, (printable - area.start - offset + w - 1) / w);
     for (int c = 0; c < visible; ++c) {
         for (int r = 0; r < rows; ++r) {
             const auto bits =
-                static_cast<std::uint8_t>(image.columns[qsizetype(c) * image.heightBytes + r / 8]);
+                static_cast<std::uint8_t>(event.data[qsizetype(c) * event.heightBytes + r / 8]);
             if (((bits >> (7 - r % 8)) & 1) == 0) {
                 continue;
             }
@@ -465,6 +477,13 @@ void PaperPrinter::LayNvImage(const StoredNvImage& image, int mode, const PrintS
     Advance(rows * h);
 }
 
+void PaperPrinter::LayPosition(int dots, bool relative, const PrintSettings& settings) {
+    const int x = relative ? m_cursor + dots : dots;
+    if (x >= 0 && x <= PrintAreaOf(settings).width) {
+        m_cursor = x;
+    }
+}
+
 void PaperPrinter::LayCut(const PrintSettings& settings) {
     LayFlush(settings);
     if (m_roll.Rows() > 0) {  // else nothing was printed since the last cut
@@ -473,7 +492,7 @@ void PaperPrinter::LayCut(const PrintSettings& settings) {
 }
 
 void PaperPrinter::EndReceipt() {
-    for (const auto& ended : m_ended) {
+    for (const auto& [id, ended] : m_ended) {
         ended(m_receipt, m_roll);
     }
     ++m_receipt;

@@ -10,4 +10,5 @@ class PaperRoll;
 [[nodiscard]] QImage PaperImage(const PaperRoll& roll);
 
 // Writes the picture as PNG, atomically: the file is either the old one or the new one whole.
+// A target that exists and is not a regular file (a device, a pipe, a folder) is refused.
 bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error = nullptr);

@@ -1,4 +1,4 @@
-#include "sim/PaperView.h"
+#include "paper/PaperView.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,8 +1,10 @@
-#include "sim/PcfFont.h"
+#include "paper/PcfFont.h"
 
 #include <zlib.h>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +72,13 @@ struct Metric {
     int left = 0, right = 0, width = 0, ascent = 0, descent = 0;
 };
 
+// Fonts are a few megabytes at most, unpacked; anything far larger is not a font.
+constexpr qsizetype kMostFileBytes = 64 * 1024 * 1024;
+// The dots of all glyphs together: the largest font read (jiskan24) has about 4 million.
+constexpr qsizetype kMostDots = 32 * 1024 * 1024;
+// A font's ascent and descent: far beyond any printer cell, and their sum never overflows.
+constexpr std::int32_t kMostExtent = 4096;
+
 bool Fail(QString* error, const char* text) {
     if (error != nullptr) {
         *error = QString::fromLatin1(text);
@@ -88,9 +97,7 @@ QByteArray Gunzip(const QByteArray& bytes) {
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     int status = Z_OK;
-    // Fonts are a few megabytes at most; anything far larger is not a font.
-    constexpr qsizetype kLimit = 64 * 1024 * 1024;
-    while (status == Z_OK && out.size() < kLimit) {
+    while (status == Z_OK && out.size() < kMostFileBytes) {
         const qsizetype used = out.size();
         out.resize(used + 256 * 1024);
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
@@ -103,6 +110,10 @@ QByteArray Gunzip(const QByteArray& bytes) {
 }
 
 bool PcfFont::Load(const QString& path, QString* error) {
+    // Only a regular file is read (a pipe would wait for a writer), and only one of a font's size.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        return Fail(error, "not a regular file");
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error != nullptr) {
@@ -110,12 +121,27 @@ bool PcfFont::Load(const QString& path, QString* error) {
         }
         return false;
     }
-    return LoadBytes(file.readAll(), error);
+    if (file.size() > kMostFileBytes) {
+        return Fail(error, "too large for a font");
+    }
+    return LoadBytes(file.read(kMostFileBytes), error);
 }
 
 bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
+    if (Read(raw, error)) {
+        return true;
+    }
+    // A font refused leaves nothing half read.
     m_glyphs.clear();
     m_byEncoding.clear();
+    m_ascent = m_descent = 0;
+    return false;
+}
+
+bool PcfFont::Read(const QByteArray& raw, QString* error) {
+    m_glyphs.clear();
+    m_byEncoding.clear();
+    m_ascent = m_descent = 0;
     const QByteArray bytes = raw.startsWith("\x1f\x8b") ? Gunzip(raw) : raw;
     if (!bytes.startsWith("\x01"
                           "fcp")) {
@@ -171,7 +197,8 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
     std::vector<Metric> metrics;
     const bool compressed = (metricFormat & kCompressedMetrics) != 0;
     const std::uint32_t glyphs = compressed ? r.U16() : r.U32();
-    if (glyphs > 70000) {
+    // Each glyph's metrics are in the file: the count is checked before anything is reserved.
+    if (glyphs > 70000 || qsizetype(glyphs) * (compressed ? 5 : 12) > bytes.size() - r.Pos()) {
         return Fail(error, "too many glyphs");
     }
     metrics.reserve(glyphs);
@@ -202,11 +229,17 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
             m_descent = std::max(m_descent, m.descent);
         }
     }
+    if (std::abs(m_ascent) > kMostExtent || std::abs(m_descent) > kMostExtent) {
+        return Fail(error, "damaged font metrics");
+    }
 
     r.Seek(bitmapTable->offset, false);
     const std::uint32_t bitmapFormat = r.Format();
     if (r.U32() != glyphs) {
         return Fail(error, "bitmaps and metrics disagree");
+    }
+    if (qsizetype(glyphs) * 4 > bytes.size() - r.Pos()) {
+        return Fail(error, "damaged bitmaps");
     }
     std::vector<std::uint32_t> offsets(glyphs);
     for (std::uint32_t& offset : offsets) {
@@ -220,12 +253,14 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
     const int unit = 1 << ((bitmapFormat >> 4) & 3);
     const qsizetype data = r.Pos();
     const qsizetype dataSize = sizes[bitmapFormat & 3];
-    if (!r.Ok() || data + dataSize > bytes.size()) {
+    // A scan unit wider than the row's padding would take bytes of the next row, or beyond.
+    if (!r.Ok() || data + dataSize > bytes.size() || unit > pad) {
         return Fail(error, "damaged bitmaps");
     }
     const bool msbBits = (bitmapFormat & kBitMsbFirst) != 0;
     const bool msbBytes = (bitmapFormat & kByteMsbFirst) != 0;
     m_glyphs.resize(glyphs);
+    qsizetype dots = 0;
     for (std::uint32_t i = 0; i < glyphs; ++i) {
         const Metric& m = metrics[i];
         PcfGlyph& g = m_glyphs[i];
@@ -234,14 +269,19 @@ bool PcfFont::LoadBytes(const QByteArray& raw, QString* error) {
         g.left = m.left;
         g.ascent = m.ascent;
         g.advance = m.width;
-        g.dots.assign(std::size_t(g.width * g.height), 0);
         const int rowBytes = (g.width + pad * 8 - 1) / (pad * 8) * pad;
         const qsizetype start = data + offsets[i];
+        // Dots are made only for a glyph whose bitmap is in the file, and only so many in all.
         if (offsets[i] + qsizetype(rowBytes) * g.height > dataSize) {
             g.width = g.height = 0;
-            g.dots.clear();
             continue;
         }
+        dots += qsizetype(g.width) * g.height;
+        if (dots > kMostDots) {
+            m_glyphs.clear();
+            return Fail(error, "too large for a font");
+        }
+        g.dots.assign(std::size_t(g.width * g.height), 0);
         for (int y = 0; y < g.height; ++y) {
             for (int x = 0; x < g.width; ++x) {
                 qsizetype byteIndex = x / 8;

@@ -7,13 +7,15 @@
 
 // The printer's current print settings, as the setting commands of the command language change
 // them and ESC @ resets them. Numbers are kept as the commands give them (code page 26 is
-// Thai 18, line spacing -1 is 1/6 inch).
+// Thai 18, line spacing -1 is 1/6 inch); distances (GS L, GS W, ESC SP, ESC 3, FS S) in dots,
+// taken from the command's value in the motion unit (GS P) in effect when it came.
 struct PrintSettings {
     int codePage = 0;          // ESC t
     int internationalSet = 0;  // ESC R
     int font = 0;              // ESC M
     int userCharacters = 0;    // ESC %
     int bold = 0;              // ESC E
+    int doubleStrike = 0;      // ESC G: prints as emphasis does
     int underline = 0;         // ESC -
     int characterSize = 0;     // GS !: width multiple - 1 in the high half, height in the low
     int reverse = 0;           // GS B
@@ -46,6 +48,13 @@ struct PrintSettings {
     int realtimeCommands = 1;  // GS ( D 20: DLE DC4 enabled
     int upsideDown = 0;        // ESC {
     int rotation = 0;          // ESC V
+    // The dots across that the printer's memory switches leave for printing (paper width and
+    // columns), from the left edge; no command's setting, and not saved.
+    int printWidth = 576;
+
+    // The dots of a distance in the horizontal or vertical motion unit (GS P; 0: one dot).
+    [[nodiscard]] int HorizontalDots(int units) const;
+    [[nodiscard]] int VerticalDots(int units) const;
 
     // Tabs every eight characters.
     [[nodiscard]] static QByteArray DefaultTabs();

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] std::size_t GlyphCount() const { return m_glyphs.size(); }
 
 private:
+    bool Read(const QByteArray& raw, QString* error);
+
     int m_ascent = 0;
     int m_descent = 0;
     std::vector<PcfGlyph> m_glyphs;

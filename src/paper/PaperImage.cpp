@@ -1,9 +1,10 @@
-#include "sim/PaperImage.h"
+#include "paper/PaperImage.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
 
-#include "sim/Paper.h"
+#include "paper/Paper.h"
 
 QImage PaperImage(const PaperRoll& roll) {
     const int rows = std::max(1, roll.Rows());
@@ -18,8 +19,18 @@ QImage PaperImage(const PaperRoll& roll) {
 }
 
 bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
+    // A device, a pipe or a folder of that name is never replaced by a picture.
+    if (const QFileInfo target(path); target.exists() && !target.isFile()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("not a regular file");
+        }
+        return false;
+    }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG") && file.commit()) {
+    // Quality 80 is zlib's fastest compression: black and white dots pack well at any level, and
+    // a 10 m receipt is encoded several times faster than at the default.
+    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG", 80) &&
+        file.commit()) {
         return true;
     }
     if (error != nullptr) {

@@ -1,11 +1,16 @@
 // The emulator's paper: dots laid exactly where the printer lays them for what the tool sends.
 // Characters of the built-in fonts are checked by their cells (a test font inks every cell
 // whole), NV bit images and user-defined characters dot for dot.
+#include <sys/stat.h>
 #include <QtTest>
 
+#include <QImage>
+#include <QJsonObject>
+
 #include "core/HexString.h"
-#include "sim/Paper.h"
-#include "sim/PcfFont.h"
+#include "paper/Paper.h"
+#include "paper/PaperImage.h"
+#include "paper/PcfFont.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -59,7 +64,87 @@ Box InkBox(const PaperRoll& roll, int fromRow = 0, int toRow = -1) {
     return box;
 }
 
+// A PCF font of `glyphs` glyphs of width x height dots, every glyph inked whole, coded 41h, 42h,
+// ...; bitmaps in `bitmapFormat` (pad and scan unit bits, byte and bit order), the accelerators'
+// ascent and descent as given.
+struct PcfSpec {
+    int glyphs = 2;
+    int width = 8;
+    int height = 8;
+    std::uint32_t bitmapFormat = 0;  // pad 1 byte, unit 1 byte, least significant first
+    std::int32_t ascent = 7;
+    std::int32_t descent = 1;
+    bool bitmapsPresent = true;  // false: the offsets all point at the same single glyph
+};
+QByteArray Pcf(const PcfSpec& spec) {
+    const auto u32 = [](QByteArray& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.append(char(v >> (8 * i)));
+        }
+    };
+    const auto u16 = [](QByteArray& out, std::uint32_t v) {
+        out.append(char(v));
+        out.append(char(v >> 8));
+    };
+    QByteArray accelerators;
+    u32(accelerators, 0);
+    accelerators.append(QByteArray(8, '\0'));
+    u32(accelerators, std::uint32_t(spec.ascent));
+    u32(accelerators, std::uint32_t(spec.descent));
+    QByteArray metrics;
+    u32(metrics, 0);
+    u32(metrics, std::uint32_t(spec.glyphs));
+    for (int i = 0; i < spec.glyphs; ++i) {
+        for (const int v : {0, spec.width, spec.width, spec.height - 1, 1, 0}) {
+            u16(metrics, std::uint32_t(v));
+        }
+    }
+    const int pad = 1 << (spec.bitmapFormat & 3);
+    const int rowBytes = (spec.width + pad * 8 - 1) / (pad * 8) * pad;
+    const int glyphBytes = rowBytes * spec.height;
+    const int stored = spec.bitmapsPresent ? spec.glyphs : 1;
+    QByteArray bitmaps;
+    u32(bitmaps, spec.bitmapFormat);
+    u32(bitmaps, std::uint32_t(spec.glyphs));
+    for (int i = 0; i < spec.glyphs; ++i) {
+        u32(bitmaps, std::uint32_t(spec.bitmapsPresent ? i * glyphBytes : 0));
+    }
+    for (int i = 0; i < 4; ++i) {
+        u32(bitmaps, std::uint32_t(stored * glyphBytes));
+    }
+    bitmaps.append(QByteArray(stored * glyphBytes, '\xFF'));
+    QByteArray encodings;
+    u32(encodings, 0);
+    const int coded = std::min(spec.glyphs, 0x100 - 0x41);
+    for (const int v : {0x41, 0x41 + coded - 1, 0, 0, 0}) {
+        u16(encodings, std::uint32_t(v));
+    }
+    for (int i = 0; i < coded; ++i) {
+        u16(encodings, std::uint32_t(i));
+    }
+    const QByteArray tables[] = {accelerators, metrics, bitmaps, encodings};
+    const std::uint32_t types[] = {1 << 1, 1 << 2, 1 << 3, 1 << 5};
+    QByteArray font(
+        "\x01"
+        "fcp");
+    u32(font, 4);
+    std::uint32_t offset = 8 + 4 * 16;
+    for (int i = 0; i < 4; ++i) {
+        u32(font, types[i]);
+        u32(font, 0);
+        u32(font, std::uint32_t(tables[i].size()));
+        u32(font, offset);
+        offset += std::uint32_t(tables[i].size());
+    }
+    for (const QByteArray& table : tables) {
+        font += table;
+    }
+    return font;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(PcfSpec)
 
 QT_BEGIN_NAMESPACE
 namespace QTest {
@@ -91,6 +176,17 @@ private Q_SLOTS:
     void fullLineWraps();
     void cutEndsAReceipt();
     void tenMetresStartAnotherReceipt();
+    void readingThePaperChangesNothing();
+    void memorySwitchesChangeThePrint_data();
+    void memorySwitchesChangeThePrint();
+    void feedAfterTextNeverPrintsOverIt();
+    void printModesAndPositions_data();
+    void printModesAndPositions();
+    void settingsFromAStateAreClamped_data();
+    void settingsFromAStateAreClamped();
+    void fontSizesAreBoundedBeforeAnythingIsMade_data();
+    void fontSizesAreBoundedBeforeAnythingIsMade();
+    void pictureNeverReplacesWhatIsNotARegularFile();
     void testPrintsAndHexDump();
     void systemFontsGiveGlyphsInTheirCells();
     void damagedFontIsRefused();
@@ -278,9 +374,226 @@ void TestPaper::tenMetresStartAnotherReceipt() {
     // ESC d 255 with ESC 3 255 feeds 65,025 dots; twice passes 10 m.
     printer.Feed(Bytes("1B33FF 41 0A 1B64FF 1B64FF 42 0A"));
     QCOMPARE(printer.receipts.size(), 1);
-    QVERIFY(printer.receipts[0].Rows() >= PaperPrinter::kMaxReceiptRows);
+    QCOMPARE(printer.receipts[0].Rows(), PaperPrinter::kMaxReceiptRows);
     QCOMPARE(printer.paper.ReceiptNumber(), 2);
     QVERIFY(printer.Roll().Ink() > 0);
+    // A long run of feeds: each receipt is split at 10 m, none longer, the rest goes on.
+    Printer feeds;
+    feeds.Feed(Bytes("1B33FF") + QByteArray::fromHex("1B64FF").repeated(20));
+    QCOMPARE(feeds.receipts.size(), 20 * 65025 / PaperPrinter::kMaxReceiptRows);
+    for (const PaperRoll& roll : std::as_const(feeds.receipts)) {
+        QCOMPARE(roll.Rows(), PaperPrinter::kMaxReceiptRows);
+    }
+    QCOMPARE(feeds.Roll().Rows(), 20 * 65025 % PaperPrinter::kMaxReceiptRows);
+}
+
+void TestPaper::memorySwitchesChangeThePrint_data() {
+    QTest::addColumn<QByteArray>("switches");  // MSW1 ... MSW4, bit 1 the lowest
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("receipts");
+    QTest::addColumn<Box>("ink");  // of the receipt being printed
+    const QByteArray shipment = Bytes("00 0B 00 00");
+    const QByteArray line = QByteArray(48, 'A') + '\n';
+    QTest::newRow("80 mm, 48 columns") << shipment << line << 0 << Box{0, 575, 0, 23};
+    // The 48 characters wrap where the switches end the line.
+    QTest::newRow("58 mm paper") << Bytes("00 2B 00 00") << line << 0 << Box{0, 383, 0, 57};
+    QTest::newRow("42 columns") << Bytes("00 0B 10 00") << line << 0 << Box{0, 503, 0, 57};
+    QTest::newRow("58 mm, 30 columns") << Bytes("00 2B 10 00") << line << 0 << Box{0, 359, 0, 57};
+    QTest::newRow("CR ignored") << shipment << QByteArray("A\rB\n") << 0 << Box{0, 23, 0, 23};
+    QTest::newRow("CR as line feed")
+        << Bytes("10 0B 00 00") << QByteArray("A\rB\n") << 0 << Box{0, 11, 0, 57};
+    const QByteArray cut = Bytes("41 0A 1D5601 42 0A");
+    QTest::newRow("cutter enabled") << shipment << cut << 1 << Box{0, 11, 0, 23};
+    QTest::newRow("cutter disabled") << Bytes("00 09 00 00") << cut << 0 << Box{0, 11, 0, 57};
+}
+
+// The memory switches whose descriptions say they change the print change the paper, once
+// they are in effect.
+void TestPaper::memorySwitchesChangeThePrint() {
+    QFETCH(QByteArray, switches);
+    QFETCH(QByteArray, input);
+    QFETCH(int, receipts);
+    QFETCH(Box, ink);
+    PrinterMemory memory = PrinterMemory::Shipment();
+    for (std::size_t n = 0; n < 4; ++n) {
+        memory.memorySwitches[n] = quint8(switches[qsizetype(n)]);
+    }
+    Printer printer;
+    printer.engine.LoadMemory(memory);
+    printer.Feed(input);
+    QCOMPARE(printer.receipts.size(), receipts);
+    QCOMPARE(InkBox(printer.Roll()), ink);
+}
+
+// Text not yet printed is printed by a feed, which moves the paper at least by its height: ESC d
+// n feeds n lines in all (the first holds the text, as LF's does), ESC J less than the line
+// never prints the next line over it.
+void TestPaper::feedAfterTextNeverPrintsOverIt() {
+    const auto rows = [](const char* hexText) {
+        Printer printer;
+        printer.Feed(Bytes(hexText));
+        return InkBox(printer.Roll(), 34).top;  // the second line's top
+    };
+    QCOMPARE(rows("41 1B6402 42 0A"), rows("41 0A 0A 42 0A"));
+    QCOMPARE(rows("41 1B6402 42 0A"), 68);
+    // ESC J in the vertical motion unit: 100 / 101 inch.
+    QCOMPARE(rows("1D500065 41 1B4A64 42 0A"), 200);
+    for (const char* hexText : {"41 1B6400 42 0A", "41 1B4A05 42 0A"}) {
+        Printer printer;
+        printer.Feed(Bytes(hexText));
+        QCOMPARE(InkBox(printer.Roll(), 0, 24), (Box{0, 11, 0, 23}));
+        QCOMPARE(InkBox(printer.Roll(), 24), (Box{0, 11, 24, 47}));
+    }
+}
+
+void TestPaper::printModesAndPositions_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Box>("ink");
+    const auto row = [](const char* name, const char* hexText, Box box) {
+        QTest::newRow(name) << Bytes(hexText) << box;
+    };
+    // ESC !: Font B, double height and width at once; GS ! after it wins.
+    row("ESC ! Font B", "1B2101 41 0A", {0, 8, 0, 16});
+    row("ESC ! double", "1B2130 41 0A", {0, 23, 0, 47});
+    row("ESC ! double height", "1B2110 41 0A", {0, 11, 0, 47});
+    row("ESC ! then GS !", "1B2130 1D2100 41 0A", {0, 11, 0, 23});
+    row("ESC ! 0 ends them", "1B2131 1B2100 41 0A", {0, 11, 0, 23});
+    // ESC $ from the area's start, ESC \ from the next character's place, both or back.
+    row("ESC $", "41 1B246400 42 0A", {0, 111, 0, 23});
+    row("ESC $ beyond the area", "41 1B240003 42 0A", {0, 23, 0, 23});
+    row("ESC $ in the area from GS L", "1D4C6400 1B240A00 42 0A", {110, 121, 0, 23});
+    row("ESC \\ on", "41 1B5C0A00 42 0A", {0, 33, 0, 23});
+    row("ESC \\ back", "41 42 1B5CF4FF 43 0A", {0, 23, 0, 23});
+    row("ESC \\ before the start", "41 1B5C00FF 42 0A", {0, 23, 0, 23});
+    // In the horizontal motion unit: 50 / 101 inch.
+    row("ESC $ in 1/101 inch", "1D506500 1B243200 42 0A", {100, 111, 0, 23});
+}
+
+void TestPaper::printModesAndPositions() {
+    QFETCH(QByteArray, input);
+    QFETCH(Box, ink);
+    Printer printer;
+    printer.Feed(input);
+    QCOMPARE(InkBox(printer.Roll()), ink);
+}
+
+// Looking at the paper lays nothing on it and calls no one: only Settle does.
+void TestPaper::readingThePaperChangesNothing() {
+    InkedGlyphs glyphs;
+    Vkm260Engine engine;
+    PaperPrinter paper(&glyphs);
+    engine.SetPaper(&paper);
+    int ended = 0;
+    const int listener = paper.OnReceiptEnded([&ended](int, const PaperRoll&) { ++ended; });
+    engine.Feed(Bytes("41 0A 1D5601 42 0A"));
+    const PaperPrinter& looked = paper;
+    QCOMPARE(looked.Current().Rows(), 0);
+    QCOMPARE(looked.ReceiptNumber(), 1);
+    QCOMPARE(looked.Changes(), std::uint64_t(0));
+    QCOMPARE(ended, 0);
+    QVERIFY(paper.HasWaiting());
+    paper.Settle();
+    QCOMPARE(ended, 1);
+    QCOMPARE(paper.ReceiptNumber(), 2);
+    QCOMPARE(paper.Current().Rows(), 34);
+    // A listener forgotten is called no more.
+    paper.ForgetListener(listener);
+    engine.Feed(Bytes("1D5601"));
+    paper.Settle();
+    QCOMPARE(ended, 1);
+    QCOMPARE(paper.ReceiptNumber(), 3);
+}
+
+void TestPaper::settingsFromAStateAreClamped_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("saved");
+    QTest::addColumn<int>("taken");
+    const auto row = [](const char* field, double saved, int taken) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(field)).arg(saved)))
+            << QString::fromLatin1(field) << saved << taken;
+    };
+    row("kanjiLeftSpace", -5, 0);
+    row("kanjiRightSpace", 1e9, 576);
+    row("lineSpacing", 100000000, 8120);
+    row("lineSpacing", -7, -1);
+    row("rightSpacing", -1, 0);
+    row("characterSize", 4096, 255);
+    row("leftMargin", -576, 0);
+    row("printAreaWidth", 1e12, 65535);
+    row("font", 7, 2);
+    row("underline", -3, 0);
+    row("printColor", 0, 1);
+    row("alignment", 2, 2);
+}
+
+// A state file says any number; each setting is taken within its command's range, and the paper
+// prints with it.
+void TestPaper::settingsFromAStateAreClamped() {
+    QFETCH(QString, field);
+    QFETCH(double, saved);
+    QFETCH(int, taken);
+    const PrintSettings settings = PrintSettings::FromJson({{field, saved}});
+    QCOMPARE(settings.ToJson().value(field).toInt(), taken);
+
+    PrinterMemory memory = PrinterMemory::Shipment();
+    memory.FromJson({{QStringLiteral("storageArea1"), QJsonObject{{field, saved}}},
+                     {QStringLiteral("initialiseFromArea1"), true}});
+    Printer printer;
+    printer.engine.LoadMemory(memory);
+    // Kanji with their spaces, text, and a feed of one line.
+    printer.Feed(Bytes("1C26 3021 1C2E 41 0A 1B6401 1D5601"));
+    QCOMPARE(printer.receipts.size(), 1);
+    QVERIFY(printer.receipts[0].Rows() <= 8 * 24 + 2 * 8120);
+}
+
+void TestPaper::fontSizesAreBoundedBeforeAnythingIsMade_data() {
+    QTest::addColumn<PcfSpec>("spec");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("small font") << PcfSpec{} << true;
+    QTest::newRow("pad 4, unit 4, byte and bit order differ")
+        << PcfSpec{2, 24, 8, 0x22 | 0x08, 7, 1, true} << true;
+    QTest::newRow("scan unit beyond the pad") << PcfSpec{2, 8, 8, 0x20 | 0x08, 7, 1, true} << false;
+    // 60,000 glyphs of 256 x 256 dots all on one bitmap: 4 GB of dots from a small file.
+    QTest::newRow("glyphs sharing one bitmap") << PcfSpec{60000, 256, 256, 0, 7, 1, false} << false;
+    QTest::newRow("ascent near the largest number")
+        << PcfSpec{2, 8, 8, 0, 0x7FFFFFFF, 0x7FFFFFFF, true} << false;
+    QTest::newRow("descent below zero") << PcfSpec{2, 8, 8, 0, 7, -100000, true} << false;
+}
+
+// The font reader bounds what a font asks for before it makes it, and reads no byte beyond a row.
+void TestPaper::fontSizesAreBoundedBeforeAnythingIsMade() {
+    QFETCH(PcfSpec, spec);
+    QFETCH(bool, taken);
+    PcfFont font;
+    QCOMPARE(font.LoadBytes(Pcf(spec)), taken);
+    if (taken) {
+        const PcfGlyph* glyph = font.Glyph(0x41);
+        QVERIFY(glyph != nullptr);
+        QCOMPARE(glyph->width, spec.width);
+        QCOMPARE(std::count(glyph->dots.begin(), glyph->dots.end(), 1),
+                 std::ptrdiff_t(spec.width * spec.height));
+    }
+}
+
+// A picture is written over a regular file only: a pipe or a folder of that name stays.
+void TestPaper::pictureNeverReplacesWhatIsNotARegularFile() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    QVERIFY(QDir().mkdir(folder));
+    PaperRoll roll;
+    roll.Grow(10);
+    for (const QString& path : {fifo, folder}) {
+        QString error;
+        QVERIFY(!WritePaperPng(roll, path, &error));
+        QCOMPARE(error, QStringLiteral("not a regular file"));
+    }
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+    QVERIFY(QFileInfo(folder).isDir());
+    const QString file = dir.filePath(QStringLiteral("receipt.png"));
+    QVERIFY(WritePaperPng(roll, file));
+    QCOMPARE(QImage(file).size(), QSize(576, 10));
 }
 
 void TestPaper::testPrintsAndHexDump() {

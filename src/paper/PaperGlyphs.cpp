@@ -1,4 +1,4 @@
-#include "sim/PaperGlyphs.h"
+#include "paper/PaperGlyphs.h"
 
 #include <iconv.h>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <array>
 #include <mutex>
 
-#include "sim/PcfFont.h"
+#include "paper/PcfFont.h"
 
 namespace {
 

@@ -1,0 +1,192 @@
+// vkm260-sim --paper as a process: receipts written whatever the way of stopping, folders that
+// cannot be written said at once, and two emulators on one folder beside each other.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QtTest>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A receipt: a line of text, five lines fed and a partial cut.
+const QByteArray kReceipt = QByteArray("RECEIPT\n") + QByteArray(5, '\n') + "\x1D\x56\x01";
+
+// The emulator as a process of its own, started with `arguments`.
+struct Emulator {
+    explicit Emulator(const QStringList& arguments) {
+        process.setProgram(QStringLiteral(VKM260_SIM));
+        process.setArguments(arguments);
+        process.start();
+        if (process.waitForReadyRead(10000)) {
+            device = QString::fromLocal8Bit(process.readLine()).trimmed();
+        }
+    }
+    ~Emulator() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Writes to the printer's serial line.
+    bool Send(const QByteArray& bytes) {
+        if (fd < 0) {
+            fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+            if (fd < 0) {
+                return false;
+            }
+            termios raw{};
+            tcgetattr(fd, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(fd, TCSANOW, &raw);
+        }
+        return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // Asks for the model ID and waits for it: everything sent before has been taken.
+    bool Answers() {
+        if (!Send(QByteArray("\x1D\x49\x01", 3))) {
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        char byte = 0;
+        while (timer.elapsed() < 10000) {
+            if (::read(fd, &byte, 1) == 1) {
+                return true;
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    // Stops it with SIGTERM; its exit status, -1 when it did not end normally.
+    int Stop() {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return process.exitCode();
+    }
+
+    QProcess process;
+    QString device;
+    int fd = -1;
+};
+
+QStringList Receipts(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("receipt-*.png")}, QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class TestPaperE2e : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void receiptCutJustBeforeTheStopIsWritten_data();
+    void receiptCutJustBeforeTheStopIsWritten();
+    void stopRightAfterTheDeviceLineEndsNormally();
+    void folderThatCannotBeWrittenIsRefusedAtStart();
+    void receiptThatCannotBeWrittenIsSaid();
+    void twoEmulatorsOnOneFolder();
+};
+
+void TestPaperE2e::receiptCutJustBeforeTheStopIsWritten_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("files") << false;
+    QTest::newRow("files and window") << true;
+}
+
+// A stop right after a cut: the emulator ends normally and the receipt is written whole.
+void TestPaperE2e::receiptCutJustBeforeTheStopIsWritten() {
+    QFETCH(bool, window);
+    for (int run = 0; run < 6; ++run) {
+        QTemporaryDir folder;
+        QStringList arguments{QStringLiteral("--paper"), folder.path()};
+        if (window) {
+            arguments << QStringLiteral("--paper-window");
+        }
+        Emulator emulator(arguments);
+        QVERIFY(!emulator.device.isEmpty());
+        QVERIFY(emulator.Send(kReceipt));
+        QVERIFY(emulator.Answers());
+        QCOMPARE(emulator.Stop(), 0);
+        QCOMPARE(Receipts(folder.path()), QStringList{QStringLiteral("receipt-0001.png")});
+        const QImage picture(folder.filePath(QStringLiteral("receipt-0001.png")));
+        QCOMPARE(picture.width(), 576);
+        QCOMPARE(picture.height(), 6 * 34);
+    }
+}
+
+// A stop as soon as the device is known ends the run through its normal close.
+void TestPaperE2e::stopRightAfterTheDeviceLineEndsNormally() {
+    for (int run = 0; run < 10; ++run) {
+        Emulator emulator({});
+        QVERIFY(!emulator.device.isEmpty());
+        QCOMPARE(emulator.Stop(), 0);
+    }
+}
+
+void TestPaperE2e::folderThatCannotBeWrittenIsRefusedAtStart() {
+    QTemporaryDir top;
+    QFile file(top.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A folder that cannot be made, and one where no file can be made (even by root).
+    for (const QString& folder :
+         {top.filePath(QStringLiteral("file/paper")), QStringLiteral("/proc/self")}) {
+        Emulator emulator({QStringLiteral("--paper"), folder});
+        QVERIFY(emulator.process.state() == QProcess::NotRunning ||
+                emulator.process.waitForFinished(10000));
+        QVERIFY2(emulator.device.isEmpty(), qPrintable(emulator.device));
+        QCOMPARE(emulator.process.exitCode(), 1);
+        QVERIFY(emulator.process.readAllStandardError().contains(folder.toLocal8Bit()));
+    }
+}
+
+// The folder goes away while the emulator runs: the receipt cannot be written, which is said,
+// and the exit status says it.
+void TestPaperE2e::receiptThatCannotBeWrittenIsSaid() {
+    QTemporaryDir top;
+    const QString folder = top.filePath(QStringLiteral("paper"));
+    Emulator emulator({QStringLiteral("--paper"), folder});
+    QVERIFY(!emulator.device.isEmpty());
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(emulator.Send(kReceipt));
+    QVERIFY(emulator.Answers());
+    QCOMPARE(emulator.Stop(), 1);
+    QVERIFY(emulator.process.readAllStandardError().contains("cannot write"));
+}
+
+// Two emulators printing into one folder: each receipt in a file of its own.
+void TestPaperE2e::twoEmulatorsOnOneFolder() {
+    QTemporaryDir folder;
+    Emulator first({QStringLiteral("--paper"), folder.path()});
+    Emulator second({QStringLiteral("--paper"), folder.path()});
+    QVERIFY(!first.device.isEmpty() && !second.device.isEmpty());
+    QVERIFY(first.Send("FIRST\n" + QByteArray("\x1D\x56\x01")));
+    QVERIFY(second.Send("SECOND\nSECOND\n" + QByteArray("\x1D\x56\x01")));
+    QVERIFY(first.Answers() && second.Answers());
+    QVERIFY(first.Send("FIRST AGAIN\n\n\n" + QByteArray("\x1D\x56\x01")));
+    QVERIFY(first.Answers());
+    QCOMPARE(first.Stop(), 0);
+    QCOMPARE(second.Stop(), 0);
+    const QStringList files = Receipts(folder.path());
+    QCOMPARE(files.size(), 3);
+    QList<int> heights;
+    for (const QString& name : files) {
+        heights.append(QImage(folder.filePath(name)).height());
+    }
+    std::sort(heights.begin(), heights.end());
+    QCOMPARE(heights, (QList<int>{34, 2 * 34, 3 * 34}));
+}
+
+QTEST_GUILESS_MAIN(TestPaperE2e)
+#include "tst_paper_e2e.moc"
