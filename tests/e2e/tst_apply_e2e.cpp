@@ -112,9 +112,9 @@ void TestApplyEndToEnd::replayOntoThreeAndVerify() {
         QCOMPARE(report[QStringLiteral("result")].toString(), QStringLiteral("completed"));
         QVERIFY(report[QStringLiteral("verified")].toBool());
         QCOMPARE(report[QStringLiteral("differences")].toArray().size(), 0);
-        QCOMPARE(StepsOf(report),
-                 (QStringList{"Memory Switches=done", "Send Commands=done",
-                              "Printer Customization=done", "Customized Value=done"}));
+        QCOMPARE(StepsOf(report), (QStringList{"Memory Switches=done", "Return to Initial set=done",
+                                               "Send Commands=done", "Printer Customization=done",
+                                               "Customized Value=done"}));
         // What the printer keeps over a power cycle.
         const QJsonObject state = printer->State();
         QCOMPARE(state[QStringLiteral("memorySwitches")].toArray(), kFileSwitches);

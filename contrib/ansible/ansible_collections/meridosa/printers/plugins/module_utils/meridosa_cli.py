@@ -39,9 +39,11 @@ def printer_options(params):
     return args
 
 
-def run(module, args, json_output=True):
+def run(module, args, json_output=True, versioned=True):
     """meridosa-cli with args (and --json): (exit status, document or None, standard error).
-    A run that cannot start fails the module."""
+    A run that cannot start, or prints something else than a JSON object, fails the module;
+    so does a versioned document (info, save, check, apply, ...) of another schema. memsw get
+    and cv get print their values alone (versioned=False)."""
     cli = module.get_bin_path(module.params["meridosa_cli"], required=True)
     command = [cli] + args + (["--json"] if json_output else [])
     rc, out, err = module.run_command(command, environ_update={"LC_ALL": "C.UTF-8"})
@@ -54,7 +56,7 @@ def run(module, args, json_output=True):
         if not isinstance(document, dict):
             module.fail_json(msg="meridosa-cli printed no JSON report", rc=rc, stdout=out,
                              stderr=err, cmd=command)
-        if document.get("schema") != SCHEMA:
+        if versioned and document.get("schema") != SCHEMA:
             module.fail_json(msg="meridosa-cli's report is of schema %r, this collection reads %d"
                              % (document.get("schema"), SCHEMA), rc=rc, report=document)
     return rc, document, err

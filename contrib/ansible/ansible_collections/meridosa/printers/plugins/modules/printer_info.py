@@ -78,10 +78,10 @@ from ansible_collections.meridosa.printers.plugins.module_utils.meridosa_cli imp
 )
 
 
-def read(module, command, options):
+def read(module, command, options, versioned=True):
     """One reading command's document without schema and command; fails the module when the
     printer was not reached or a value did not come back (null)."""
-    rc, document, err = run(module, command + options)
+    rc, document, err = run(module, command + options, versioned=versioned)
     if document is None:
         module.fail_json(msg="%s: %s" % (" ".join(command), cli_message(None, err)), rc=rc)
     fields = {k: v for k, v in document.items() if k not in ("schema", "command")}
@@ -99,8 +99,8 @@ def main():
                            required_one_of=PRINTER_REQUIRED_ONE)
     options = printer_options(module.params)
     identity = read(module, ["info"], options)
-    switches = read(module, ["memsw", "get"], options)
-    values = read(module, ["cv", "get"], options)
+    switches = read(module, ["memsw", "get"], options, versioned=False)
+    values = read(module, ["cv", "get"], options, versioned=False)
     module.exit_json(changed=False, printer=dict(identity=identity, memory_switches=switches,
                                                  customized_values=values))
 
