@@ -44,7 +44,7 @@ struct Window {
     Window() {
         StartOptions options;
         options.appPath = home.path();
-        options.loadSettings = [](Session&, RegisterBoxes&) {};
+        options.loadSettings = [](Session&, RegisterBoxes&) { return SettingsLoad{}; };
         options.saveSettings = [](Session&, const RegisterBoxes&) { return true; };
         options.listPrinters = [] { return std::vector<SystemPrinter>(); };
         InstallLinks(session);

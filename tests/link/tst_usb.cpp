@@ -18,6 +18,7 @@
 #include "link/LinkDispatcher.h"
 #include "link/QtSerialPortDevice.h"
 #include "link/ReceivedDataList.h"
+#include "link/ReplyFrame.h"
 #include "link/UsbDevices.h"
 #include "link/UsbLink.h"
 #include "link/UsbPrinterPort.h"
@@ -410,7 +411,7 @@ void TestUsb::removedMidOperation() {
     if (whileSending) {
         rig.session.SendCommand(QStringLiteral("1D4902"));
     } else {
-        rig.session.ReceiveDueReply();
+        (void)rig.session.ReceiveDueReply(ReplyFrame::AnyByte());
     }
     QVERIFY(rig.state.LinkError);
     QVERIFY(!rig.session.links.IsLinkOpen());
