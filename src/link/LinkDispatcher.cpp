@@ -37,7 +37,14 @@ void LinkDispatcher::SetLinkOpen(bool open) {
     Q_EMIT LinkOpenChanged(open);
 }
 
+void LinkDispatcher::ForgetReplies() {
+    m_owed.clear();
+    m_replyMissed = false;
+}
+
 void LinkDispatcher::OpenLink() {
+    // A port opened again starts with its input discarded: nothing is owed on it.
+    ForgetReplies();
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Open();
     }
@@ -49,6 +56,7 @@ QString LinkDispatcher::Place() const {
 }
 
 void LinkDispatcher::CloseLink() {
+    ForgetReplies();
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Close();
     }

@@ -94,6 +94,8 @@ private:
     };
 
     void Receive();
+    // Nothing owed, no reply missed.
+    void ForgetReplies();
     // Takes the bytes that finish owed replies off the front of `bytes`.
     [[nodiscard]] QByteArray SettleOwedReplies(QByteArray bytes);
     void RefuseMissingLink();
