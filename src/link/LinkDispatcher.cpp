@@ -37,7 +37,15 @@ void LinkDispatcher::SetLinkOpen(bool open) {
     Q_EMIT LinkOpenChanged(open);
 }
 
+void LinkDispatcher::ForgetReplies() {
+    m_owed.clear();
+    m_unjudged.clear();
+    m_replyMissed = false;
+}
+
 void LinkDispatcher::OpenLink() {
+    // A port opened again starts with its input discarded: nothing is owed on it.
+    ForgetReplies();
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Open();
     }
@@ -49,6 +57,7 @@ QString LinkDispatcher::Place() const {
 }
 
 void LinkDispatcher::CloseLink() {
+    ForgetReplies();
     if (Link* link = LinkFor(m_session.state.Interface)) {
         link->Close();
     }
@@ -165,10 +174,24 @@ void LinkDispatcher::Receive() {
 
 void LinkDispatcher::ReceiveReply() {
     m_replyMissed = false;
-    QString& buffer = m_session.state.ReceiveBuffer;
-    const qsizetype start = buffer.size();
     Receive();
-    (void)SettleOwedReplies(hex::ToBytes(buffer.mid(start)));
+    (void)SettleOwedReplies(TakeUnjudged());
+}
+
+void LinkDispatcher::KeepUnjudged(const QString& hexText) {
+    m_unjudged += hex::ToBytes(hexText);
+    // Bytes no reply is read for (a printer that talks while nothing is asked) keep no more
+    // than ReceiveBuffer does.
+    const qsizetype beyond = m_unjudged.size() - kReceiveBufferLimit / 2;
+    if (beyond > 0) {
+        m_unjudged.remove(0, beyond);
+    }
+}
+
+QByteArray LinkDispatcher::TakeUnjudged() {
+    QByteArray bytes;
+    bytes.swap(m_unjudged);
+    return bytes;
 }
 
 QByteArray LinkDispatcher::SettleOwedReplies(QByteArray bytes) {
@@ -204,31 +227,29 @@ void LinkDispatcher::SendRequest(const QString& hex) {
     if (m_linkOpen && !state.LinkError && link != nullptr) {
         const quint8 tag = state.ReplyTag;
         state.ReplyTag = 0;
-        state.ReceiveBuffer.clear();
         link->ReceiveMore();
-        (void)SettleOwedReplies(hex::ToBytes(state.ReceiveBuffer));
         state.ReplyTag = tag;
     }
+    // What came since the last reply was read, here or while an operation waited.
+    (void)SettleOwedReplies(TakeUnjudged());
     state.ReceiveBuffer.clear();
     SendCommand(hex);
 }
 
 bool LinkDispatcher::ReceiveDueReply(const ReplyFrame& frame) {
     AppState& state = m_session.state;
-    QString& buffer = state.ReceiveBuffer;
-    const qsizetype start = buffer.size();
     Receive();
     Link* link = LinkFor(state.Interface);
     if (state.LinkError || link == nullptr) {
-        buffer.truncate(start);
+        m_unjudged.clear();
         return false;
     }
     Clock& clock = m_session.clock;
-    qsizetype seen = start;
+    // The bytes since the request, whether a read here or the link's own events (during the
+    // request's wait) delivered them.
     QByteArray reply;
     const auto whole = [&] {
-        reply += SettleOwedReplies(hex::ToBytes(QStringView(buffer).mid(seen)));
-        seen = buffer.size();
+        reply += SettleOwedReplies(TakeUnjudged());
         return MatchFrame(frame, reply) != FrameMatch::Incomplete;
     };
     const int allowance = m_replyMissed ? 0 : link->LateAllowanceMs(frame.LongestBytes());
@@ -244,8 +265,7 @@ bool LinkDispatcher::ReceiveDueReply(const ReplyFrame& frame) {
             },
             allowance, kPollMs);
     }
-    buffer.truncate(start);
-    buffer += hex::FromBytes(reply);
+    state.ReceiveBuffer = hex::FromBytes(reply);
     const FrameMatch match = MatchFrame(frame, reply);
     if (match == FrameMatch::Incomplete && !state.LinkError) {
         m_owed.push_back({frame, reply, clock.NowMs() + kOwedReplyMs});
@@ -265,6 +285,7 @@ void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {
             m_received.AddBlock(letter, m_session.state.ReplyTag, hexText);
         }
         buffer += hexText;
+        KeepUnjudged(hexText);
         return;
     }
     const QString kept = hexText.left(room);
@@ -272,6 +293,7 @@ void LinkDispatcher::DeliverReceived(QChar letter, const QString& hexText) {
         m_received.AddBlock(letter, m_session.state.ReplyTag, kept);
     }
     buffer += kept;
+    KeepUnjudged(kept);
     const QString limit = QString::number(kReceiveBufferLimit / 2);
     const QString dropped = QString::number((hexText.size() - kept.size() + 1) / 2);
     m_session.Warning(QStringLiteral("Receive Data"),

@@ -94,6 +94,11 @@ private:
     };
 
     void Receive();
+    // Nothing owed, no reply missed.
+    void ForgetReplies();
+    // The bytes received since the reply logic last looked: kept, and taken.
+    void KeepUnjudged(const QString& hexText);
+    [[nodiscard]] QByteArray TakeUnjudged();
     // Takes the bytes that finish owed replies off the front of `bytes`.
     [[nodiscard]] QByteArray SettleOwedReplies(QByteArray bytes);
     void RefuseMissingLink();
@@ -106,5 +111,6 @@ private:
     std::array<std::unique_ptr<Link>, 5> m_links;
     bool m_linkOpen = false;
     std::deque<OwedReply> m_owed;
+    QByteArray m_unjudged;       // received, not yet taken as a reply, owed or stray
     bool m_replyMissed = false;  // a reply of this operation did not come at all
 };

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void lateReply();
     void allowanceCoversTheReplysLength();
     void silentPrinterWaitedForOncePerOperation();
+    void reopenedLinkOwesNothing();
     void lateReplyWaitEndsWithTheLink();
     void dsrLamp();
 };
@@ -361,6 +362,24 @@ void TestSerial::silentPrinterWaitedForOncePerOperation() {
     r.session.ReceiveReply();  // the next operation
     QCOMPARE(ask(), qint64(allowance));
     QCOMPARE(ask(), qint64(0));
+}
+
+// A reply owed when the link is opened again is no longer looked out for: the port's input was
+// discarded, and the first answer on it is its own question's.
+void TestSerial::reopenedLinkOwesNothing() {
+    Rig r;
+    r.state.Interface = InterfaceKind::Serial;
+    r.session.links.OpenLink();
+    r.engine.SetReplyMode(ReplyMode::Silent);
+    r.session.SendRequest(QStringLiteral("1D4901"));
+    QVERIFY(!r.session.ReceiveDueReply(ReplyFrame::AnyByte()));
+    r.engine.SetReplyMode(ReplyMode::Normal);
+    r.session.links.CloseLink();
+    r.session.links.OpenLink();
+    r.state.LinkError = false;
+    r.session.SendRequest(QStringLiteral("1D4901"));
+    QVERIFY(r.session.ReceiveDueReply(ReplyFrame::AnyByte()));
+    QCOMPARE(r.state.ReceiveBuffer, QStringLiteral("35"));
 }
 
 // A link that closes while a due reply is waited for (its device went away) ends the wait.
