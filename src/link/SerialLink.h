@@ -48,7 +48,6 @@ public:
     // The "Send Error!" question for a result code of SendSerialByte: true to try again.
     [[nodiscard]] static bool AskToContinue(SessionCore& session, quint8 code);
 
-
     // Drives `device` for another link that shows it in its own frame (the USB link with a
     // USB-serial converter): the serial frame and the signal monitor are left to that link.
     void DriveFor(const QString& device) { m_drivenDevice = device; }

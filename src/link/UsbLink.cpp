@@ -287,7 +287,8 @@ int UsbLink::LateAllowanceMs(int replyBytes) const {
     // A printer class device hands on what the printer sent without the serial line's worker,
     // but a printer busy with a request can still answer late: as long, never past the
     // time-out.
-    return int(std::min<qint64>(SerialLink::kLateReplyMs, qint64(m_session.state.IFTimeOut) * 1000));
+    return int(
+        std::min<qint64>(SerialLink::kLateReplyMs, qint64(m_session.state.IFTimeOut) * 1000));
 }
 
 void UsbLink::RefreshSignals() {

@@ -263,11 +263,13 @@ void TestCliEndToEnd::parallelPorts_data() {
     const QString missing = QStringLiteral("/nonexistent/parport9");
     QTest::newRow("missing device")
         << QStringList{"--parport", missing, "info"} << 1
-        << QStringLiteral("LPT port was not opened.\n%1: no such device.").arg(missing);
+        << QStringLiteral("The parallel port could not be opened.\n%1: no such device.")
+               .arg(missing);
     // A file that is not a parallel port cannot be claimed.
     QTest::newRow("not a parallel port")
         << QStringList{"--parport", "/dev/null", "memsw", "get"} << 1
-        << QStringLiteral("LPT port was not opened.\n/dev/null: not a parallel port device");
+        << QStringLiteral(
+               "The parallel port could not be opened.\n/dev/null: not a parallel port device");
     QTest::newRow("port number") << QStringList{"--lpt", "4", "info"} << 2
                                  << QStringLiteral("--lpt takes a number from 1 to 3");
     QTest::newRow("serial and parallel")
