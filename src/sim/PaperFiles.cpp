@@ -1,5 +1,7 @@
 #include "sim/PaperFiles.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -145,6 +147,9 @@ void PaperFiles::Finish() {
 }
 
 void PaperFiles::Run() {
+    // The pictures wait for the printer: on a busy machine its answers come first. (Linux gives
+    // each thread its own nice value.)
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_stop || !m_ended.empty() || m_progress; });
