@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "paper/Symbols.h"
 #include "sim/PaperGlyphs.h"
 #include "sim/PrintSettings.h"
 #include "sim/PrinterMemory.h"
@@ -31,6 +32,8 @@ public:
 
     // Makes the roll at least `rows` long (white below).
     void Grow(int rows);
+    // Cuts the roll across at `row`: the rows above stay, those below are returned.
+    PaperRoll CutAt(int row);
     // Sets a dot; outside the paper nothing happens.
     void Set(int x, int y);
     void Clear() { m_bits.clear(); }
@@ -53,6 +56,9 @@ public:
     static constexpr int kMaxReceiptRows = 79921;
     // 1/6 inch, the line spacing after ESC 2.
     static constexpr int kDefaultLineSpacing = 34;
+    // The cutter sits 15 mm above the print head: a cut lands that far above the row the next
+    // line would start on.
+    static constexpr int kCutterRows = 120;
 
     // Without a glyph source the characters of the built-in fonts print as empty cells.
     explicit PaperPrinter(GlyphSource* glyphs = nullptr) : m_glyphs(glyphs) {}
@@ -63,6 +69,12 @@ public:
     void FeedLines(int lines, const PrintSettings& settings);                           // ESC d
     void NvImage(const StoredNvImage& image, int mode, const PrintSettings& settings);  // FS p
     void Cut(const PrintSettings& settings);                                            // GS V
+    // A picture on lines of its own (raster image, graphics, two-dimensional code) at the
+    // line's alignment; what lies beyond the print area is not printed. A barcode prints with
+    // its HRI characters, and not at all when it is wider than the print area.
+    void Picture(CellBitmap dots, const PrintSettings& settings);
+    void Barcode(const BarcodeSymbol& symbol, const PrintSettings& settings);
+    void LineImage(CellBitmap dots, const PrintSettings& settings);  // ESC *: laid as a character
     void Initialise();  // ESC @ and a restart: what is not printed yet is dropped
 
     // The receipt being printed, its number (from 1) and a counter that grows with each change;
@@ -95,13 +107,25 @@ public:
     void Flush(const PrintSettings& settings);
 
 private:
-    enum class Kind { Byte, FeedDots, FeedLines, NvImage, Cut, Initialise, Flush };
+    enum class Kind {
+        Byte,
+        FeedDots,
+        FeedLines,
+        NvImage,
+        Cut,
+        Initialise,
+        Flush,
+        Picture,
+        WholePicture,
+        LineImage
+    };
     struct Event {
         Kind kind;
         int value = 0;  // the byte, dots, lines or image mode
         PrintSettings settings;
         QByteArray userCharacter;  // the byte's user-defined character, when one is selected
         StoredNvImage image;
+        CellBitmap picture{};
     };
     static constexpr std::size_t kMostWaiting = 4096;
     void Note(Event event);
@@ -111,6 +135,7 @@ private:
     void LayNvImage(const StoredNvImage& image, int mode, const PrintSettings& settings);
     void LayCut(const PrintSettings& settings);
     void LayFlush(const PrintSettings& settings);
+    void LayPicture(const CellBitmap& dots, bool whole, const PrintSettings& settings);
 
     struct Piece {
         int x = 0;  // from the print area's start

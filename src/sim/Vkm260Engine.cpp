@@ -128,6 +128,8 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
 void Vkm260Engine::Initialise() {
     m_settings = m_active.InitialSettings();
     m_line.clear();
+    m_codes.Reset();
+    m_graphics.Reset();
     if (m_paper != nullptr) {
         m_paper->Initialise();
     }
@@ -243,7 +245,7 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         if (m_paper != nullptr && !m_hexDump) {
             m_paper->Byte(static_cast<quint8>(command[0]), m_settings, m_active);
         }
-    } else if (!PaperCommand(command)) {
+    } else if (!PaperCommand(command) && !PictureCommand(command)) {
         m_settings.Apply(command);
     }
 }
@@ -471,8 +473,8 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
         }
     } else if (is(kGs, 'V')) {  // cut; the forms from 65 feed n dots first
         if (onPaper) {
-            if (at(2) >= 65) {
-                m_paper->FeedDots(at(3), m_settings);
+            if (at(2) >= 65) {  // up to the cutter and n dots more
+                m_paper->FeedDots(PaperPrinter::kCutterRows + at(3), m_settings);
             }
             m_paper->Cut(m_settings);
         }
@@ -514,6 +516,42 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
         }
         if (m == 1) {
             m_hexDump = true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Vkm260Engine::PictureCommand(QByteArrayView command) {
+    const auto is = [&command](char prefix, char code) {
+        return command.size() >= 3 && command[0] == prefix && command[1] == code;
+    };
+    // The settings and stored data of the codes and graphics are kept with or without paper;
+    // symbols are encoded only to be printed.
+    const bool onPaper = m_paper != nullptr && !m_hexDump;
+    if (is(kGs, 'k')) {
+        if (onPaper) {
+            if (const auto symbol =
+                    EncodeBarcode(command, m_settings.barcodeHeight, m_settings.barcodeWidth)) {
+                m_paper->Barcode(*symbol, m_settings);
+            }
+        }
+    } else if (is(kGs, '(') && command[2] == 'k') {
+        if (auto symbol = m_codes.Apply(command); symbol && onPaper) {
+            m_paper->Picture(std::move(*symbol), m_settings);
+        }
+    } else if ((is(kGs, '(') || is(kGs, '8')) && command[2] == 'L') {
+        if (auto picture = m_graphics.Apply(command); picture && onPaper) {
+            m_paper->Picture(std::move(*picture), m_settings);
+        }
+    } else if (is(kGs, 'v')) {
+        if (auto picture = RasterImage(command); picture && onPaper) {
+            m_paper->Picture(std::move(*picture), m_settings);
+        }
+    } else if (is(kEsc, '*')) {
+        if (auto picture = BitImage(command); picture && onPaper) {
+            m_paper->LineImage(std::move(*picture), m_settings);
         }
     } else {
         return false;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "paper/RasterImages.h"
+#include "paper/Symbols.h"
 #include "sim/PrintSettings.h"
 #include "sim/PrinterMemory.h"
 
@@ -109,6 +111,7 @@ private:
     void PrintNvImage(quint8 n);                           // FS p
     void Initialise();                                     // ESC @ and a restart
     bool PaperCommand(QByteArrayView command);             // feeds, cuts, test prints
+    bool PictureCommand(QByteArrayView command);           // barcodes, 2D codes, pictures
     void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
@@ -138,4 +141,6 @@ private:
     PaperPrinter* m_paper = nullptr;
     bool m_hexDump = false;
     QByteArray m_dumpPending;  // bytes of a hexadecimal dump line not yet full
+    TwoDimensionalCodes m_codes;
+    GraphicsBuffer m_graphics;
 };

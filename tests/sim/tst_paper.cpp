@@ -261,16 +261,17 @@ void TestPaper::cutEndsAReceipt() {
     Printer printer;
     printer.Feed(Bytes("41 0A 0A0A0A0A0A 1D5601 1D5601 42"));
     QCOMPARE(printer.receipts.size(), 1);
-    QCOMPARE(printer.receipts[0].Rows(), 6 * 34);
+    // The cutter sits above the head: the paper between them begins the next receipt.
+    QCOMPARE(printer.receipts[0].Rows(), 6 * 34 - PaperPrinter::kCutterRows);
     QCOMPARE(printer.paper.ReceiptNumber(), 2);
     // The character after the cut waits in the line buffer; ESC @ drops it.
-    QCOMPARE(printer.Roll().Rows(), 0);
+    QCOMPARE(printer.Roll().Rows(), PaperPrinter::kCutterRows);
     printer.Feed(Bytes("1B40 0A"));
     QCOMPARE(printer.Roll().Ink(), 0LL);
-    // The feed-and-cut form feeds first.
+    // The feed-and-cut form feeds up to the cutter first.
     printer.Feed(Bytes("1D564210"));
     QCOMPARE(printer.receipts.size(), 2);
-    QCOMPARE(printer.receipts[1].Rows(), 34 + 16);
+    QCOMPARE(printer.receipts[1].Rows(), PaperPrinter::kCutterRows + 34 + 16);
 }
 
 void TestPaper::tenMetresStartAnotherReceipt() {

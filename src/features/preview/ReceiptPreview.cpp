@@ -162,7 +162,9 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
         // "5 lines and Partial Cut".
         printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
     }
-    if (paper.Current().Rows() > 0) {
+    // What is still in the printer; after a cut, the paper between the cutter and the head is
+    // no receipt of its own unless something is printed on it.
+    if (paper.Current().Ink() > 0 || (receipts.isEmpty() && paper.Current().Rows() > 0)) {
         receipts.append(paper.Current());
     }
     return receipts;
