@@ -103,6 +103,11 @@ public:
     void OnReceiptEnded(std::function<void(int, const PaperRoll&)> ended) {
         m_ended.push_back(std::move(ended));
     }
+    // Whether a receipt in progress is worth showing: more than the blank paper between the
+    // cutter and the head that a cut leaves in the printer.
+    [[nodiscard]] static bool Printed(const PaperRoll& roll) {
+        return roll.Rows() > kCutterRows || roll.Ink() > 0;
+    }
     // Prints what the line buffer holds, as LF would.
     void Flush(const PrintSettings& settings);
 

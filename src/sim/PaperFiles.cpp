@@ -40,7 +40,7 @@ void PaperFiles::WriteNow() {
     m_ended.clear();
     if (m_paper.Changes() != m_written) {
         m_written = m_paper.Changes();
-        if (m_paper.Current().Rows() > 0) {
+        if (PaperPrinter::Printed(m_paper.Current())) {
             Write(m_paper.ReceiptNumber(), m_paper.Current());
         }
     }

@@ -164,7 +164,7 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
     }
     // What is still in the printer; after a cut, the paper between the cutter and the head is
     // no receipt of its own unless something is printed on it.
-    if (paper.Current().Ink() > 0 || (receipts.isEmpty() && paper.Current().Rows() > 0)) {
+    if (receipts.isEmpty() ? paper.Current().Rows() > 0 : PaperPrinter::Printed(paper.Current())) {
         receipts.append(paper.Current());
     }
     return receipts;
