@@ -25,7 +25,8 @@ formats core
 link core formats
 session core formats link
 widgets core
-sim core link/LanFrames.h lan/DiscoveryProtocol.h
+paper core sim/PaperGlyphs.h
+sim core paper link/LanFrames.h lan/DiscoveryProtocol.h
 features core formats link session widgets sim
 lan core formats link session widgets
 app core formats link session widgets features lan

@@ -63,6 +63,24 @@ QString UserCharacterFont(quint8 a) {
     }
 }
 
+// The answers to the status requests of a printer that is online, with paper and no error:
+// DLE EOT n (1 printer, 2 offline cause, 3 error cause, 4 paper sensor) with its fixed bits 1
+// and 4 set; GS r n (1 or 49 paper sensors, 2 or 50 drawer) all clear. Empty for another
+// command.
+QByteArray StatusReply(QByteArrayView command) {
+    if (command.size() != 3) {
+        return {};
+    }
+    const auto n = static_cast<quint8>(command[2]);
+    if (command[0] == 0x10 && command[1] == 0x04 && n >= 1 && n <= 4) {
+        return QByteArray(1, 0x12);
+    }
+    if (command[0] == kGs && command[1] == 'r' && (n == 1 || n == 2 || n == 49 || n == 50)) {
+        return QByteArray(1, 0x00);
+    }
+    return {};
+}
+
 }  // namespace
 
 Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(identity)) {
@@ -213,6 +231,10 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         if (!reply.isEmpty()) {
             Reply(reply);
         }
+        return;
+    }
+    if (const QByteArray status = StatusReply(command); !status.isEmpty()) {
+        Reply(status);
         return;
     }
     if (bracketed('E')) {

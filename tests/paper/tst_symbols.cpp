@@ -31,9 +31,10 @@ QByteArray TwoD(int cn, int fn, const QByteArray& parameters) {
            parameters;
 }
 
-// An engine printing on paper (every character a wholly inked cell).
+// An engine printing on paper (every character a wholly inked cell, unless other glyphs are
+// given).
 struct Printer {
-    Printer() : paper(&glyphs) {
+    explicit Printer(GlyphSource* source = nullptr) : paper(source != nullptr ? source : &glyphs) {
         engine.SetPaper(&paper);
         paper.OnReceiptEnded([this](int, const PaperRoll& roll) { receipts.append(roll); });
     }
@@ -98,8 +99,9 @@ QList<int> Runs(const PaperRoll& roll, int y) {
     return runs;
 }
 
-// The symbols read from the roll's PNG file.
-std::vector<ZXing::Result> ReadSymbols(const PaperRoll& roll, ZXing::BarcodeFormats formats) {
+// The symbols read from the roll's PNG file: all of them, or the first one found.
+std::vector<ZXing::Result> ReadSymbols(const PaperRoll& roll, ZXing::BarcodeFormats formats,
+                                       bool first = false) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("receipt.png"));
     if (!WritePaperPng(roll, path)) {
@@ -112,12 +114,19 @@ std::vector<ZXing::Result> ReadSymbols(const PaperRoll& roll, ZXing::BarcodeForm
     hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setReturnCodabarStartEnd(true);
+    if (first) {
+        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        return result.isValid() ? std::vector<ZXing::Result>{result} : std::vector<ZXing::Result>{};
+    }
     const ZXing::Results results = ZXing::ReadBarcodes(view, hints);
     return {results.begin(), results.end()};
 }
 
+// The one symbol of `format` on the roll. zxing-cpp 1.4 asserts when it merges several results
+// of a linear symbol, so only the first found is taken; where a test needs to know that there is
+// only one, it reads all.
 QString ReadOne(const PaperRoll& roll, ZXing::BarcodeFormat format) {
-    const auto results = ReadSymbols(roll, format);
+    const auto results = ReadSymbols(roll, format, true);
     return results.size() == 1 ? QString::fromStdString(results.front().text()) : QString();
 }
 
@@ -151,6 +160,7 @@ private Q_SLOTS:
     void graphicsStoredAndPrinted_data();
     void graphicsStoredAndPrinted();
     void cutLandsAboveTheHead();
+    void publicEncoderReceiptPrintsWhole();
 };
 
 void TestSymbols::barcodeReadsBack_data() {
@@ -531,6 +541,38 @@ void TestSymbols::cutLandsAboveTheHead() {
     QCOMPARE(printer.receipts[1].Rows(), PaperPrinter::kCutterRows + 34 + 8);
     QCOMPARE(InkBox(printer.receipts[1]).bottom, PaperPrinter::kCutterRows + 23);
     QCOMPARE(printer.Roll().Ink(), 0LL);
+}
+
+void TestSymbols::publicEncoderReceiptPrintsWhole() {
+    QFile fixture(QStringLiteral(RECEIPT_ENCODER_FIXTURE));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    SystemFontGlyphs fonts;
+    QVERIFY(fonts.Load().isEmpty());
+    Printer printer(&fonts);
+    printer.Feed(fixture.readAll());
+    // One receipt, cut below its last line; the line feed after the cut is the next one's.
+    QCOMPARE(printer.receipts.size(), 1);
+    const PaperRoll& receipt = printer.receipts[0];
+    QVERIFY(!PaperPrinter::Printed(printer.Roll()) || printer.Roll().Ink() == 0);
+    QCOMPARE(ReadOne(receipt, ZXing::BarcodeFormat::EAN13), QStringLiteral("4901234567894"));
+    QCOMPARE(ReadOne(receipt, ZXing::BarcodeFormat::Code128), QStringLiteral("ORDER-0042"));
+    QCOMPARE(ReadOne(receipt, ZXing::BarcodeFormat::QRCode),
+             QStringLiteral("https://example.com/r/0042"));
+    // The logo dot for dot, centred at the top: a frame, a disc and a bar.
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const bool frame = x < 4 || x >= 92 || y < 4 || y >= 44;
+            const bool disc = (x - 28) * (x - 28) + (y - 24) * (y - 24) < 14 * 14;
+            const bool bar = x >= 52 && x < 84 && y >= 18 && y < 30;
+            QCOMPARE(receipt.Dot(240 + x, y), frame || disc || bar);
+        }
+    }
+    QCOMPARE(InkBox(receipt, 0, 48).left, 240);
+    QCOMPARE(InkBox(receipt, 0, 48).right, 240 + 95);
+    // The last text line ("Thank you!") is on the receipt, above the cut.
+    const Box last = InkBox(receipt, receipt.Rows() - 5 * 34 + PaperPrinter::kCutterRows - 34);
+    QVERIFY(last.top >= 0);
+    QVERIFY(last.bottom < receipt.Rows());
 }
 
 QTEST_GUILESS_MAIN(TestSymbols)
