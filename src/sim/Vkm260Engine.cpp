@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "core/CodePage.h"
 #include "sim/CommandFraming.h"
 #include "sim/Paper.h"
 
@@ -146,6 +147,8 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
 void Vkm260Engine::Initialise() {
     m_settings = m_active.InitialSettings();
     m_line.clear();
+    m_lineText.clear();
+    m_textLead = -1;
     m_codes.Reset();
     m_graphics.Reset();
     if (m_paper != nullptr) {
@@ -155,8 +158,8 @@ void Vkm260Engine::Initialise() {
 
 QJsonObject Vkm260Engine::StatusJson() const {
     QJsonArray printed;
-    for (const QByteArray& line : m_printed) {
-        printed.append(QString::fromLatin1(line));
+    for (const QString& line : m_printedText) {
+        printed.append(line);
     }
     return {{QStringLiteral("settings"), m_settings.ToJson()},
             {QStringLiteral("printed"), printed},
@@ -341,19 +344,55 @@ void Vkm260Engine::PrintNvImage(quint8 n) {
     m_line = QByteArray("[NV bit image ") + QByteArray::number(n) + ": " +
              QByteArray::number(8 * image.widthBytes) + " x " +
              QByteArray::number(8 * image.heightBytes) + " dots]";
+    m_lineText = QString::fromLatin1(m_line);
     Print('\n');
 }
 
 void Vkm260Engine::Print(char byte) {
     if (byte == '\n') {
         m_printed.append(m_line);
+        m_printedText.append(m_lineText);
         if (m_printed.size() > kPrintedLines) {
             m_printed.removeFirst();
+            m_printedText.removeFirst();
         }
         m_line.clear();
+        m_lineText.clear();
+        m_textLead = -1;
     } else if (static_cast<unsigned char>(byte) >= 0x20 || byte == '\t') {
         m_line.append(byte);
+        AppendText(static_cast<quint8>(byte));
     }
+}
+
+void Vkm260Engine::AppendText(quint8 byte) {
+    if (m_settings.kanjiMode != 0 && byte != '\t') {
+        const bool shiftJis = m_settings.kanjiCode == 1;
+        if (m_textLead >= 0) {
+            auto lead = static_cast<quint8>(m_textLead);
+            auto trail = byte;
+            m_textLead = -1;
+            if (!shiftJis) {  // JIS row and cell to Shift JIS
+                const int row = lead;
+                lead = static_cast<quint8>(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
+                trail = static_cast<quint8>(
+                    trail + ((row & 1) != 0 ? (trail >= 0x60 ? 0x20 : 0x1F) : 0x7E));
+            }
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            m_lineText += cp932::DecodeCharacter(QByteArrayView(pair, 2));
+            return;
+        }
+        if (shiftJis ? (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)
+                     : byte >= 0x21 && byte <= 0x7E) {
+            m_textLead = byte;
+            return;
+        }
+    }
+    // A byte that prints no character prints a blank cell.
+    const char32_t character =
+        byte == '\t' ? U'\t'
+                     : PaperCharacter(m_settings.codePage, m_settings.internationalSet, byte);
+    m_lineText += character == 0 ? QString(QLatin1Char(' ')) : QString::fromUcs4(&character, 1);
 }
 
 void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
