@@ -164,8 +164,9 @@ QList<PaperRoll> PrintPreview(const PreviewInput& input, GlyphSource* glyphs) {
     }
     // What is still in the printer; after a cut, the paper between the cutter and the head is
     // no receipt of its own unless something is printed on it.
-    if (receipts.isEmpty() ? paper.Current().Rows() > 0 : PaperPrinter::Printed(paper.Current())) {
-        receipts.append(paper.Current());
+    const PaperRoll& current = paper.Current();  // lays what waits, ending receipts cut
+    if (receipts.isEmpty() ? current.Rows() > 0 : PaperPrinter::Printed(current)) {
+        receipts.append(current);
     }
     return receipts;
 }
