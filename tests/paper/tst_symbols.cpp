@@ -10,6 +10,7 @@
 
 #include "core/HexString.h"
 #include "sim/Paper.h"
+#include "sim/PaperGlyphs.h"
 #include "sim/PaperImage.h"
 #include "sim/Vkm260Engine.h"
 
@@ -161,6 +162,11 @@ private Q_SLOTS:
     void graphicsStoredAndPrinted();
     void cutLandsAboveTheHead();
     void publicEncoderReceiptPrintsWhole();
+    void boxDrawingsJoinAcrossCellsAndLines_data();
+    void boxDrawingsJoinAcrossCellsAndLines();
+    void everyCharacterOfTheGraphicPagesPrints_data();
+    void everyCharacterOfTheGraphicPagesPrints();
+    void otherScriptsFillTheCell();
 };
 
 void TestSymbols::barcodeReadsBack_data() {
@@ -573,6 +579,115 @@ void TestSymbols::publicEncoderReceiptPrintsWhole() {
     const Box last = InkBox(receipt, receipt.Rows() - 5 * 34 + PaperPrinter::kCutterRows - 34);
     QVERIFY(last.top >= 0);
     QVERIFY(last.bottom < receipt.Rows());
+}
+
+void TestSymbols::boxDrawingsJoinAcrossCellsAndLines_data() {
+    QTest::addColumn<QByteArray>("page");  // ESC t n
+    QTest::addColumn<QByteArray>("horizontal");
+    QTest::addColumn<QByteArray>("vertical");
+    QTest::newRow("CP437 light") << Bytes("1B7400") << Bytes("C4") << Bytes("B3");
+    QTest::newRow("CP437 double") << Bytes("1B7400") << Bytes("CD") << Bytes("BA");
+    QTest::newRow("CP437 crossings") << Bytes("1B7400") << Bytes("C5") << Bytes("C5");
+    QTest::newRow("Katakana page") << Bytes("1B7401") << Bytes("95") << Bytes("96");
+    QTest::newRow("CP866") << Bytes("1B7407") << Bytes("C4") << Bytes("B3");
+}
+
+void TestSymbols::boxDrawingsJoinAcrossCellsAndLines() {
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, horizontal);
+    QFETCH(QByteArray, vertical);
+    SystemFontGlyphs fonts;
+    QVERIFY(fonts.Load().isEmpty());
+    for (const char font : {'\0', '\1', '\2'}) {
+        Printer printer(&fonts);
+        const CellSize cell = FontCell(font);
+        // Three cells in a row; then three lines of one cell at a spacing of the cell's height.
+        printer.Feed(Bytes("1B33") + char(cell.height) + Bytes("1B4D") + font + page +
+                     horizontal.repeated(3) + "\n" + (vertical + "\n").repeated(3));
+        const PaperRoll& roll = printer.Roll();
+        int row = 0;  // the first row of the line (of a double line, its upper one)
+        while (row < cell.height && !roll.Dot(0, row)) {
+            ++row;
+        }
+        const QList<int> across = Runs(roll, row);
+        QVERIFY2(!across.isEmpty() && across.first() == 3 * cell.width,
+                 qPrintable(QStringLiteral("font %1").arg(int(font))));
+        int column = 0;
+        while (column < cell.width && !roll.Dot(column, cell.height)) {
+            ++column;
+        }
+        QVERIFY(column < cell.width);
+        for (int y = cell.height; y < 4 * cell.height; ++y) {
+            QVERIFY2(roll.Dot(column, y),
+                     qPrintable(QStringLiteral("font %1 row %2").arg(int(font)).arg(y)));
+        }
+    }
+}
+
+void TestSymbols::everyCharacterOfTheGraphicPagesPrints_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray katakana;
+    for (int b = 0x80; b <= 0xFD; ++b) {
+        // The kanji of dates and addresses and the postal mark (F1h-FDh) have no glyph in the
+        // cells' fonts.
+        if (b < 0xA0 || (b >= 0xA1 && b <= 0xDF) || (b >= 0xE0 && b <= 0xF0)) {
+            katakana.append(char(b));
+        }
+    }
+    QTest::newRow("Katakana") << 1 << katakana;
+    QByteArray arabic;
+    for (int b = 0xA0; b <= 0xFE; ++b) {
+        if (PaperCharacter(40, 0, std::uint8_t(b)) > 0x20 &&
+            PaperCharacter(40, 0, std::uint8_t(b)) != 0xA0) {
+            arabic.append(char(b));
+        }
+    }
+    QVERIFY(arabic.size() > 80);
+    QTest::newRow("PC864 Arabic") << 40 << arabic;
+    QByteArray box;
+    for (int b = 0xB0; b <= 0xDF; ++b) {
+        box.append(char(b));
+    }
+    QTest::newRow("PC437 graphics") << 0 << box;
+}
+
+void TestSymbols::everyCharacterOfTheGraphicPagesPrints() {
+    QFETCH(int, page);
+    QFETCH(QByteArray, bytes);
+    SystemFontGlyphs fonts;
+    QVERIFY(fonts.Load().isEmpty());
+    for (const char font : {'\0', '\1', '\2'}) {
+        for (const char byte : bytes) {
+            Printer printer(&fonts);
+            printer.Feed(Bytes("1B4D") + font + Bytes("1B74") + char(page) + byte + "\n");
+            QVERIFY2(printer.Roll().Ink() > 0,
+                     qPrintable(QStringLiteral("font %1 byte %2")
+                                    .arg(int(font))
+                                    .arg(static_cast<unsigned char>(byte), 2, 16)));
+        }
+    }
+}
+
+void TestSymbols::otherScriptsFillTheCell() {
+    SystemFontGlyphs fonts;
+    QVERIFY(fonts.Load().isEmpty());
+    // Font A's Cyrillic (PC866) and Greek (PC437) capitals come from a font of 9 x 18 dots,
+    // enlarged to the 12 x 24 cell: near the size of its Latin-1 capitals.
+    const auto box = [&fonts](const QByteArray& bytes) {
+        Printer printer(&fonts);
+        printer.Feed(bytes + "\n");
+        return InkBox(printer.Roll());
+    };
+    const Box latin = box("M");
+    for (const QByteArray& bytes : {Bytes("1B7407 96"), Bytes("1B7407 9F"), Bytes("1B7400 E8")}) {
+        const Box other = box(bytes);
+        QVERIFY2(3 * other.Height() >= 2 * latin.Height() && 4 * other.Width() >= 3 * latin.Width(),
+                 qPrintable(QStringLiteral("%1: %2 x %3")
+                                .arg(QString::fromLatin1(bytes.toHex()))
+                                .arg(other.Width())
+                                .arg(other.Height())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSymbols)
