@@ -4,6 +4,9 @@
 
 namespace {
 
+// The paper's width in dots: what lies beyond it is never printed, so it is not decoded.
+constexpr int kPaperDots = 576;
+
 int At(QByteArrayView bytes, qsizetype i) {
     return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
 }
@@ -74,7 +77,8 @@ std::optional<CellBitmap> RasterImage(QByteArrayView command) {
         command.size() != 8 + qsizetype(widthBytes) * height) {
         return std::nullopt;
     }
-    const CellBitmap image = FromRaster(command.sliced(8), widthBytes, widthBytes * 8, height);
+    const CellBitmap image =
+        FromRaster(command.sliced(8), widthBytes, std::min(widthBytes * 8, kPaperDots), height);
     return Enlarged(image, (m & 1) != 0 ? 2 : 1, (m & 2) != 0 ? 2 : 1);
 }
 
@@ -91,7 +95,8 @@ std::optional<CellBitmap> BitImage(QByteArrayView command) {
     if (command.size() != 5 + qsizetype(columns) * heightBytes) {
         return std::nullopt;
     }
-    const CellBitmap image = FromColumns(command.sliced(5), heightBytes, columns, heightBytes * 8);
+    const CellBitmap image =
+        FromColumns(command.sliced(5), heightBytes, std::min(columns, kPaperDots), heightBytes * 8);
     const bool single = m == 0 || m == 32;
     return Enlarged(image, single ? 2 : 1, m < 32 ? 3 : 1);
 }
@@ -145,13 +150,13 @@ std::optional<CellBitmap> GraphicsBuffer::Apply(QByteArrayView command) {
         if (data.size() != qsizetype(widthBytes) * height) {
             return std::nullopt;
         }
-        picture = FromRaster(data, widthBytes, width, height);
+        picture = FromRaster(data, widthBytes, std::min(width, kPaperDots), height);
     } else {
         const int heightBytes = (height + 7) / 8;
         if (data.size() != qsizetype(heightBytes) * width) {
             return std::nullopt;
         }
-        picture = FromColumns(data, heightBytes, width, height);
+        picture = FromColumns(data, heightBytes, std::min(width, kPaperDots), height);
     }
     picture = Enlarged(picture, bx, by);
     if (colour != 49 && m_stored.width == picture.width && m_stored.height == picture.height) {

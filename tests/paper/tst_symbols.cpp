@@ -156,6 +156,7 @@ private Q_SLOTS:
     void pdf417ReadsBackWithItsGeometry();
     void rasterImageScaleModes_data();
     void rasterImageScaleModes();
+    void picturesWiderThanThePaperAreCutAtItsEdge();
     void bitImageModes_data();
     void bitImageModes();
     void graphicsStoredAndPrinted_data();
@@ -449,6 +450,23 @@ void TestSymbols::rasterImageScaleModes() {
     }
     // The text after it starts right below.
     QCOMPARE(InkBox(printer.Roll(), 3 * h).top, 3 * h);
+}
+
+void TestSymbols::picturesWiderThanThePaperAreCutAtItsEdge() {
+    // 100 bytes (800 dots) a row in quadruple mode; an ESC * image of 1000 columns; graphics
+    // of 1000 dots: each prints to the paper's edge, the text after it where it belongs.
+    QByteArray raster = QByteArray("\x1Dv0\x03\x64\x00\x02\x00", 8) + QByteArray(200, '\xFF');
+    QByteArray bits = QByteArray("\x1B*\x21\xE8\x03", 5) + QByteArray(3000, '\xFF');
+    QByteArray graphics = QByteArray("\x1D(L\x87\x00\x30\x70\x30\x01\x01\x31\xE8\x03\x01\x00", 15) +
+                          QByteArray(125, '\xFF') + QByteArray("\x1D(L\x02\x00\x30\x32", 8);
+    for (const QByteArray& picture : {raster, bits + "\n", graphics}) {
+        Printer printer;
+        printer.Feed(picture + "A\n");
+        const Box box = InkBox(printer.Roll());
+        QCOMPARE(box.left, 0);
+        QCOMPARE(box.right, PaperRoll::kDots - 1);
+        QCOMPARE(printer.Roll().Ink(printer.Roll().Rows() - 34), 12);  // the A below
+    }
 }
 
 void TestSymbols::bitImageModes_data() {
