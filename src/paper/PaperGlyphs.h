@@ -60,9 +60,11 @@ private:
 
 // The glyphs taken from the free bitmap fonts of Debian's xfonts-base (X11 misc-fixed and the
 // Japanese fonts beside it), each laid in the printer's cell: Font A from the Sony 12x24
-// (Latin-1) and 12x24rk (katakana) fonts, other characters from misc-fixed 9x18; Font B from
-// misc-fixed 9x15 and the 8x16rk katakana; Font C from the Sony 8x16 and 8x16rk fonts, other
-// characters from misc-fixed 9x15 cut to 8 columns; kanji from jiskan24 and jiskan16.
+// (Latin-1) and 12x24rk (katakana) fonts, other characters from misc-fixed 9x18 enlarged to
+// the cell; Font B from misc-fixed 9x15 and the 8x16rk katakana; Font C from the Sony 8x16 and
+// 8x16rk fonts, other characters from misc-fixed 9x15 cut to 8 columns; what these lack
+// (Arabic) from misc-fixed 10x20 sized to the cell; kanji from jiskan24 and jiskan16. Line,
+// block and shape characters are drawn to the cell's edges (paper/DrawnGlyphs.h).
 class SystemFontGlyphs final : public GlyphSource {
 public:
     SystemFontGlyphs();

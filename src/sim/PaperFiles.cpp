@@ -83,7 +83,9 @@ QString PaperFiles::PathOf(int receipt) {
 
 void PaperFiles::Tick() {
     m_paper.Settle();
-    if (m_paper.Changes() == m_queuedChanges || m_paper.Current().Rows() == 0) {
+    // After a cut, the paper between the cutter and the head is no receipt of its own until
+    // something is printed on it.
+    if (m_paper.Changes() == m_queuedChanges || !PaperPrinter::Printed(m_paper.Current())) {
         return;
     }
     {
@@ -131,7 +133,7 @@ void PaperFiles::Finish() {
     m_timer.stop();
     m_paper.Settle();
     m_paper.ForgetListener(m_listener);
-    if (m_paper.Changes() != m_queuedChanges && m_paper.Current().Rows() > 0) {
+    if (m_paper.Changes() != m_queuedChanges && PaperPrinter::Printed(m_paper.Current())) {
         if (const QString path = PathOf(m_paper.ReceiptNumber()); !path.isEmpty()) {
             const std::lock_guard lock(m_mutex);
             m_progress = Job{path, m_paper.Current(), m_paper.ReceiptNumber()};
