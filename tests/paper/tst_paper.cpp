@@ -538,6 +538,11 @@ void TestPaper::settingsFromAStateAreClamped_data() {
     row("underline", -3, 0);
     row("printColor", 0, 1);
     row("alignment", 2, 2);
+    row("barcodeHeight", 0, 1);
+    row("barcodeWidth", 40, 6);
+    row("barcodeWidth", 1, 2);
+    row("hriPosition", 9, 3);
+    row("hriFont", -2, 0);
 }
 
 // A state file says any number; each setting is taken within its command's range, and the paper
@@ -554,8 +559,10 @@ void TestPaper::settingsFromAStateAreClamped() {
                      {QStringLiteral("initialiseFromArea1"), true}});
     Printer printer;
     printer.engine.LoadMemory(memory);
-    // Kanji with their spaces, text, a feed of one line, and a cut fed up to the cutter.
-    printer.Feed(Bytes("1C26 3021 1C2E 41 0A 1B6401 1D564200"));
+    // Kanji with their spaces, text, an EAN-13 barcode with its HRI, a feed of one line, and a
+    // cut fed up to the cutter.
+    printer.Feed(
+        Bytes("1C26 3021 1C2E 41 0A 1D6B02 34393031323334353637383934 00 1B6401 1D564200"));
     QCOMPARE(printer.receipts.size(), 1);
     QVERIFY(printer.receipts[0].Rows() <= 8 * 24 + 2 * 8120);
 }

@@ -239,21 +239,29 @@ void TestSymbols::refusedBarcodeDataPrintsNothing() {
 }
 
 void TestSymbols::barcodeModulesAndHeightDotForDot_data() {
+    QTest::addColumn<int>("sentWidth");
+    QTest::addColumn<int>("sentHeight");
     QTest::addColumn<int>("moduleWidth");
     QTest::addColumn<int>("height");
     for (const int w : {2, 3, 4, 5, 6}) {
-        QTest::addRow("GS w %d", w) << w << 40 + 10 * w;
+        QTest::addRow("GS w %d", w) << w << 40 + 10 * w << w << 40 + 10 * w;
     }
-    QTest::newRow("GS h 1") << 2 << 1;
-    QTest::newRow("GS h 255") << 3 << 255;
+    QTest::newRow("GS h 1") << 2 << 1 << 2 << 1;
+    QTest::newRow("GS h 255") << 3 << 255 << 3 << 255;
+    // Beyond the commands' ranges the settings stay as they were: 3 dots a module, 162 high.
+    QTest::newRow("GS w 1 ignored") << 1 << 50 << 3 << 50;
+    QTest::newRow("GS w 7 ignored") << 7 << 50 << 3 << 50;
+    QTest::newRow("GS h 0 ignored") << 2 << 0 << 2 << 162;
 }
 
 void TestSymbols::barcodeModulesAndHeightDotForDot() {
+    QFETCH(int, sentWidth);
+    QFETCH(int, sentHeight);
     QFETCH(int, moduleWidth);
     QFETCH(int, height);
     Printer printer;
-    printer.Feed(Bytes("1D4800") + QByteArray("\x1D\x77", 2) + char(moduleWidth) +
-                 QByteArray("\x1D\x68", 2) + char(height) + BarcodeB(67, "4901234567894"));
+    printer.Feed(Bytes("1D4800") + QByteArray("\x1D\x77", 2) + char(sentWidth) +
+                 QByteArray("\x1D\x68", 2) + char(sentHeight) + BarcodeB(67, "4901234567894"));
     const Box box = InkBox(printer.Roll());
     // EAN-13: 95 modules from the first guard bar to the last; every bar the full height.
     QCOMPARE(box.left, 0);
