@@ -24,35 +24,13 @@ int LineSpacing(const PrintSettings& settings) {
     return settings.lineSpacing < 0 ? PaperPrinter::kDefaultLineSpacing : settings.lineSpacing;
 }
 
-CellBitmap Blank(int width, int height) {
-    CellBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.dots.assign(std::size_t(width * height), 0);
-    return bitmap;
-}
-
 // Turned 90 degrees clockwise.
 CellBitmap Rotated(const CellBitmap& in) {
-    CellBitmap out = Blank(in.height, in.width);
+    CellBitmap out = CellBitmap::Blank(in.height, in.width);
     for (int y = 0; y < in.height; ++y) {
         for (int x = 0; x < in.width; ++x) {
             out.dots[std::size_t(x * out.width + (in.height - 1 - y))] =
                 in.dots[std::size_t(y * in.width + x)];
-        }
-    }
-    return out;
-}
-
-CellBitmap Scaled(const CellBitmap& in, int w, int h) {
-    if (w == 1 && h == 1) {
-        return in;
-    }
-    CellBitmap out = Blank(in.width * w, in.height * h);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            out.dots[std::size_t(y * out.width + x)] =
-                in.dots[std::size_t(y / h * in.width + x / w)];
         }
     }
     return out;
@@ -65,7 +43,8 @@ CellBitmap Spaced(const CellBitmap& in, int left, int right) {
     if (left == 0 && right == 0) {
         return in;
     }
-    CellBitmap out = Blank(std::min(PaperRoll::kDots, in.width + left + right), in.height);
+    CellBitmap out =
+        CellBitmap::Blank(std::min(PaperRoll::kDots, in.width + left + right), in.height);
     for (int y = 0; y < in.height; ++y) {
         for (int x = 0; x < in.width && left + x < out.width; ++x) {
             out.dots[std::size_t(y * out.width + left + x)] =
@@ -296,7 +275,7 @@ void PaperPrinter::LayByte(int byte, const PrintSettings& settings,
         // The user-defined character of this font and code, as registered: y bytes a column.
         const int perColumn = (cell.height - 1) / 8 + 1;
         const int width = std::min<int>(cell.width, int(userCharacter.size() / perColumn));
-        CellBitmap glyph = Blank(width, cell.height);
+        CellBitmap glyph = CellBitmap::Blank(width, cell.height);
         for (int x = 0; x < width; ++x) {
             for (int y = 0; y < cell.height; ++y) {
                 const auto bits = static_cast<std::uint8_t>(userCharacter[x * perColumn + y / 8]);
@@ -316,7 +295,7 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
                              const PrintSettings& settings) {
     CellBitmap dots = glyph != nullptr && glyph->width == cell.width && glyph->height == cell.height
                           ? *glyph
-                          : Blank(cell.width, cell.height);
+                          : CellBitmap::Blank(cell.width, cell.height);
     if (settings.bold != 0 || settings.doubleStrike != 0) {  // every dot doubled to its right
         for (int y = 0; y < dots.height; ++y) {
             for (int x = dots.width - 1; x > 0; --x) {

@@ -9,6 +9,28 @@
 #include "paper/DrawnGlyphs.h"
 #include "paper/PcfFont.h"
 
+CellBitmap CellBitmap::Blank(int width, int height) {
+    CellBitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.dots.assign(std::size_t(width) * std::size_t(height), 0);
+    return bitmap;
+}
+
+CellBitmap Scaled(const CellBitmap& in, int w, int h) {
+    if (w == 1 && h == 1) {
+        return in;
+    }
+    CellBitmap out = CellBitmap::Blank(in.width * w, in.height * h);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.dots[std::size_t(y * out.width + x)] =
+                in.dots[std::size_t(y / h * in.width + x / w)];
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The fonts, by file name, and which characters each serves.

@@ -17,7 +17,11 @@ struct CellBitmap {
     std::vector<std::uint8_t> dots;
 
     [[nodiscard]] bool Dot(int x, int y) const { return dots[std::size_t(y * width + x)] != 0; }
+    // `width` x `height` dots, none set.
+    [[nodiscard]] static CellBitmap Blank(int width, int height);
 };
+// Each dot of `in` as `w` dots across and `h` down.
+[[nodiscard]] CellBitmap Scaled(const CellBitmap& in, int w, int h);
 
 // The cells of the printer's character fonts: Font A 12 x 24, Font B 9 x 17, Font C 8 x 16;
 // kanji 24 x 24 (kanji font 0) and 16 x 16 (kanji font 2).

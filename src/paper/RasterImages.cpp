@@ -14,32 +14,9 @@ int Word(QByteArrayView bytes, qsizetype i) {
     return At(bytes, i) + At(bytes, i + 1) * 256;
 }
 
-CellBitmap Blank(int width, int height) {
-    CellBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.dots.assign(std::size_t(width) * std::size_t(height), 0);
-    return bitmap;
-}
-
-// Each dot `w` dots wide and `h` high.
-CellBitmap Enlarged(const CellBitmap& in, int w, int h) {
-    if (w == 1 && h == 1) {
-        return in;
-    }
-    CellBitmap out = Blank(in.width * w, in.height * h);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            out.dots[std::size_t(y * out.width + x)] =
-                in.dots[std::size_t(y / h * in.width + x / w)];
-        }
-    }
-    return out;
-}
-
 // Rows of `widthBytes` bytes, the leftmost dot in the high bit, `width` dots of each used.
 CellBitmap FromRaster(QByteArrayView data, int widthBytes, int width, int height) {
-    CellBitmap out = Blank(width, height);
+    CellBitmap out = CellBitmap::Blank(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if ((At(data, qsizetype(y) * widthBytes + x / 8) >> (7 - x % 8)) & 1) {
@@ -52,7 +29,7 @@ CellBitmap FromRaster(QByteArrayView data, int widthBytes, int width, int height
 
 // Columns of `heightBytes` bytes, the top dot in the high bit.
 CellBitmap FromColumns(QByteArrayView data, int heightBytes, int width, int height) {
-    CellBitmap out = Blank(width, height);
+    CellBitmap out = CellBitmap::Blank(width, height);
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             if ((At(data, qsizetype(x) * heightBytes + y / 8) >> (7 - y % 8)) & 1) {
@@ -79,7 +56,7 @@ std::optional<CellBitmap> RasterImage(QByteArrayView command) {
     }
     const CellBitmap image =
         FromRaster(command.sliced(8), widthBytes, std::min(widthBytes * 8, kPaperDots), height);
-    return Enlarged(image, (m & 1) != 0 ? 2 : 1, (m & 2) != 0 ? 2 : 1);
+    return Scaled(image, (m & 1) != 0 ? 2 : 1, (m & 2) != 0 ? 2 : 1);
 }
 
 std::optional<CellBitmap> BitImage(QByteArrayView command) {
@@ -98,7 +75,7 @@ std::optional<CellBitmap> BitImage(QByteArrayView command) {
     const CellBitmap image =
         FromColumns(command.sliced(5), heightBytes, std::min(columns, kPaperDots), heightBytes * 8);
     const bool single = m == 0 || m == 32;
-    return Enlarged(image, single ? 2 : 1, m < 32 ? 3 : 1);
+    return Scaled(image, single ? 2 : 1, m < 32 ? 3 : 1);
 }
 
 std::optional<CellBitmap> GraphicsBuffer::Apply(QByteArrayView command) {
@@ -158,7 +135,7 @@ std::optional<CellBitmap> GraphicsBuffer::Apply(QByteArrayView command) {
         }
         picture = FromColumns(data, heightBytes, std::min(width, kPaperDots), height);
     }
-    picture = Enlarged(picture, bx, by);
+    picture = Scaled(picture, bx, by);
     if (colour != 49 && m_stored.width == picture.width && m_stored.height == picture.height) {
         // A further colour of the same picture adds its dots.
         for (std::size_t i = 0; i < picture.dots.size(); ++i) {

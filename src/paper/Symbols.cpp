@@ -8,14 +8,6 @@
 
 namespace {
 
-CellBitmap Blank(int width, int height) {
-    CellBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.dots.assign(std::size_t(width) * std::size_t(height), 0);
-    return bitmap;
-}
-
 void Fill(CellBitmap& bitmap, int x, int y, int width, int height) {
     for (int row = y; row < y + height; ++row) {
         std::fill_n(bitmap.dots.begin() + std::ptrdiff_t(row * bitmap.width + x), width, 1);
@@ -230,7 +222,7 @@ std::optional<BarcodeSymbol> EncodeBarcode(QByteArrayView command, int height, i
     for (const auto& run : runs) {
         width += run.second;
     }
-    BarcodeSymbol out{Blank(width, height),
+    BarcodeSymbol out{CellBitmap::Blank(width, height),
                       QString::fromUtf8(reinterpret_cast<const char*>(symbol->text))};
     int x = 0;
     for (const auto& [bar, dots] : runs) {
@@ -256,7 +248,7 @@ CellBitmap WithHri(const BarcodeSymbol& symbol, int position, int font, GlyphSou
     const int textWidth = int(symbol.hri.size()) * cell.width;
     const int width = std::max(symbol.bars.width, textWidth);
     const int height = symbol.bars.height + (above ? cell.height : 0) + (below ? cell.height : 0);
-    CellBitmap out = Blank(width, height);
+    CellBitmap out = CellBitmap::Blank(width, height);
     const int barsTop = above ? cell.height : 0;
     const int barsLeft = (width - symbol.bars.width) / 2;
     for (int y = 0; y < symbol.bars.height; ++y) {
@@ -294,7 +286,7 @@ namespace {
 
 // A matrix symbol's modules as dots: each module `moduleWidth` dots wide and `rowHeight` high.
 CellBitmap Modules(const zint_symbol& symbol, int moduleWidth, int rowHeight) {
-    CellBitmap out = Blank(symbol.width * moduleWidth, symbol.rows * rowHeight);
+    CellBitmap out = CellBitmap::Blank(symbol.width * moduleWidth, symbol.rows * rowHeight);
     for (int row = 0; row < symbol.rows; ++row) {
         for (int column = 0; column < symbol.width; ++column) {
             if (IsSet(symbol, row, column)) {
