@@ -6,7 +6,7 @@
 //      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
 //      ratio stays about 1); once the requests alone, once each after a printed line (which
 //      the printer lays on paper before it reads the request);
-//  (c) the emulator's answer time to identity and switch requests, each after a printed line,
+//  (c) the emulator's mean answer time to identity and switch requests, each after a printed line,
 //      10 ms apart (4 s in all), with --paper DIR while a 5 m receipt is being printed (not cut
 //      yet) against while a short one is (goal: ratio at most 1.1): the receipt in progress is
 //      rewritten as it grows, and that must not hold up the answers.
@@ -20,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 #include "e2e/EndToEnd.h"
@@ -64,7 +65,7 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
 // for with a request of its own). With `pauseMs` the requests come that far apart, so that
 // they span the emulator's own work in the background.
 double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {},
-                int pauseMs = 0) {
+                int pauseMs = 0, double* mean = nullptr) {
     const Simulator sim(arguments, false);
     if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
@@ -125,6 +126,11 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
     }
     ::close(fd);
     std::sort(times.begin(), times.end());
+    if (mean != nullptr) {
+        *mean = times.empty()
+                    ? -1
+                    : std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    }
     return times.empty() ? -1 : times[times.size() / 2];
 }
 
@@ -164,12 +170,15 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir shortFolder;
     QTemporaryDir longFolder;
-    const double shortReceipt =
-        AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10);
-    const double fiveMetres =
-        AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10);
+    // The mean, not the median: a rewrite that holds up every other answer leaves the median.
+    double shortReceipt = -1;
+    double fiveMetres = -1;
+    (void)AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10,
+                   &shortReceipt);
+    (void)AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10,
+                   &fiveMetres);
     std::printf(
-        "(c) answer time after a printed line, median: %.3f ms with a short receipt in progress, "
+        "(c) answer time after a printed line, mean: %.3f ms with a short receipt in progress, "
         "%.3f ms with a 5 m receipt in progress: ratio %.2f (goal at most 1.1)\n",
         shortReceipt, fiveMetres, fiveMetres / shortReceipt);
     answered = answered && shortReceipt > 0 && fiveMetres > 0;

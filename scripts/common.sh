@@ -7,7 +7,8 @@ build="${MERIDOSA_BUILD_DIR:-$top/build}"
 
 # Packages the program needs to build and run.
 base_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-qpa-plugins \
-libqt6test6 fonts-ipafont-mincho fonts-dejavu-core libcups2-dev zlib1g-dev xfonts-base"
+libqt6test6 fonts-ipafont-mincho fonts-dejavu-core libcups2-dev zlib1g-dev xfonts-base \
+libzint-dev libzxing-dev"
 # What the print-queue test adds: a cupsd of its own with raw queues (gziptoany).
 cups_packages="cups-daemon cups-client cups-core-drivers"
 # What the fleet tests add: Debian's JSON Schema validator and Ansible's engine alone

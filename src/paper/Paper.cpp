@@ -24,35 +24,13 @@ int LineSpacing(const PrintSettings& settings) {
     return settings.lineSpacing < 0 ? PaperPrinter::kDefaultLineSpacing : settings.lineSpacing;
 }
 
-CellBitmap Blank(int width, int height) {
-    CellBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.dots.assign(std::size_t(width * height), 0);
-    return bitmap;
-}
-
 // Turned 90 degrees clockwise.
 CellBitmap Rotated(const CellBitmap& in) {
-    CellBitmap out = Blank(in.height, in.width);
+    CellBitmap out = CellBitmap::Blank(in.height, in.width);
     for (int y = 0; y < in.height; ++y) {
         for (int x = 0; x < in.width; ++x) {
             out.dots[std::size_t(x * out.width + (in.height - 1 - y))] =
                 in.dots[std::size_t(y * in.width + x)];
-        }
-    }
-    return out;
-}
-
-CellBitmap Scaled(const CellBitmap& in, int w, int h) {
-    if (w == 1 && h == 1) {
-        return in;
-    }
-    CellBitmap out = Blank(in.width * w, in.height * h);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            out.dots[std::size_t(y * out.width + x)] =
-                in.dots[std::size_t(y / h * in.width + x / w)];
         }
     }
     return out;
@@ -65,7 +43,8 @@ CellBitmap Spaced(const CellBitmap& in, int left, int right) {
     if (left == 0 && right == 0) {
         return in;
     }
-    CellBitmap out = Blank(std::min(PaperRoll::kDots, in.width + left + right), in.height);
+    CellBitmap out =
+        CellBitmap::Blank(std::min(PaperRoll::kDots, in.width + left + right), in.height);
     for (int y = 0; y < in.height; ++y) {
         for (int x = 0; x < in.width && left + x < out.width; ++x) {
             out.dots[std::size_t(y * out.width + left + x)] =
@@ -132,6 +111,15 @@ void PaperRoll::Grow(int rows) {
     }
 }
 
+PaperRoll PaperRoll::CutAt(int row) {
+    PaperRoll rest;
+    row = std::clamp(row, 0, Rows());
+    const auto at = m_bits.begin() + std::ptrdiff_t(row) * kRowBytes;
+    rest.m_bits.assign(at, m_bits.end());
+    m_bits.erase(at, m_bits.end());
+    return rest;
+}
+
 void PaperRoll::Set(int x, int y) {
     if (x >= 0 && x < kDots && y >= 0 && y < Rows()) {
         m_bits[std::size_t(y) * kRowBytes + std::size_t(x / 8)] |=
@@ -159,6 +147,24 @@ void PaperPrinter::NvImage(const QByteArray& columns, int widthBytes, int height
 
 void PaperPrinter::Cut(const PrintSettings& settings) {
     Note({Kind::Cut, 0, settings, {}, 0, 0});
+}
+
+void PaperPrinter::Picture(CellBitmap dots, const PrintSettings& settings) {
+    Note({Kind::Picture, 0, settings, {}, 0, 0, std::move(dots)});
+}
+
+void PaperPrinter::Barcode(const BarcodeSymbol& symbol, const PrintSettings& settings) {
+    Note({Kind::WholePicture,
+          0,
+          settings,
+          {},
+          0,
+          0,
+          WithHri(symbol, settings.hriPosition, settings.hriFont, m_glyphs)});
+}
+
+void PaperPrinter::LineImage(CellBitmap dots, const PrintSettings& settings) {
+    Note({Kind::LineImage, 0, settings, {}, 0, 0, std::move(dots)});
 }
 
 void PaperPrinter::Flush(const PrintSettings& settings) {
@@ -216,6 +222,13 @@ void PaperPrinter::Settle() {
             case Kind::MoveBy:
                 LayPosition(event.value, event.kind == Kind::MoveBy, event.settings);
                 break;
+            case Kind::Picture:
+            case Kind::WholePicture:
+                LayPicture(event.picture, event.kind == Kind::WholePicture, event.settings);
+                break;
+            case Kind::LineImage:
+                Place(event.picture, event.settings);
+                break;
             case Kind::Initialise:
                 m_line.clear();
                 m_cursor = 0;
@@ -262,7 +275,7 @@ void PaperPrinter::LayByte(int byte, const PrintSettings& settings,
         // The user-defined character of this font and code, as registered: y bytes a column.
         const int perColumn = (cell.height - 1) / 8 + 1;
         const int width = std::min<int>(cell.width, int(userCharacter.size() / perColumn));
-        CellBitmap glyph = Blank(width, cell.height);
+        CellBitmap glyph = CellBitmap::Blank(width, cell.height);
         for (int x = 0; x < width; ++x) {
             for (int y = 0; y < cell.height; ++y) {
                 const auto bits = static_cast<std::uint8_t>(userCharacter[x * perColumn + y / 8]);
@@ -282,7 +295,7 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
                              const PrintSettings& settings) {
     CellBitmap dots = glyph != nullptr && glyph->width == cell.width && glyph->height == cell.height
                           ? *glyph
-                          : Blank(cell.width, cell.height);
+                          : CellBitmap::Blank(cell.width, cell.height);
     if (settings.bold != 0 || settings.doubleStrike != 0) {  // every dot doubled to its right
         for (int y = 0; y < dots.height; ++y) {
             for (int x = dots.width - 1; x > 0; --x) {
@@ -484,11 +497,54 @@ void PaperPrinter::LayPosition(int dots, bool relative, const PrintSettings& set
     }
 }
 
+void PaperPrinter::LayPicture(const CellBitmap& dots, bool whole, const PrintSettings& settings) {
+    LayFlush(settings);
+    const PrintArea area = PrintAreaOf(settings);
+    if (dots.width <= 0 || dots.height <= 0 || (whole && dots.width > area.width)) {
+        return;
+    }
+    int offset = 0;
+    if (dots.width < area.width) {
+        offset = settings.alignment == 1   ? (area.width - dots.width) / 2
+                 : settings.alignment == 2 ? area.width - dots.width
+                                           : 0;
+    }
+    const int visible = std::min(dots.width, area.width - offset);
+    const bool turned = settings.upsideDown != 0;  // turned as a whole, as a line of text is
+    // Laid a piece at a time, so that a picture taller than a receipt's most rows goes on in
+    // the next receipt as a feed does.
+    for (int row = 0; row < dots.height;) {
+        const int piece = std::min(dots.height - row, std::max(1, kMaxReceiptRows - m_y));
+        m_roll.Grow(m_y + piece);
+        for (int r = row; r < row + piece; ++r) {
+            const int y = turned ? dots.height - 1 - r : r;
+            for (int x = 0; x < visible; ++x) {
+                if (dots.Dot(x, y)) {
+                    m_roll.Set(
+                        turned ? area.start + area.width - 1 - offset - x : area.start + offset + x,
+                        m_y + r - row);
+                }
+            }
+        }
+        Changed();
+        Advance(piece);
+        row += piece;
+    }
+}
+
 void PaperPrinter::LayCut(const PrintSettings& settings) {
     LayFlush(settings);
-    if (m_roll.Rows() > 0) {  // else nothing was printed since the last cut
-        EndReceipt();
+    // The cut lands kCutterRows above the print head; the paper below it, already past the
+    // cutter, begins the next receipt. A cut that lands on paper cut before cuts nothing off.
+    const int cut = m_y - kCutterRows;
+    if (cut <= 0) {
+        return;
     }
+    PaperRoll rest = m_roll.CutAt(cut);
+    const int y = m_y - cut;
+    EndReceipt();
+    m_roll = std::move(rest);
+    m_y = y;
 }
 
 void PaperPrinter::EndReceipt() {

@@ -9,6 +9,7 @@
 
 #include "paper/PaperGlyphs.h"
 #include "paper/PrintSettings.h"
+#include "paper/Symbols.h"
 
 // The printer's paper roll: 576 dots across (72 mm at 203 dots per inch), rows from the top,
 // packed eight dots to a byte with the most significant bit leftmost.
@@ -31,6 +32,8 @@ public:
 
     // Makes the roll at least `rows` long (white below).
     void Grow(int rows);
+    // Cuts the roll across at `row`: the rows above stay, those below are returned.
+    PaperRoll CutAt(int row);
     // Sets a dot; outside the paper nothing happens.
     void Set(int x, int y);
     void Clear() { m_bits.clear(); }
@@ -65,6 +68,9 @@ public:
     static constexpr int kMaxReceiptRows = 79921;
     // 1/6 inch, the line spacing after ESC 2.
     static constexpr int kDefaultLineSpacing = 34;
+    // The cutter sits 15 mm above the print head: a cut lands that far above the row the next
+    // line would start on.
+    static constexpr int kCutterRows = 120;
 
     // Without a glyph source the characters of the built-in fonts print as empty cells.
     explicit PaperPrinter(GlyphSource* glyphs = nullptr) : m_glyphs(glyphs) {}
@@ -82,7 +88,20 @@ public:
     // ESC $ (from the print area's start) and ESC \ (from where the next character goes), in
     // dots; a position beyond the print area is ignored.
     void Position(int dots, bool relative, const PrintSettings& settings);
+    // A picture on lines of its own (raster image, graphics, two-dimensional code) at the
+    // line's alignment; what lies beyond the print area is not printed. A barcode prints with
+    // its HRI characters, and not at all when it is wider than the print area.
+    void Picture(CellBitmap dots, const PrintSettings& settings);
+    void Barcode(const BarcodeSymbol& symbol, const PrintSettings& settings);
+    void LineImage(CellBitmap dots, const PrintSettings& settings);  // ESC *: laid as a character
     void Initialise();  // ESC @ and a restart: what is not printed yet is dropped
+
+    // Whether a receipt in progress is worth showing: more than the blank paper between the
+    // cutter and the head that a cut leaves in the printer.
+    [[nodiscard]] static bool Printed(const PaperRoll& roll) {
+        return roll.Rows() > kCutterRows || roll.Ink() > 0;
+    }
+
     // Prints what the line buffer holds, as LF would.
     void Flush(const PrintSettings& settings);
 
@@ -103,7 +122,20 @@ public:
     void ForgetListener(int id);
 
 private:
-    enum class Kind { Byte, FeedDots, FeedLines, NvImage, Cut, Initialise, Flush, MoveTo, MoveBy };
+    enum class Kind {
+        Byte,
+        FeedDots,
+        FeedLines,
+        NvImage,
+        Cut,
+        Initialise,
+        Flush,
+        MoveTo,
+        MoveBy,
+        Picture,
+        WholePicture,
+        LineImage
+    };
     struct Event {
         Kind kind;
         int value = 0;  // the byte, dots, lines, image mode or position
@@ -111,6 +143,7 @@ private:
         QByteArray data;  // the byte's user-defined character, or the image's columns
         int widthBytes = 0;
         int heightBytes = 0;
+        CellBitmap picture{};
     };
     static constexpr std::size_t kMostWaiting = 4096;
     void Note(Event event);
@@ -121,6 +154,7 @@ private:
     void LayCut(const PrintSettings& settings);
     void LayPosition(int dots, bool relative, const PrintSettings& settings);
     void LayFlush(const PrintSettings& settings);
+    void LayPicture(const CellBitmap& dots, bool whole, const PrintSettings& settings);
 
     struct Piece {
         int x = 0;  // from the print area's start

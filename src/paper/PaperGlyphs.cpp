@@ -6,7 +6,30 @@
 #include <array>
 #include <mutex>
 
+#include "paper/DrawnGlyphs.h"
 #include "paper/PcfFont.h"
+
+CellBitmap CellBitmap::Blank(int width, int height) {
+    CellBitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.dots.assign(std::size_t(width) * std::size_t(height), 0);
+    return bitmap;
+}
+
+CellBitmap Scaled(const CellBitmap& in, int w, int h) {
+    if (w == 1 && h == 1) {
+        return in;
+    }
+    CellBitmap out = CellBitmap::Blank(in.width * w, in.height * h);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.dots[std::size_t(y * out.width + x)] =
+                in.dots[std::size_t(y / h * in.width + x / w)];
+        }
+    }
+    return out;
+}
 
 namespace {
 
@@ -15,23 +38,25 @@ enum class Charset { Latin1, Unicode, Jisx0201, Jisx0208 };
 struct FontFile {
     const char* name;
     Charset charset;
+    bool fills = false;  // its glyphs are enlarged or reduced to fill the printer's cell
 };
 constexpr FontFile kFontFiles[] = {
-    {"12x24.pcf.gz", Charset::Latin1},       // 0
-    {"12x24rk.pcf.gz", Charset::Jisx0201},   // 1
-    {"9x18.pcf.gz", Charset::Unicode},       // 2
-    {"9x15.pcf.gz", Charset::Unicode},       // 3
-    {"8x16rk.pcf.gz", Charset::Jisx0201},    // 4
-    {"8x16.pcf.gz", Charset::Latin1},        // 5
-    {"jiskan24.pcf.gz", Charset::Jisx0208},  // 6
-    {"jiskan16.pcf.gz", Charset::Jisx0208},  // 7
+    {"12x24.pcf.gz", Charset::Latin1},         // 0
+    {"12x24rk.pcf.gz", Charset::Jisx0201},     // 1
+    {"9x18.pcf.gz", Charset::Unicode, true},   // 2
+    {"9x15.pcf.gz", Charset::Unicode},         // 3
+    {"8x16rk.pcf.gz", Charset::Jisx0201},      // 4
+    {"8x16.pcf.gz", Charset::Latin1},          // 5
+    {"jiskan24.pcf.gz", Charset::Jisx0208},    // 6
+    {"jiskan16.pcf.gz", Charset::Jisx0208},    // 7
+    {"10x20.pcf.gz", Charset::Unicode, true},  // 8: Arabic and what the others lack
 };
 
 // Per printer font, the font files tried in order.
-constexpr std::array<std::array<int, 3>, 3> kFontChain = {{
-    {0, 1, 2},   // Font A
-    {3, 4, -1},  // Font B
-    {5, 4, 3},   // Font C
+constexpr std::array<std::array<int, 4>, 3> kFontChain = {{
+    {0, 1, 2, 8},   // Font A
+    {3, 4, 8, -1},  // Font B
+    {5, 4, 3, 8},   // Font C
 }};
 
 // The encoding of `unicode` in a font of `charset`; false when it has none there.
@@ -129,9 +154,9 @@ const CellBitmap* SystemFontGlyphs::Character(int font, char32_t unicode) {
     if (const auto it = m_cache.find(key); it != m_cache.end()) {
         return it->second.get();
     }
-    std::unique_ptr<CellBitmap> bitmap;
+    std::unique_ptr<CellBitmap> bitmap = DrawnGlyph(unicode, FontCell(font));
     for (const int index : kFontChain[std::size_t(font)]) {
-        if (index < 0) {
+        if (index < 0 || bitmap) {
             continue;
         }
         std::uint32_t encoding = 0;
@@ -140,7 +165,15 @@ const CellBitmap* SystemFontGlyphs::Character(int font, char32_t unicode) {
             continue;
         }
         if (const PcfGlyph* glyph = pcf.Glyph(encoding); glyph != nullptr) {
-            bitmap = InCell(pcf, *glyph, FontCell(font));
+            // Greek, Cyrillic, Arabic and the other scripts beyond Latin-1 fill the cell as its
+            // own glyphs do: misc-fixed 9x18 enlarged by a third in Font A, 10x20 to any cell.
+            if (kFontFiles[index].fills) {
+                const CellSize box{glyph->advance, pcf.Ascent() + pcf.Descent()};
+                bitmap = std::make_unique<CellBitmap>(
+                    Resized(*InCell(pcf, *glyph, box), FontCell(font)));
+            } else {
+                bitmap = InCell(pcf, *glyph, FontCell(font));
+            }
             break;
         }
     }
@@ -213,6 +246,11 @@ const UpperHalf* UpperHalfOf(int codePage) {
         UpperHalf& katakana = tables[std::size(kCodePages)];
         for (int b = 0xA1; b <= 0xDF; ++b) {
             katakana[std::size_t(b - 0x80)] = char32_t(0xFF61 + b - 0xA1);
+        }
+        for (int b = 0x80; b <= 0xFF; ++b) {  // and its graphics around them
+            if (const char32_t graphic = KatakanaPageGraphic(std::uint8_t(b)); graphic != 0) {
+                katakana[std::size_t(b - 0x80)] = graphic;
+            }
         }
     });
     if (codePage == 1) {

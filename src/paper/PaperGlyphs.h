@@ -17,7 +17,11 @@ struct CellBitmap {
     std::vector<std::uint8_t> dots;
 
     [[nodiscard]] bool Dot(int x, int y) const { return dots[std::size_t(y * width + x)] != 0; }
+    // `width` x `height` dots, none set.
+    [[nodiscard]] static CellBitmap Blank(int width, int height);
 };
+// Each dot of `in` as `w` dots across and `h` down.
+[[nodiscard]] CellBitmap Scaled(const CellBitmap& in, int w, int h);
 
 // The cells of the printer's character fonts: Font A 12 x 24, Font B 9 x 17, Font C 8 x 16;
 // kanji 24 x 24 (kanji font 0) and 16 x 16 (kanji font 2).
@@ -60,9 +64,11 @@ private:
 
 // The glyphs taken from the free bitmap fonts of Debian's xfonts-base (X11 misc-fixed and the
 // Japanese fonts beside it), each laid in the printer's cell: Font A from the Sony 12x24
-// (Latin-1) and 12x24rk (katakana) fonts, other characters from misc-fixed 9x18; Font B from
-// misc-fixed 9x15 and the 8x16rk katakana; Font C from the Sony 8x16 and 8x16rk fonts, other
-// characters from misc-fixed 9x15 cut to 8 columns; kanji from jiskan24 and jiskan16.
+// (Latin-1) and 12x24rk (katakana) fonts, other characters from misc-fixed 9x18 enlarged to
+// the cell; Font B from misc-fixed 9x15 and the 8x16rk katakana; Font C from the Sony 8x16 and
+// 8x16rk fonts, other characters from misc-fixed 9x15 cut to 8 columns; what these lack
+// (Arabic) from misc-fixed 10x20 sized to the cell; kanji from jiskan24 and jiskan16. Line,
+// block and shape characters are drawn to the cell's edges (paper/DrawnGlyphs.h).
 class SystemFontGlyphs final : public GlyphSource {
 public:
     SystemFontGlyphs();

@@ -1,5 +1,7 @@
 #include "sim/PaperFiles.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -81,7 +83,9 @@ QString PaperFiles::PathOf(int receipt) {
 
 void PaperFiles::Tick() {
     m_paper.Settle();
-    if (m_paper.Changes() == m_queuedChanges || m_paper.Current().Rows() == 0) {
+    // After a cut, the paper between the cutter and the head is no receipt of its own until
+    // something is printed on it.
+    if (m_paper.Changes() == m_queuedChanges || !PaperPrinter::Printed(m_paper.Current())) {
         return;
     }
     {
@@ -129,7 +133,7 @@ void PaperFiles::Finish() {
     m_timer.stop();
     m_paper.Settle();
     m_paper.ForgetListener(m_listener);
-    if (m_paper.Changes() != m_queuedChanges && m_paper.Current().Rows() > 0) {
+    if (m_paper.Changes() != m_queuedChanges && PaperPrinter::Printed(m_paper.Current())) {
         if (const QString path = PathOf(m_paper.ReceiptNumber()); !path.isEmpty()) {
             const std::lock_guard lock(m_mutex);
             m_progress = Job{path, m_paper.Current(), m_paper.ReceiptNumber()};
@@ -145,6 +149,9 @@ void PaperFiles::Finish() {
 }
 
 void PaperFiles::Run() {
+    // The pictures wait for the printer: on a busy machine its answers come first. (Linux gives
+    // each thread its own nice value.)
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_stop || !m_ended.empty() || m_progress; });

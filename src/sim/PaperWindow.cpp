@@ -45,7 +45,7 @@ void PaperWindow::Refresh() {
     }
     m_shown = m_paper.Changes();
     QList<QImage> receipts = m_ended;
-    if (m_paper.Current().Rows() > 0) {
+    if (PaperPrinter::Printed(m_paper.Current())) {
         receipts.append(PaperImage(m_paper.Current()));
     }
     m_view->SetReceipts(receipts, true);

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "core/CodePage.h"
 #include "paper/Paper.h"
 #include "paper/PaperGlyphs.h"
 #include "sim/CommandFraming.h"
@@ -62,6 +63,24 @@ QString UserCharacterFont(quint8 a) {
         default:
             return {};
     }
+}
+
+// The answers to the status requests of a printer that is online, with paper and no error:
+// DLE EOT n (1 printer, 2 offline cause, 3 error cause, 4 paper sensor) with its fixed bits 1
+// and 4 set; GS r n (1 or 49 paper sensors, 2 or 50 drawer) all clear. Empty for another
+// command.
+QByteArray StatusReply(QByteArrayView command) {
+    if (command.size() != 3) {
+        return {};
+    }
+    const auto n = static_cast<quint8>(command[2]);
+    if (command[0] == 0x10 && command[1] == 0x04 && n >= 1 && n <= 4) {
+        return QByteArray(1, 0x12);
+    }
+    if (command[0] == kGs && command[1] == 'r' && (n == 1 || n == 2 || n == 49 || n == 50)) {
+        return QByteArray(1, 0x00);
+    }
+    return {};
 }
 
 }  // namespace
@@ -129,6 +148,10 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
 void Vkm260Engine::Initialise() {
     m_settings = m_active.InitialSettings();
     m_line.clear();
+    m_lineText.clear();
+    m_textLead = -1;
+    m_codes.Reset();
+    m_graphics.Reset();
     if (m_paper != nullptr) {
         m_paper->Initialise();
     }
@@ -136,8 +159,8 @@ void Vkm260Engine::Initialise() {
 
 QJsonObject Vkm260Engine::StatusJson() const {
     QJsonArray printed;
-    for (const QByteArray& line : m_printed) {
-        printed.append(QString::fromLatin1(line));
+    for (const QString& line : m_printedText) {
+        printed.append(line);
     }
     return {{QStringLiteral("settings"), m_settings.ToJson()},
             {QStringLiteral("printed"), printed},
@@ -218,6 +241,10 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         }
         return;
     }
+    if (const QByteArray status = StatusReply(command); !status.isEmpty()) {
+        Reply(status);
+        return;
+    }
     if (bracketed('E')) {
         UserSetting(static_cast<quint8>(command[5]), command.sliced(6));
         return;
@@ -252,7 +279,7 @@ void Vkm260Engine::Execute(QByteArrayView command) {
             const auto code = static_cast<quint8>(byte);
             m_paper->Byte(code, OnPaper(m_settings), UserCharacter(code));
         }
-    } else if (!PaperCommand(command)) {
+    } else if (!PaperCommand(command) && !PictureCommand(command)) {
         m_settings.Apply(command);
     }
 }
@@ -354,19 +381,55 @@ void Vkm260Engine::PrintNvImage(quint8 n) {
     m_line = QByteArray("[NV bit image ") + QByteArray::number(n) + ": " +
              QByteArray::number(8 * image.widthBytes) + " x " +
              QByteArray::number(8 * image.heightBytes) + " dots]";
+    m_lineText = QString::fromLatin1(m_line);
     Print('\n');
 }
 
 void Vkm260Engine::Print(char byte) {
     if (byte == '\n') {
         m_printed.append(m_line);
+        m_printedText.append(m_lineText);
         if (m_printed.size() > kPrintedLines) {
             m_printed.removeFirst();
+            m_printedText.removeFirst();
         }
         m_line.clear();
+        m_lineText.clear();
+        m_textLead = -1;
     } else if (static_cast<unsigned char>(byte) >= 0x20 || byte == '\t') {
         m_line.append(byte);
+        AppendText(static_cast<quint8>(byte));
     }
+}
+
+void Vkm260Engine::AppendText(quint8 byte) {
+    if (m_settings.kanjiMode != 0 && byte != '\t') {
+        const bool shiftJis = m_settings.kanjiCode == 1;
+        if (m_textLead >= 0) {
+            auto lead = static_cast<quint8>(m_textLead);
+            auto trail = byte;
+            m_textLead = -1;
+            if (!shiftJis) {  // JIS row and cell to Shift JIS
+                const int row = lead;
+                lead = static_cast<quint8>(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
+                trail = static_cast<quint8>(
+                    trail + ((row & 1) != 0 ? (trail >= 0x60 ? 0x20 : 0x1F) : 0x7E));
+            }
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            m_lineText += cp932::DecodeCharacter(QByteArrayView(pair, 2));
+            return;
+        }
+        if (shiftJis ? (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)
+                     : byte >= 0x21 && byte <= 0x7E) {
+            m_textLead = byte;
+            return;
+        }
+    }
+    // A byte that prints no character prints a blank cell.
+    const char32_t character =
+        byte == '\t' ? U'\t'
+                     : PaperCharacter(m_settings.codePage, m_settings.internationalSet, byte);
+    m_lineText += character == 0 ? QString(QLatin1Char(' ')) : QString::fromUcs4(&character, 1);
 }
 
 void Vkm260Engine::UserSetting(quint8 function, QByteArrayView parameters) {
@@ -515,8 +578,9 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
         }
     } else if (is(kGs, 'V')) {  // cut; the forms from 65 feed n dots first
         if (onPaper) {
-            if (at(2) >= 65) {
-                m_paper->FeedDots(m_settings.VerticalDots(at(3)), OnPaper(m_settings));
+            if (at(2) >= 65) {  // up to the cutter and n dots more
+                m_paper->FeedDots(PaperPrinter::kCutterRows + m_settings.VerticalDots(at(3)),
+                                  OnPaper(m_settings));
             }
             // With the auto cutter disabled (memory switch 2-2 off) the paper stays whole.
             if (Switch(2, 2)) {
@@ -561,6 +625,42 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
         }
         if (m == 1) {
             m_hexDump = true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Vkm260Engine::PictureCommand(QByteArrayView command) {
+    const auto is = [&command](char prefix, char code) {
+        return command.size() >= 3 && command[0] == prefix && command[1] == code;
+    };
+    // The settings and stored data of the codes and graphics are kept with or without paper;
+    // symbols are encoded only to be printed.
+    const bool onPaper = m_paper != nullptr && !m_hexDump;
+    if (is(kGs, 'k')) {
+        if (onPaper) {
+            if (const auto symbol =
+                    EncodeBarcode(command, m_settings.barcodeHeight, m_settings.barcodeWidth)) {
+                m_paper->Barcode(*symbol, OnPaper(m_settings));
+            }
+        }
+    } else if (is(kGs, '(') && command[2] == 'k') {
+        if (auto symbol = m_codes.Apply(command); symbol && onPaper) {
+            m_paper->Picture(std::move(*symbol), OnPaper(m_settings));
+        }
+    } else if ((is(kGs, '(') || is(kGs, '8')) && command[2] == 'L') {
+        if (auto picture = m_graphics.Apply(command); picture && onPaper) {
+            m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+        }
+    } else if (is(kGs, 'v')) {
+        if (auto picture = RasterImage(command); picture && onPaper) {
+            m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+        }
+    } else if (is(kEsc, '*')) {
+        if (auto picture = BitImage(command); picture && onPaper) {
+            m_paper->LineImage(std::move(*picture), OnPaper(m_settings));
         }
     } else {
         return false;

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "paper/PrintSettings.h"
+#include "paper/RasterImages.h"
+#include "paper/Symbols.h"
 #include "sim/PrinterMemory.h"
 
 class PaperPrinter;
@@ -93,7 +95,7 @@ public:
     // among them until its LF.
     [[nodiscard]] const QList<QByteArray>& PrintedLines() const { return m_printed; }
     static constexpr qsizetype kPrintedLines = 500;
-    // The current settings and the printed lines, for a look from outside.
+    // The current settings and the printed lines (as text), for a look from outside.
     [[nodiscard]] QJsonObject StatusJson() const;
 
     // The paper the printer prints on (none: nothing is laid on paper). Not owned.
@@ -112,6 +114,7 @@ private:
     void PrintNvImage(quint8 n);                           // FS p
     void Initialise();                                     // ESC @ and a restart
     bool PaperCommand(QByteArrayView command);             // feeds, cuts, test prints
+    bool PictureCommand(QByteArrayView command);           // barcodes, 2D codes, pictures
     void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
@@ -122,6 +125,7 @@ private:
     // The user-defined character that `byte` prints in the current font; none when the
     // user-defined set is off or the code has none.
     [[nodiscard]] QByteArray UserCharacter(quint8 byte) const;
+    void AppendText(quint8 byte);  // the printed line's text, decoded as printed
     void Reply(const QByteArray& bytes);
 
     Vkm260Identity m_identity;
@@ -146,7 +150,13 @@ private:
     PrintSettings m_settings = m_active.InitialSettings();
     QByteArray m_line;
     QList<QByteArray> m_printed;
+    // The same lines as text: characters of the code page, kanji of the kanji code in effect.
+    QString m_lineText;
+    QStringList m_printedText;
+    int m_textLead = -1;  // the first byte of a kanji not yet whole
     PaperPrinter* m_paper = nullptr;
     bool m_hexDump = false;
     QByteArray m_dumpPending;  // bytes of a hexadecimal dump line not yet full
+    TwoDimensionalCodes m_codes;
+    GraphicsBuffer m_graphics;
 };

@@ -20,6 +20,7 @@
 #include "sim/PaperFiles.h"
 #include "sim/PaperWindow.h"
 #include "sim/PtyPrinter.h"
+#include "sim/RawPrintPort.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -290,6 +291,11 @@ int main(int argc, char** argv) {
                                    "The further address in search answers (default 0.0.0.0); "
                                    "another printer's address makes an address conflict.",
                                    "ADDRESS");
+    const auto raw = option("raw",
+                            "Also take print jobs as a plain byte stream on TCP PORT (at the "
+                            "--lan address, else 127.0.0.1), answering status requests on the "
+                            "same connection, as network receipt printers do.",
+                            "PORT");
     const auto versionOption = option("version", "Displays version information.");
     parser.process(app);
     if (parser.isSet(versionOption)) {
@@ -404,6 +410,35 @@ int main(int argc, char** argv) {
     // printer is.
     HandleTerminationSignals([] { QCoreApplication::quit(); });
     const QString statusPath = parser.value(statusFile);
+    std::unique_ptr<RawPrintPort> rawPort;
+    if (parser.isSet(raw)) {
+        bool ok = false;
+        const uint port = parser.value(raw).toUInt(&ok);
+        const QHostAddress address = parser.isSet(lan) ? QHostAddress(parser.value(lan))
+                                                       : QHostAddress(QHostAddress::LocalHost);
+        if (!ok || port < 1 || port > 65535) {
+            Fail(QStringLiteral("--raw takes a TCP port from 1 to 65535"), kUsageError);
+        }
+        if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+            Fail(QStringLiteral("--lan takes an IPv4 address"), kUsageError);
+        }
+        rawPort = std::make_unique<RawPrintPort>(engine, logFile.get());
+        if (!statePath.isEmpty()) {
+            rawPort->OnMemoryChanged(
+                [&statePath, &engine] { WriteJson(statePath, engine.Memory().ToJson()); });
+        }
+        if (!statusPath.isEmpty()) {
+            rawPort->OnInputTaken(
+                [&statusPath, &engine] { WriteJson(statusPath, engine.StatusJson()); });
+        }
+        QString error;
+        if (!rawPort->Listen(address, quint16(port), &error)) {
+            Fail(QStringLiteral("cannot listen on %1 port %2: %3")
+                     .arg(address.toString())
+                     .arg(port)
+                     .arg(error));
+        }
+    }
     if (parser.isSet(lan)) {
         const int status = RunLanPrinter(parser,
                                          {lan, lanName, lanMac, lanSetting, lanStatus, lanScan,

@@ -14,8 +14,11 @@
 
 namespace {
 
-// A receipt: a line of text, five lines fed and a partial cut.
-const QByteArray kReceipt = QByteArray("RECEIPT\n") + QByteArray(5, '\n') + "\x1D\x56\x01";
+// A cut that first feeds the paper up to the cutter (GS V 66 0): the receipt ends where its
+// last line does.
+const QByteArray kCut("\x1D\x56\x42\x00", 4);
+// A receipt: a line of text, five lines fed and that cut.
+const QByteArray kReceipt = QByteArray("RECEIPT\n") + QByteArray(5, '\n') + kCut;
 
 // The emulator as a process of its own, started with `arguments`.
 struct Emulator {
@@ -171,10 +174,10 @@ void TestPaperE2e::twoEmulatorsOnOneFolder() {
     Emulator first({QStringLiteral("--paper"), folder.path()});
     Emulator second({QStringLiteral("--paper"), folder.path()});
     QVERIFY(!first.device.isEmpty() && !second.device.isEmpty());
-    QVERIFY(first.Send("FIRST\n" + QByteArray("\x1D\x56\x01")));
-    QVERIFY(second.Send("SECOND\nSECOND\n" + QByteArray("\x1D\x56\x01")));
+    QVERIFY(first.Send("FIRST\n" + kCut));
+    QVERIFY(second.Send("SECOND\nSECOND\n" + kCut));
     QVERIFY(first.Answers() && second.Answers());
-    QVERIFY(first.Send("FIRST AGAIN\n\n\n" + QByteArray("\x1D\x56\x01")));
+    QVERIFY(first.Send("FIRST AGAIN\n\n\n" + kCut));
     QVERIFY(first.Answers());
     QCOMPARE(first.Stop(), 0);
     QCOMPARE(second.Stop(), 0);
@@ -185,7 +188,9 @@ void TestPaperE2e::twoEmulatorsOnOneFolder() {
         heights.append(QImage(folder.filePath(name)).height());
     }
     std::sort(heights.begin(), heights.end());
-    QCOMPARE(heights, (QList<int>{34, 2 * 34, 3 * 34}));
+    // The first emulator's second receipt begins with the 120 rows (15 mm) of paper left
+    // between the cutter and the head.
+    QCOMPARE(heights, (QList<int>{34, 2 * 34, 120 + 3 * 34}));
 }
 
 QTEST_GUILESS_MAIN(TestPaperE2e)

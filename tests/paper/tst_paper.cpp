@@ -357,16 +357,17 @@ void TestPaper::cutEndsAReceipt() {
     Printer printer;
     printer.Feed(Bytes("41 0A 0A0A0A0A0A 1D5601 1D5601 42"));
     QCOMPARE(printer.receipts.size(), 1);
-    QCOMPARE(printer.receipts[0].Rows(), 6 * 34);
+    // The cutter sits above the head: the paper between them begins the next receipt.
+    QCOMPARE(printer.receipts[0].Rows(), 6 * 34 - PaperPrinter::kCutterRows);
     QCOMPARE(printer.paper.ReceiptNumber(), 2);
     // The character after the cut waits in the line buffer; ESC @ drops it.
-    QCOMPARE(printer.Roll().Rows(), 0);
+    QCOMPARE(printer.Roll().Rows(), PaperPrinter::kCutterRows);
     printer.Feed(Bytes("1B40 0A"));
     QCOMPARE(printer.Roll().Ink(), 0LL);
-    // The feed-and-cut form feeds first.
+    // The feed-and-cut form feeds up to the cutter first.
     printer.Feed(Bytes("1D564210"));
     QCOMPARE(printer.receipts.size(), 2);
-    QCOMPARE(printer.receipts[1].Rows(), 34 + 16);
+    QCOMPARE(printer.receipts[1].Rows(), PaperPrinter::kCutterRows + 34 + 16);
 }
 
 void TestPaper::tenMetresStartAnotherReceipt() {
@@ -385,6 +386,18 @@ void TestPaper::tenMetresStartAnotherReceipt() {
         QCOMPARE(roll.Rows(), PaperPrinter::kMaxReceiptRows);
     }
     QCOMPARE(feeds.Roll().Rows(), 20 * 65025 % PaperPrinter::kMaxReceiptRows);
+    // A raster picture taller than 10 m (65,535 rows at double height) goes on in the next
+    // receipt dot for dot; the cut after it, fed up to the cutter, ends that one where the
+    // picture ends.
+    Printer picture;
+    picture.Feed(Bytes("1D763002 0100 FFFF") + QByteArray(65535, '\x80') + Bytes("1D564200"));
+    QCOMPARE(picture.receipts.size(), 2);
+    QCOMPARE(picture.receipts[0].Rows(), PaperPrinter::kMaxReceiptRows);
+    QCOMPARE(picture.receipts[0].Ink(), PaperPrinter::kMaxReceiptRows);
+    QCOMPARE(picture.receipts[1].Rows(), 2 * 65535 - PaperPrinter::kMaxReceiptRows);
+    QCOMPARE(picture.receipts[1].Ink(), 2 * 65535 - PaperPrinter::kMaxReceiptRows);
+    QCOMPARE(picture.Roll().Rows(), PaperPrinter::kCutterRows);
+    QCOMPARE(picture.Roll().Ink(), 0);
 }
 
 void TestPaper::memorySwitchesChangeThePrint_data() {
@@ -402,9 +415,10 @@ void TestPaper::memorySwitchesChangeThePrint_data() {
     QTest::newRow("CR ignored") << shipment << QByteArray("A\rB\n") << 0 << Box{0, 23, 0, 23};
     QTest::newRow("CR as line feed")
         << Bytes("10 0B 00 00") << QByteArray("A\rB\n") << 0 << Box{0, 11, 0, 57};
-    const QByteArray cut = Bytes("41 0A 1D5601 42 0A");
-    QTest::newRow("cutter enabled") << shipment << cut << 1 << Box{0, 11, 0, 23};
-    QTest::newRow("cutter disabled") << Bytes("00 09 00 00") << cut << 0 << Box{0, 11, 0, 57};
+    // Fed up to the cutter and cut: B prints below the paper that stayed between cutter and head.
+    const QByteArray cut = Bytes("41 0A 1D564200 42 0A");
+    QTest::newRow("cutter enabled") << shipment << cut << 1 << Box{0, 11, 120, 143};
+    QTest::newRow("cutter disabled") << Bytes("00 09 00 00") << cut << 0 << Box{0, 11, 0, 177};
 }
 
 // The memory switches whose descriptions say they change the print change the paper, once
@@ -485,7 +499,7 @@ void TestPaper::readingThePaperChangesNothing() {
     engine.SetPaper(&paper);
     int ended = 0;
     const int listener = paper.OnReceiptEnded([&ended](int, const PaperRoll&) { ++ended; });
-    engine.Feed(Bytes("41 0A 1D5601 42 0A"));
+    engine.Feed(Bytes("41 0A 1D564200 42 0A"));
     const PaperPrinter& looked = paper;
     QCOMPARE(looked.Current().Rows(), 0);
     QCOMPARE(looked.ReceiptNumber(), 1);
@@ -495,7 +509,7 @@ void TestPaper::readingThePaperChangesNothing() {
     paper.Settle();
     QCOMPARE(ended, 1);
     QCOMPARE(paper.ReceiptNumber(), 2);
-    QCOMPARE(paper.Current().Rows(), 34);
+    QCOMPARE(paper.Current().Rows(), PaperPrinter::kCutterRows + 34);
     // A listener forgotten is called no more.
     paper.ForgetListener(listener);
     engine.Feed(Bytes("1D5601"));
@@ -524,6 +538,11 @@ void TestPaper::settingsFromAStateAreClamped_data() {
     row("underline", -3, 0);
     row("printColor", 0, 1);
     row("alignment", 2, 2);
+    row("barcodeHeight", 0, 1);
+    row("barcodeWidth", 40, 6);
+    row("barcodeWidth", 1, 2);
+    row("hriPosition", 9, 3);
+    row("hriFont", -2, 0);
 }
 
 // A state file says any number; each setting is taken within its command's range, and the paper
@@ -540,8 +559,10 @@ void TestPaper::settingsFromAStateAreClamped() {
                      {QStringLiteral("initialiseFromArea1"), true}});
     Printer printer;
     printer.engine.LoadMemory(memory);
-    // Kanji with their spaces, text, and a feed of one line.
-    printer.Feed(Bytes("1C26 3021 1C2E 41 0A 1B6401 1D5601"));
+    // Kanji with their spaces, text, an EAN-13 barcode with its HRI, a feed of one line, and a
+    // cut fed up to the cutter.
+    printer.Feed(
+        Bytes("1C26 3021 1C2E 41 0A 1D6B02 34393031323334353637383934 00 1B6401 1D564200"));
     QCOMPARE(printer.receipts.size(), 1);
     QVERIFY(printer.receipts[0].Rows() <= 8 * 24 + 2 * 8120);
 }

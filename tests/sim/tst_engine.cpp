@@ -65,6 +65,7 @@ private Q_SLOTS:
     void storageAreaAndInitialisation();
     void restartInitialisesFromTheChoice();
     void printedLines();
+    void printedLinesAreTheirCodePagesText();
     void userDefinedCharacters();
     void nvImagesDefinedAndPrinted();
     void nvImageDefinitionsRefused_data();
@@ -540,6 +541,27 @@ void TestEngine::printedLines() {
     QCOMPARE(engine.PrintedLines().size(), Vkm260Engine::kPrintedLines);
     QCOMPARE(engine.StatusJson().value(QStringLiteral("printed")).toArray().last().toString(),
              QStringLiteral("x"));
+}
+
+void TestEngine::printedLinesAreTheirCodePagesText() {
+    Vkm260Engine engine;
+    // A CP437 rule line, the same bytes in PC866 (Cyrillic), Katakana, an ESC R character and
+    // kanji in Shift JIS and in JIS.
+    engine.Feed(QByteArray(48, '\xC4') + "\n" + "\x1Bt\x07\xC4\x80\n" + "\x1Bt\x01\xB1\xB2\n" +
+                "\x1BR\x02[\n" + "\x1C&\x1C\x43\x01\x88\x9F\x1C.\n" +
+                "\x1C\x43"
+                "0\x1C&\x30\x21\x1C." +
+                "A\n");
+    const QJsonArray printed = engine.StatusJson().value(QStringLiteral("printed")).toArray();
+    QCOMPARE(printed.size(), 6);
+    QCOMPARE(printed[0].toString(), QString(48, QChar(0x2500)));
+    QCOMPARE(printed[1].toString(), QStringLiteral("\u2500\u0410"));
+    QCOMPARE(printed[2].toString(), QStringLiteral("\uFF71\uFF72"));
+    QCOMPARE(printed[3].toString(), QStringLiteral("\u00C4"));
+    QCOMPARE(printed[4].toString(), QStringLiteral("\u4E9C"));
+    QCOMPARE(printed[5].toString(), QStringLiteral("\u4E9CA"));
+    // The bytes as received stay as they are.
+    QCOMPARE(engine.PrintedLines()[0], QByteArray(48, '\xC4'));
 }
 
 // Function 07h copies a font's page to the work area (1Fh to 1Eh) and back (1Eh to 1Fh);

@@ -180,11 +180,15 @@ PrintedPreview PrintPreview(const PreviewInput& input, GlyphSource* glyphs,
         // "5 lines and Partial Cut".
         printer.Send(QByteArray(5, '\n') + QByteArray("\x1D\x56\x01"));
     }
+    // What is still in the printer; after a cut, the paper between the cutter and the head is
+    // no receipt of its own unless something is printed on it.
     paper.Settle();
-    if (paper.Current().Rows() > 0 && !printed.more) {
+    const PaperRoll& current = paper.Current();
+    if ((printed.receipts == 0 ? current.Rows() > 0 : PaperPrinter::Printed(current)) &&
+        !printed.more) {
         if (printed.receipts < kMostReceipts) {
             ++printed.receipts;
-            receipt(paper.Current());
+            receipt(current);
         } else {
             printed.more = true;
         }

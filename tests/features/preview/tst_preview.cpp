@@ -145,8 +145,9 @@ void TestPreview::powerOnSettingShapesTheReceipt() {
     QVERIFY(!roll.Dot(270, 48));
     // The tab stop at 4 characters: A, blank to 48, B; 60 dots centred start at 258.
     QVERIFY(roll.Dot(258, 48) && !roll.Dot(270, 48) && roll.Dot(306, 48) && roll.Dot(317, 95));
-    // Five line feeds of empty lines (1/6 inch each, whatever the size) and the cut.
-    QCOMPARE(roll.Rows(), 96 + 5 * 34);
+    // Five line feeds of empty lines (1/6 inch each, whatever the size) and the cut above the
+    // head.
+    QCOMPARE(roll.Rows(), 96 + 5 * 34 - PaperPrinter::kCutterRows);
 
     // Memory switch 2-6 for 58 mm paper: 384 dots printed, the line centred in them.
     (*input.memorySwitches)[1] = QStringLiteral("11010100");
@@ -201,9 +202,9 @@ void TestPreview::commandLine() {
     QCOMPARE(image.width(), 576);
     QVERIFY(image.height() > 400);
 
-    // A text with a cut of its own gives two pictures.
+    // A text with a cut of its own (fed up to the cutter) gives two pictures.
     const QString text = dir.filePath(QStringLiteral("text.bin"));
-    QVERIFY(WriteFile(text, "one\n\x1D\x56\x01two\n"));
+    QVERIFY(WriteFile(text, QByteArray("one\n\x1D\x56\x42\x00two\n", 12)));
     QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), out,
                   QStringLiteral("--text"), text}),
              0);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "paper/PaperGlyphs.h"
+
+// The line, block and shape characters of the code pages, drawn to the edges of their cell as
+// a printer's own glyphs are, so that box drawings join from cell to cell, and from line to
+// line where the line spacing is the cell's height. The fonts' glyphs for them are narrower
+// than the printer's cells and would leave gaps.
+
+// The character drawn in `cell`; nullptr when `unicode` is not one of them.
+[[nodiscard]] std::unique_ptr<CellBitmap> DrawnGlyph(char32_t unicode, CellSize cell);
+
+// A glyph enlarged or reduced to `cell`, dot by nearest dot.
+[[nodiscard]] CellBitmap Resized(const CellBitmap& glyph, CellSize cell);
+
+// The graphics of the Katakana page (ESC t 1) at 80h-9Fh and E0h-FFh: block elements, box
+// drawings, shapes, card suits and the kanji of dates and addresses; 0 for a byte that is none.
+[[nodiscard]] char32_t KatakanaPageGraphic(std::uint8_t byte);
