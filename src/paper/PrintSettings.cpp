@@ -43,7 +43,7 @@ constexpr Field kFields[] = {
     {"barcodeHeight", &PrintSettings::barcodeHeight, 1, 255},
     {"barcodeWidth", &PrintSettings::barcodeWidth, 2, 6},
     {"hriPosition", &PrintSettings::hriPosition, 0, 3},
-    {"hriFont", &PrintSettings::hriFont, 0, 1},
+    {"hriFont", &PrintSettings::hriFont, 0, 2},
     {"kanjiCode", &PrintSettings::kanjiCode, 0, 255},
     {"kanjiUnderline", &PrintSettings::kanjiUnderline, 0, 2},
     {"kanjiLeftSpace", &PrintSettings::kanjiLeftSpace, 0, kMostAcross},

@@ -243,7 +243,7 @@ CellBitmap WithHri(const BarcodeSymbol& symbol, int position, int font, GlyphSou
     if (!above && !below) {
         return symbol.bars;
     }
-    font = font == 1 ? 1 : 0;
+    font = std::clamp(font, 0, 2);
     const CellSize cell = FontCell(font);
     const int textWidth = int(symbol.hri.size()) * cell.width;
     const int width = std::max(symbol.bars.width, textWidth);

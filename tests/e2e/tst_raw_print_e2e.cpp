@@ -85,9 +85,10 @@ void TestRawPrintEndToEnd::receiptAndStatusOnOneConnection() {
     paper.Settle();
     QCOMPARE(printed.size(), 1);
     const QString file = dir.filePath(QStringLiteral("paper/receipt-0001.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
-    QCOMPARE(QImage(file).convertToFormat(QImage::Format_Mono),
-             PaperImage(printed[0]).convertToFormat(QImage::Format_Mono));
+    // The receipt in progress is written now and then under the same name: its last picture is
+    // the whole receipt.
+    const QImage expected = PaperImage(printed[0]).convertToFormat(QImage::Format_Mono);
+    QTRY_COMPARE_WITH_TIMEOUT(QImage(file).convertToFormat(QImage::Format_Mono), expected, 10000);
 }
 
 void TestRawPrintEndToEnd::portMustBeValid_data() {

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void getInformationAndReplug_data();
     void getInformationAndReplug();
     void commandLine();
+    void applyFromDeviceList();
 };
 
 void TestUsbEndToEnd::getInformationAndReplug_data() {
@@ -152,6 +153,47 @@ void TestUsbEndToEnd::commandLine() {
     const CliRun inventory = RunCli({QStringLiteral("inventory"), QStringLiteral("--usb")});
     QCOMPARE(inventory.status, 1);  // the converters have no printer behind them
     QVERIFY(inventory.out.contains("A123456789XY"));
+}
+
+// A provisioning list names the USB printer by its USB serial number: apply writes and reads back
+// the file over the printer class device, and check then finds the printer compliant.
+void TestUsbEndToEnd::applyFromDeviceList() {
+    UsbFixture fixture;
+    QVERIFY(fixture.IsValid());
+    UseFixture(fixture);
+    Simulator sim(
+        QStringList{QStringLiteral("--link"), fixture.Dev() + QStringLiteral("/usb/lp0")});
+    QVERIFY(!sim.Device().isEmpty());
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("shop.cvf"));
+    const QString list = home.filePath(QStringLiteral("printers.txt"));
+    for (const auto& [path, content] :
+         {std::pair{file, QByteArray("MERIDOSA    Jan/02/2026  03:04\r\n\r\n[Memory Switches]\r\n"
+                                     "MemSW1=10000001\r\n[Customized Values]\r\nCVSpeed= 3\r\n")},
+          std::pair{list, QByteArray("# counter 3\nusb:VKP0000777\n")}}) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    constexpr int kRunMs = 120000;
+    const CliRun apply = RunCli({QStringLiteral("apply"), file, QStringLiteral("--verify"),
+                                 QStringLiteral("--json"), QStringLiteral("--devices-from"), list},
+                                {}, {}, kRunMs, home.path());
+    QCOMPARE(apply.status, 0);
+    const QJsonObject report = QJsonDocument::fromJson(apply.out)
+                                   .object()
+                                   .value(QStringLiteral("printers"))
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    QCOMPARE(report.value(QStringLiteral("device")).toString(), QStringLiteral("usb:VKP0000777"));
+    QCOMPARE(report.value(QStringLiteral("result")).toString(), QStringLiteral("completed"));
+    QVERIFY(report.value(QStringLiteral("verified")).toBool());
+
+    const CliRun check =
+        RunCli({QStringLiteral("check"), file, QStringLiteral("--devices-from"), list}, {}, {},
+               kRunMs, home.path());
+    QVERIFY2(check.status == 0, qPrintable(check.err + QString::fromUtf8(check.out)));
 }
 
 QTEST_GUILESS_MAIN(TestUsbEndToEnd)
