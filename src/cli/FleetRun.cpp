@@ -321,33 +321,16 @@ void ReadIdentities(std::vector<StoreRow>& rows) {
             continue;
         }
         QProcess& process = *processes[i];
-        // info ends in bounded time on its own; this only guards against a hung child.
-        if (!process.waitForFinished(10 * 60 * 1000)) {
-            process.kill();
-            process.waitForFinished();
-        }
+        const AskedIdentity asked =
+            AskedIdentityOf(process, QStringLiteral("the LAN printer could not be reached"));
         if (i + kAskedAtOnce < rows.size()) {
             start(i + kAskedAtOnce);
         }
-        const QJsonObject info = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-        const auto text = [&info](const char* key) {
-            const QJsonValue value = info.value(QLatin1String(key));
-            return value.isString() ? value.toString() : QString();
-        };
-        row.model = text("model_name");
-        row.serialNumber = text("serial_no");
-        row.firmware = text("firmware_version");
-        row.read = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-                   !info.isEmpty() && !info.contains(QStringLiteral("error"));
-        if (!row.read) {
-            const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-            row.problem = info.isEmpty() || info.contains(QStringLiteral("error"))
-                              ? QStringLiteral("the LAN printer could not be reached")
-                              : QStringLiteral("not every identity reply was valid");
-            if (!said.isEmpty()) {
-                row.problem += QStringLiteral(": ") + said.split(QLatin1Char('\n')).first();
-            }
-        }
+        row.model = asked.model;
+        row.serialNumber = asked.serialNumber;
+        row.firmware = asked.firmware;
+        row.read = asked.read;
+        row.problem = asked.problem;
     }
 }
 
@@ -452,6 +435,32 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
         }
     }
     return everyRead ? 0 : 1;
+}
+
+AskedIdentity AskedIdentityOf(QProcess& process, const QString& unreached) {
+    if (!process.waitForFinished(10 * 60 * 1000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QJsonObject info = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    const auto text = [&info](const char* key) {
+        const QJsonValue value = info.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    AskedIdentity asked;
+    asked.model = text("model_name");
+    asked.serialNumber = text("serial_no");
+    asked.firmware = text("firmware_version");
+    const bool reached = !info.isEmpty() && !info.contains(QStringLiteral("error"));
+    asked.read = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && reached;
+    if (!asked.read) {
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        asked.problem = reached ? QStringLiteral("not every identity reply was valid") : unreached;
+        if (!said.isEmpty()) {
+            asked.problem += QStringLiteral(": ") + said.split(QLatin1Char('\n')).first();
+        }
+    }
+    return asked;
 }
 
 }  // namespace cli

@@ -12,6 +12,8 @@ class Session;
 
 // apply as a fleet engine runs it: each printer's applied record kept, and with
 // --skip-compliant only the printers written that need it; inventory of a store's LAN.
+class QProcess;
+
 namespace cli {
 
 struct RecordedApplyOptions {
@@ -54,5 +56,18 @@ struct RecordedApplyOptions {
 // LAN link of every printer starts from. 0 when every printer found answered, 1 when one did
 // not or the search library cannot be used.
 int Inventory(const AppState& state, bool json, int waitMs, QStringList& output, QString& error);
+
+// What an `info --management --json` run of this program said of the printer it asked: `read`
+// only when it ended well with every identity reply valid; `problem` why not, `unreached` when
+// the printer could not be reached at all.
+struct AskedIdentity {
+    QString model;
+    QString serialNumber;
+    QString firmware;
+    bool read = false;
+    QString problem;
+};
+// Waits for that run (info ends in bounded time on its own; a hung child is ended) and reads it.
+[[nodiscard]] AskedIdentity AskedIdentityOf(QProcess& process, const QString& unreached);
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/ApplyRun.h"
+#include "cli/FleetRun.h"
 #include "core/AppState.h"
 #include "link/UsbDevices.h"
 
@@ -158,29 +159,12 @@ int UsbInventory(const QString& id, bool json, QStringList& output) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QProcess& process = *processes[i];
         InventoryRow& row = rows[i];
-        // info ends in bounded time on its own; this only guards against a hung child.
-        if (!process.waitForFinished(10 * 60 * 1000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        const QJsonObject info = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-        const auto text = [&info](const char* key) {
-            const QJsonValue value = info.value(QLatin1String(key));
-            return value.isString() ? value.toString() : QString();
-        };
-        row.model = text("model_name");
-        row.serialNumber = text("serial_no");
-        row.firmware = text("firmware_version");
-        row.read = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-                   !info.isEmpty();
-        if (!row.read) {
-            const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-            row.problem = info.isEmpty() ? QStringLiteral("no printer answered")
-                                         : QStringLiteral("not every identity reply was valid");
-            if (!said.isEmpty()) {
-                row.problem += QStringLiteral(": ") + said.split(QLatin1Char('\n')).last();
-            }
-        }
+        const AskedIdentity asked = AskedIdentityOf(process, QStringLiteral("no printer answered"));
+        row.model = asked.model;
+        row.serialNumber = asked.serialNumber;
+        row.firmware = asked.firmware;
+        row.read = asked.read;
+        row.problem = asked.problem;
         everyRead = everyRead && row.read;
     }
     if (json) {
