@@ -136,7 +136,8 @@ QStringList WithUsbInventoryValue(QStringList arguments) {
     return arguments;
 }
 
-int UsbInventory(const QString& id, bool json, QStringList& output) {
+int UsbInventory(const QString& id, bool json, const QStringList& lineOptions,
+                 QStringList& output) {
     std::vector<InventoryRow> rows;
     const std::vector<UsbDevice> devices = Devices();
     for (const UsbDevice& device : devices) {
@@ -149,9 +150,11 @@ int UsbInventory(const QString& id, bool json, QStringList& output) {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const InventoryRow& row : rows) {
         auto process = std::make_unique<QProcess>();
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("info"), QStringLiteral("--usb"), row.device.Identity(),
-                        QStringLiteral("--management"), QStringLiteral("--json")});
+        process->start(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QStringLiteral("info"), QStringLiteral("--usb"), row.device.Identity(),
+                        QStringLiteral("--management"), QStringLiteral("--json")} +
+                lineOptions);
         processes.push_back(std::move(process));
     }
     // A device asked for that is not there is a printer that did not answer.

@@ -30,8 +30,9 @@ int ListUsb(bool json, QStringList& output);
 [[nodiscard]] QStringList WithUsbInventoryValue(QStringList arguments);
 
 // "inventory --usb": every USB device listed (or, with `id` not "*", the one it names) asked for
-// its identity as info --management asks it, each by a meridosa-cli of its own; a line a device, or
-// one document. 0 when every device answered, 1 when one did not.
-int UsbInventory(const QString& id, bool json, QStringList& output);
+// its identity as info --management asks it, each by a meridosa-cli of its own given
+// `lineOptions` (the line settings for a converter: --baud=9600 ...); a line a device, or one
+// document. 0 when every device answered, 1 when one did not.
+int UsbInventory(const QString& id, bool json, const QStringList& lineOptions, QStringList& output);
 
 }  // namespace cli

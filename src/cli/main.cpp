@@ -894,9 +894,19 @@ int main(int argc, char** argv) {
     if (args.first() == QLatin1String("inventory") && parser.isSet(o.usb)) {
         // Every USB device asked who is behind it.
         TakesNoArguments(args);
+        // The line settings given here are those of every converter asked.
+        QStringList lineOptions;
+        for (const QCommandLineOption* option :
+             {&o.baud, &o.parity, &o.bits, &o.flow, &o.timeout}) {
+            if (parser.isSet(*option)) {
+                lineOptions << QStringLiteral("--%1=%2").arg(option->names().constFirst(),
+                                                             parser.value(*option));
+            }
+        }
         QStringList output;
-        return Report(cli::UsbInventory(parser.value(o.usb), parser.isSet(o.json), output), output,
-                      {});
+        return Report(
+            cli::UsbInventory(parser.value(o.usb), parser.isSet(o.json), lineOptions, output),
+            output, {});
     }
     if (args.first() == QLatin1String("inventory")) {
         // The LAN search, then each printer found asked who it is.
