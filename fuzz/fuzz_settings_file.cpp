@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(state.HistoryCount <= kHistoryCapacity);
     FUZZ_CHECK(static_cast<int>(state.Interface) <= 5);
     const QByteArray written = WriteSettings(state, boxes, QDateTime());
-    // UTF-8 after its byte-order mark.
-    FUZZ_CHECK(written.startsWith("\xEF\xBB\xBFMERIDOSA    "));
+    // The header first, without a byte-order mark, whatever the file's encoding.
+    FUZZ_CHECK(written.startsWith("MERIDOSA    "));
     return 0;
 }
