@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -15,19 +16,25 @@ public:
     explicit WaitingPipe(QString path)
         : m_path(std::move(path)), ok(::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0) {}
 
-    // Whether `read` comes back within two seconds, run on a thread of its own. A reader that
-    // waits on the pipe is then released by opening it for writing, so the test ends either way.
+    // Whether `read` comes back within ten seconds (a thread of a test at idle priority on a busy
+    // machine can take seconds to start), run on a thread of its own. A reader or writer that
+    // waits on the pipe is then released by opening its other end, as often as needed (the
+    // thread may come to the pipe only later), so the test ends either way: opened for reading
+    // and writing, that never waits itself.
     template <typename Read>
     [[nodiscard]] bool ReturnsAtOnce(Read read) const {
         auto done = std::async(std::launch::async, std::move(read));
-        if (done.wait_for(std::chrono::seconds(2)) == std::future_status::ready) {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
             return true;
         }
-        const int writer = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
-        if (writer >= 0) {
-            ::close(writer);
+        ::signal(SIGPIPE, SIG_IGN);  // a released writer must not end the test
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int end =
+                ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (end >= 0) {
+                ::close(end);
+            }
         }
-        done.wait();
         return false;
     }
 
