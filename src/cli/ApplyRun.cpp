@@ -74,10 +74,6 @@ const ResultEntry& EntryOf(ApplyResult result) {
     return kResults[1];
 }
 
-QJsonValue JsonText(const QString& text) {
-    return text.isNull() ? QJsonValue() : QJsonValue(text);
-}
-
 // Null for JSON null, which a report never turns into a text.
 QString TextOf(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString();
@@ -204,6 +200,10 @@ std::vector<Difference> ReadBackPatiently(Session& session, const CliUserPort& p
 }
 
 }  // namespace
+
+QJsonValue JsonText(const QString& text) {
+    return text.isNull() ? QJsonValue() : QJsonValue(text);
+}
 
 QStringList DeviceList(const QByteArray& text) {
     QStringList devices;

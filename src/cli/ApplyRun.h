@@ -17,6 +17,9 @@ class Session;
 // ..." saves them after "Get Switches" and "Receive".
 namespace cli {
 
+// A text value for a JSON report: null when it was not read (a null text).
+[[nodiscard]] QJsonValue JsonText(const QString& text);
+
 // The devices of a --devices-from file: one a line, outer blanks removed; blank lines and
 // lines starting with # are left out.
 [[nodiscard]] QStringList DeviceList(const QByteArray& text);

@@ -48,11 +48,6 @@ void PrintJson(Context& c, const QJsonObject& object) {
     c.output.append(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-// A text value for JSON: null when it was not read.
-QJsonValue JsonText(const QString& text) {
-    return text.isNull() ? QJsonValue() : QJsonValue(text);
-}
-
 // A failed link, or a printer that answered nothing to the model check: a script is told the
 // printer was not reached, not that a question needed --yes.
 bool LinkFailed(const Context& c) {

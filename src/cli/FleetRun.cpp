@@ -334,10 +334,6 @@ void ReadIdentities(std::vector<StoreRow>& rows) {
     }
 }
 
-QJsonValue JsonTextOrNull(const QString& text) {
-    return text.isNull() ? QJsonValue() : QJsonValue(text);
-}
-
 }  // namespace
 
 int Inventory(const AppState& state, bool json, int waitMs, QStringList& output, QString& error) {
@@ -392,12 +388,12 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
                 {QStringLiteral("address"), row.address},
                 {QStringLiteral("mac"), row.mac},
                 {QStringLiteral("name"), row.name},
-                {QStringLiteral("model_name"), JsonTextOrNull(row.model)},
-                {QStringLiteral("serial_no"), JsonTextOrNull(row.serialNumber)},
-                {QStringLiteral("firmware_version"), JsonTextOrNull(row.firmware)},
+                {QStringLiteral("model_name"), JsonText(row.model)},
+                {QStringLiteral("serial_no"), JsonText(row.serialNumber)},
+                {QStringLiteral("firmware_version"), JsonText(row.firmware)},
                 {QStringLiteral("conflict"), row.conflict},
                 {QStringLiteral("read"), row.read},
-                {QStringLiteral("problem"), JsonTextOrNull(row.problem)},
+                {QStringLiteral("problem"), JsonText(row.problem)},
             });
         }
         output.append(QString::fromUtf8(
