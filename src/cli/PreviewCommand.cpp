@@ -53,10 +53,12 @@ int RunPreview(const QStringList& arguments) {
             "Shows what a customization makes of a receipt, without a printer: the emulator takes\n"
             "the file's memory switches and its printer customization list, registered as the\n"
             "power-on setting, the user-defined characters and NV bit images given, then prints\n"
-            "the text (or a sample: heading, items at the tab stops, total, the code page's upper\n"
-            "half), the NV bit images and a cut. The paper is written as a PNG picture, one pixel\n"
-            "a dot, 576 pixels wide; a text with cuts of its own gives OUT-2.png and so on, at\n"
-            "most %1 receipts (a receipt ends at a cut or after 10 m of paper).\n\n"
+            "the text (or a sample: heading, items at the tab stops, total, a barcode in the\n"
+            "list's barcode settings, the code page's upper half), the NV bit images and a cut.\n"
+            "The list takes the file's first 50 lines, as apply does (the others are counted on\n"
+            "standard error). The paper is written as a PNG picture, one pixel a dot, 576 pixels\n"
+            "wide; a text with cuts of its own gives OUT-2.png and so on, at most %1 receipts (a\n"
+            "receipt ends at a cut or after 10 m of paper).\n\n"
             "Exit status: 0 written; 1 a picture could not be written (or OUT exists and is not a\n"
             "regular file), the text asks for more than %1 receipts (the first %1 are written),\n"
             "or the paper's fonts are missing (the pictures are written with blank characters);\n"
@@ -110,6 +112,12 @@ int RunPreview(const QStringList& arguments) {
         return Complain(kUsageError, cvfPath + QStringLiteral(": ") + content.reason);
     }
     (void)preview::ReadCustomization(content.content, input);
+    if (input.droppedLines > 0) {
+        std::fprintf(stderr,
+                     "meridosa-cli: %d printer customization lines did not fit in the list of %d "
+                     "and are left out, as apply leaves them out\n",
+                     input.droppedLines, int(input.commands.size()));
+    }
     if (parser.isSet(text)) {
         input.text = ReadWhole(parser.value(text), 16 * 1024 * 1024);
         if (!input.text) {

@@ -74,14 +74,16 @@ bool IsShiftJisLead(int byte) {
 
 }  // namespace
 
-PrintArea PrintAreaOf(const PrintSettings& settings) {
+PrintArea PrintAreaOf(const PrintSettings& settings, int least) {
     const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
     PrintArea area;
     area.start = std::clamp(settings.leftMargin, 0, printable);
     const int end = std::min(printable, area.start + std::max(0, settings.printAreaWidth));
     area.width = end - area.start;
-    const int least =
-        std::min(printable, FontCell(FontOf(settings)).width * WidthMultiple(settings));
+    if (least < 0) {
+        least = FontCell(FontOf(settings)).width * WidthMultiple(settings);
+    }
+    least = std::min(printable, least);
     if (area.width < least) {
         area.start = std::min(area.start, printable - least);
         area.width = least;
@@ -305,9 +307,6 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
         }
     }
     const bool rotated = settings.rotation != 0;
-    if (rotated) {
-        dots = Rotated(dots);
-    }
     int w = WidthMultiple(settings);
     int h = HeightMultiple(settings);
     int underline = settings.underline;
@@ -322,6 +321,12 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
             std::max(settings.kanjiUnderline, (settings.kanjiPrintMode & 0x80) != 0 ? 1 : 0);
         left = settings.kanjiLeftSpace;
         right = settings.kanjiRightSpace;
+    }
+    if (rotated) {
+        // A turned character is enlarged along its own width and height: double width makes it
+        // taller on the paper, double height wider.
+        dots = Rotated(dots);
+        std::swap(w, h);
     }
     dots = Spaced(Scaled(dots, w, h), left * w, right * w);
     // An underline runs under the spacing too; reverse and turned characters have none.
@@ -340,12 +345,15 @@ void PaperPrinter::Character(const CellBitmap* glyph, CellSize cell, bool kanji,
 }
 
 void PaperPrinter::Place(CellBitmap dots, const PrintSettings& settings) {
-    const PrintArea area = PrintAreaOf(settings);
-    if (m_cursor + dots.width > area.width && !m_line.empty()) {
+    const PrintArea area = PrintAreaOf(settings, dots.width);
+    if (m_cursor + dots.width > area.width && (m_cursor > 0 || !m_line.empty())) {
         PrintLine(settings, true);  // the line is full: what does not fit goes on the next
     }
     m_line.push_back({m_cursor, std::move(dots)});
     m_cursor += m_line.back().dots.width;
+    if (settings.feedFullLine && m_cursor >= area.width) {
+        PrintLine(settings, true);
+    }
 }
 
 void PaperPrinter::Tab(const PrintSettings& settings) {
@@ -353,12 +361,16 @@ void PaperPrinter::Tab(const PrintSettings& settings) {
     const int unit =
         (FontCell(FontOf(settings)).width + settings.rightSpacing) * WidthMultiple(settings);
     const PrintArea area = PrintAreaOf(settings);
+    if (m_cursor >= area.width) {
+        // At the end of the line: the line is printed as a full one, and the tab taken from the
+        // start of the next.
+        PrintLine(settings, true);
+    }
     for (const char stop : settings.tabs) {
         const int x = static_cast<unsigned char>(stop) * unit;
         if (x > m_cursor) {
-            if (x <= area.width) {
-                m_cursor = x;
-            }
+            // A stop beyond the print area ends the line: what follows begins the next one.
+            m_cursor = std::min(x, area.width);
             return;
         }
     }
@@ -373,11 +385,13 @@ void PaperPrinter::LayFlush(const PrintSettings& settings) {
 int PaperPrinter::PrintLine(const PrintSettings& settings, bool feed) {
     int height = 0;
     int used = 0;
+    int widest = -1;
     for (const Piece& piece : m_line) {
         height = std::max(height, piece.dots.height);
         used = std::max(used, piece.x + piece.dots.width);
+        widest = std::max(widest, piece.dots.width);
     }
-    const PrintArea area = PrintAreaOf(settings);
+    const PrintArea area = PrintAreaOf(settings, widest);
     int offset = 0;
     if (used < area.width) {
         const int alignment = settings.alignment;
@@ -469,20 +483,27 @@ void PaperPrinter::LayNvImage(const Event& event) {
                                            : 0;
     }
     m_roll.Grow(m_y + rows * h);
-    // Dots beyond the printable width are not printed.
+    // Dots beyond the printable width are not printed. Upside down the image is turned as a
+    // line is, within the print area: what lies beyond the area would fall into the margin and
+    // is not printed either.
+    const bool turned = settings.upsideDown != 0;
     const int printable = std::clamp(settings.printWidth, 1, PaperRoll::kDots);
-    const int visible = std::min(columns, (printable - area.start - offset + w - 1) / w);
-    for (int c = 0; c < visible; ++c) {
-        for (int r = 0; r < rows; ++r) {
+    const int room = turned ? area.width - offset : printable - area.start - offset;
+    const int across = std::min(columns * w, room);
+    const int down = rows * h;
+    for (int x = 0; x < across; ++x) {
+        const int c = x / w;
+        for (int y = 0; y < down; ++y) {
+            const int r = y / h;
             const auto bits =
                 static_cast<std::uint8_t>(event.data[qsizetype(c) * event.heightBytes + r / 8]);
             if (((bits >> (7 - r % 8)) & 1) == 0) {
                 continue;
             }
-            for (int dx = 0; dx < w; ++dx) {
-                for (int dy = 0; dy < h; ++dy) {
-                    m_roll.Set(area.start + offset + c * w + dx, m_y + r * h + dy);
-                }
+            if (turned) {
+                m_roll.Set(area.start + area.width - 1 - offset - x, m_y + down - 1 - y);
+            } else {
+                m_roll.Set(area.start + offset + x, m_y + y);
             }
         }
     }

@@ -48,10 +48,10 @@ struct PrintArea {
     int width = PaperRoll::kDots;
 };
 // From the left margin (GS L) and the print area width (GS W), never beyond the width the
-// memory switches leave for printing (PrintSettings::printWidth); an area narrower than one
-// character of the current font and size is widened to hold one, to the right while the width
-// allows.
-[[nodiscard]] PrintArea PrintAreaOf(const PrintSettings& settings);
+// memory switches leave for printing (PrintSettings::printWidth); an area narrower than the
+// character being laid (`least` dots across, as turned, enlarged and spaced; -1: one character
+// of the current font and size) is widened to hold it, to the right while the width allows.
+[[nodiscard]] PrintArea PrintAreaOf(const PrintSettings& settings, int least = -1);
 
 // What the printer lays on paper from the print events the engine hands it: characters in the
 // current code page and fonts with their decoration, sizes, rotation and spacing, laid out in

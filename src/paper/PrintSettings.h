@@ -51,6 +51,10 @@ struct PrintSettings {
     // The dots across that the printer's memory switches leave for printing (paper width and
     // columns), from the left edge; no command's setting, and not saved.
     int printWidth = 576;
+    // Whether a line that the characters fill to its end is printed and fed at once, so that a
+    // line feed right after it feeds a blank line (memory switch 2-4 off); else the full line
+    // waits for what comes next. No command's setting, and not saved.
+    bool feedFullLine = false;
 
     // The dots of a distance in the horizontal or vertical motion unit (GS P; 0: one dot).
     [[nodiscard]] int HorizontalDots(int units) const;

@@ -147,6 +147,7 @@ void Vkm260Engine::LoadMemory(const PrinterMemory& memory) {
 
 void Vkm260Engine::Initialise() {
     m_settings = m_active.InitialSettings();
+    m_lineBegun = false;
     m_line.clear();
     m_lineText.clear();
     m_textLead = -1;
@@ -261,6 +262,7 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         DefineNvImages(command);
     } else if (command.size() == 4 && command[0] == kFs && command[1] == 'p') {
         PrintNvImage(static_cast<quint8>(command[2]));
+        m_lineBegun = false;
         if (m_paper != nullptr && !m_hexDump) {
             const int n = static_cast<quint8>(command[2]);
             if (n >= 1 && n <= m_active.nvImages.size()) {
@@ -275,13 +277,27 @@ void Vkm260Engine::Execute(QByteArrayView command) {
         // CR prints and feeds as LF does when memory switch 1-5 says so; else it is ignored.
         const char byte = command[0] == '\r' && Switch(1, 5) ? '\n' : command[0];
         Print(byte);
+        if (byte == '\n') {
+            m_lineBegun = false;
+        } else if (static_cast<quint8>(byte) >= 0x20 || byte == '\t') {
+            m_lineBegun = true;
+        }
         if (m_paper != nullptr && !m_hexDump) {
             const auto code = static_cast<quint8>(byte);
             m_paper->Byte(code, OnPaper(m_settings), UserCharacter(code));
         }
     } else if (!PaperCommand(command) && !PictureCommand(command)) {
+        if (m_lineBegun && TakenAtLineStartOnly(command)) {
+            return;  // as the printer does: the line goes on as it began
+        }
         m_settings.Apply(command);
     }
+}
+
+bool Vkm260Engine::TakenAtLineStartOnly(QByteArrayView command) {
+    // ESC a (alignment), GS L (left margin) and GS W (print area width).
+    return command.size() >= 2 && ((command[0] == kEsc && command[1] == 'a') ||
+                                   (command[0] == kGs && (command[1] == 'L' || command[1] == 'W')));
 }
 
 bool Vkm260Engine::Switch(int n, int bit) const {
@@ -294,6 +310,9 @@ PrintSettings Vkm260Engine::OnPaper(const PrintSettings& settings) const {
     PrintSettings onPaper = settings;
     const int columns = Switch(2, 6) ? (Switch(3, 5) ? 30 : 32) : (Switch(3, 5) ? 42 : 48);
     onPaper.printWidth = columns * FontCell(0).width;
+    // 2-4 off (full columns as the XAV printers print them): a line filled to its end is printed
+    // at once, so that a line feed right after it feeds a blank line.
+    onPaper.feedFullLine = !Switch(2, 4);
     return onPaper;
 }
 
@@ -629,6 +648,8 @@ bool Vkm260Engine::PaperCommand(QByteArrayView command) {
     } else {
         return false;
     }
+    // Feeds, cuts and test prints print the line; a position moves within it.
+    m_lineBegun = is(kEsc, '$') || is(kEsc, '\\');
     return true;
 }
 
@@ -639,7 +660,10 @@ bool Vkm260Engine::PictureCommand(QByteArrayView command) {
     // The settings and stored data of the codes and graphics are kept with or without paper;
     // symbols are encoded only to be printed.
     const bool onPaper = m_paper != nullptr && !m_hexDump;
+    // A barcode or a picture stands on lines of its own: the line is printed before it. A bit
+    // image of ESC * goes into the line as a character does.
     if (is(kGs, 'k')) {
+        m_lineBegun = false;
         if (onPaper) {
             if (const auto symbol =
                     EncodeBarcode(command, m_settings.barcodeHeight, m_settings.barcodeWidth)) {
@@ -647,20 +671,32 @@ bool Vkm260Engine::PictureCommand(QByteArrayView command) {
             }
         }
     } else if (is(kGs, '(') && command[2] == 'k') {
-        if (auto symbol = m_codes.Apply(command); symbol && onPaper) {
-            m_paper->Picture(std::move(*symbol), OnPaper(m_settings));
+        if (auto symbol = m_codes.Apply(command)) {
+            m_lineBegun = false;
+            if (onPaper) {
+                m_paper->Picture(std::move(*symbol), OnPaper(m_settings));
+            }
         }
     } else if ((is(kGs, '(') || is(kGs, '8')) && command[2] == 'L') {
-        if (auto picture = m_graphics.Apply(command); picture && onPaper) {
-            m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+        if (auto picture = m_graphics.Apply(command)) {
+            m_lineBegun = false;
+            if (onPaper) {
+                m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+            }
         }
     } else if (is(kGs, 'v')) {
-        if (auto picture = RasterImage(command); picture && onPaper) {
-            m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+        if (auto picture = RasterImage(command)) {
+            m_lineBegun = false;
+            if (onPaper) {
+                m_paper->Picture(std::move(*picture), OnPaper(m_settings));
+            }
         }
     } else if (is(kEsc, '*')) {
-        if (auto picture = BitImage(command); picture && onPaper) {
-            m_paper->LineImage(std::move(*picture), OnPaper(m_settings));
+        if (auto picture = BitImage(command)) {
+            m_lineBegun = true;
+            if (onPaper) {
+                m_paper->LineImage(std::move(*picture), OnPaper(m_settings));
+            }
         }
     } else {
         return false;

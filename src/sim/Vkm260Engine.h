@@ -118,6 +118,8 @@ private:
     void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
+    // The commands the printer takes only at the beginning of a line, and ignores within one.
+    [[nodiscard]] static bool TakenAtLineStartOnly(QByteArrayView command);
     // Bit `bit` (1 to 8) of memory switch `n` (1 to 4) in effect.
     [[nodiscard]] bool Switch(int n, int bit) const;
     // The settings as the paper takes them: with the width the memory switches leave.
@@ -149,6 +151,9 @@ private:
     PrinterMemory m_active = m_stored;
     PrintSettings m_settings = m_active.InitialSettings();
     QByteArray m_line;
+    // Whether a line has begun: characters, tabs, positions or bit images in it that are not
+    // printed yet.
+    bool m_lineBegun = false;
     QList<QByteArray> m_printed;
     // The same lines as text: characters of the code page, kanji of the kanji code in effect.
     QString m_lineText;

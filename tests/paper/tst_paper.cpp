@@ -170,6 +170,7 @@ private Q_SLOTS:
     void nvImageDotForDot_data();
     void nvImageDotForDot();
     void nvImageCutAtThePaperEdge();
+    void nvImageUpsideDown();
     void userCharacterDotForDot();
     void tabStopPutsTheNextCharacterAtItsColumn();
     void doubleHeightLineIs48DotsHigh();
@@ -180,6 +181,8 @@ private Q_SLOTS:
     void memorySwitchesChangeThePrint_data();
     void memorySwitchesChangeThePrint();
     void feedAfterTextNeverPrintsOverIt();
+    void lineRules_data();
+    void lineRules();
     void printModesAndPositions_data();
     void printModesAndPositions();
     void settingsFromAStateAreClamped_data();
@@ -215,6 +218,20 @@ void TestPaper::cellGeometry_data() {
     QTest::newRow("upside down") << Bytes("1B7B01 41 0A") << Box{564, 575, 0, 23} << 34;
     // Turned 90 degrees: a 12 x 24 cell becomes 24 across, 12 down.
     QTest::newRow("rotated") << Bytes("1B5601 41 0A") << Box{0, 23, 0, 11} << 34;
+    // GS ! enlarges a turned character along its own width and height: double width makes it
+    // taller on the paper, double height wider.
+    QTest::newRow("rotated double width")
+        << Bytes("1B5601 1D2110 41 0A") << Box{0, 23, 0, 23} << 34;
+    QTest::newRow("rotated double height")
+        << Bytes("1B5601 1D2101 41 0A") << Box{0, 47, 0, 11} << 34;
+    // An area too narrow for the character being laid is widened to hold it, back from the
+    // paper's end: a turned character 24 dots across, a kanji 24, with its spaces 29.
+    QTest::newRow("rotated at the paper's end")
+        << Bytes("1D4C3002 1B5601 41 0A") << Box{552, 575, 0, 11} << 34;
+    QTest::newRow("kanji at the paper's end")
+        << Bytes("1D4C3002 1C26 1C4301 889F 0A") << Box{552, 575, 0, 23} << 34;
+    QTest::newRow("spaced kanji at the paper's end")
+        << Bytes("1D4C3002 1C26 1C4301 1C530302 889F 0A") << Box{550, 573, 0, 23} << 34;
     QTest::newRow("kanji 24") << Bytes("1C26 1C4301 889F 0A") << Box{0, 23, 0, 23} << 34;
     QTest::newRow("kanji 16 JIS") << Bytes("1C26 1C2841020030 02 3021 0A") << Box{0, 15, 0, 15}
                                   << 34;
@@ -282,6 +299,34 @@ void TestPaper::nvImageCutAtThePaperEdge() {
     printer.Feed(Bytes("1D4CF401 1C700103"));
     QCOMPARE(InkBox(printer.Roll()), (Box{500, 575, 0, 15}));
     QCOMPARE(printer.Roll().Ink(), 76LL * 16);
+}
+
+void TestPaper::nvImageUpsideDown() {
+    // A 16 x 16 image with a pattern of its own, printed upside down: turned as a line is, dot for
+    // dot, so that it ends at the end of the print area (200 dots from the left margin).
+    QByteArray image;
+    for (int column = 0; column < 16; ++column) {
+        image.append(char(0x80 >> (column % 8)));
+        image.append(char(column * 17 & 0xFF));
+    }
+    const auto dot = [&image](int column, int row) {
+        return ((static_cast<quint8>(image[column * 2 + row / 8]) >> (7 - row % 8)) & 1) != 0;
+    };
+    for (const int margin : {0, 100}) {
+        Printer printer;
+        printer.Feed(Bytes("1C7101 0200 0200") + image);
+        printer.Feed(Bytes("1D4C") + char(margin) + Bytes("00 1D57C800 1B7B01 1C700100"));
+        const PaperRoll& roll = printer.Roll();
+        const int end = margin + 199;
+        QCOMPARE(roll.Rows(), 16);
+        QCOMPARE(InkBox(roll).right, end);
+        for (int x = 0; x < 16; ++x) {
+            for (int y = 0; y < 16; ++y) {
+                QVERIFY2(roll.Dot(end - x, 15 - y) == dot(x, y),
+                         qPrintable(QStringLiteral("dot %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 void TestPaper::userCharacterDotForDot() {
@@ -419,6 +464,12 @@ void TestPaper::memorySwitchesChangeThePrint_data() {
     const QByteArray cut = Bytes("41 0A 1D564200 42 0A");
     QTest::newRow("cutter enabled") << shipment << cut << 1 << Box{0, 11, 120, 143};
     QTest::newRow("cutter disabled") << Bytes("00 09 00 00") << cut << 0 << Box{0, 11, 0, 177};
+    // A line filled to its end, then LF: as EPSON printers print it (2-4 on) the line feed
+    // prints it; as the XAV printers (2-4 off) the full line is printed at once and the line
+    // feed feeds a blank line.
+    const QByteArray full = QByteArray(48, 'A') + "\nB\n";
+    QTest::newRow("full columns, EPSON") << shipment << full << 0 << Box{0, 575, 0, 57};
+    QTest::newRow("full columns, XAV") << Bytes("00 03 00 00") << full << 0 << Box{0, 575, 0, 91};
 }
 
 // The memory switches whose descriptions say they change the print change the paper, once
@@ -458,6 +509,49 @@ void TestPaper::feedAfterTextNeverPrintsOverIt() {
         QCOMPARE(InkBox(printer.Roll(), 0, 24), (Box{0, 11, 0, 23}));
         QCOMPARE(InkBox(printer.Roll(), 24), (Box{0, 11, 24, 47}));
     }
+}
+
+void TestPaper::lineRules_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Box>("first");      // the first line's ink
+    QTest::addColumn<Box>("second");     // the second line's, 34 rows below
+    QTest::addColumn<int>("alignment");  // ESC a in effect after it all
+    const auto row = [](const char* name, const char* hexText, Box first, Box second,
+                        int alignment = 0) {
+        QTest::newRow(name) << Bytes(hexText) << first << second << alignment;
+    };
+    const Box none;
+    // Print area 100 dots, tab stops at 5 and 20 characters (60 and 240 dots): a stop beyond
+    // the area ends the line, what follows begins the next; a tab at the line's end prints it
+    // and goes to the first stop of the next.
+    row("tab stop beyond the area", "1D576400 1B44051400 41 09 42 09 43 0A", {0, 71, 0, 23},
+        {0, 11, 34, 57});
+    row("tab at the line's end", "1D576400 1B44051400 41 09 09 09 42 0A", {0, 11, 0, 23},
+        {60, 71, 34, 57});
+    row("tabs within the area", "1B44051400 41 09 42 09 43 0A", {0, 251, 0, 23}, none);
+    // ESC a, GS L and GS W are taken at the beginning of a line only, as on the printer.
+    row("ESC a at the start", "1B6102 41 0A", {564, 575, 0, 23}, none, 2);
+    row("ESC a within a line", "41 1B6102 42 0A", {0, 23, 0, 23}, none);
+    row("ESC a after a position", "1B240A00 1B6102 41 0A", {10, 21, 0, 23}, none);
+    row("ESC a after a line feed", "41 0A 1B6102 42 0A", {0, 11, 0, 23}, {564, 575, 34, 57}, 2);
+    row("ESC a after a feed", "41 1B4A22 1B6102 42 0A", {0, 11, 0, 23}, {564, 575, 34, 57}, 2);
+    row("GS L within a line", "41 1D4C6400 42 0A", {0, 23, 0, 23}, none);
+    row("GS L at the start", "1D4C6400 41 0A", {100, 111, 0, 23}, none);
+    row("GS W within a line", "41 1D570C00 42 0A", {0, 23, 0, 23}, none);
+    row("GS W at the start", "1D571800 414243 0A", {0, 23, 0, 23}, {0, 11, 34, 57});
+}
+
+void TestPaper::lineRules() {
+    QFETCH(QByteArray, input);
+    QFETCH(Box, first);
+    QFETCH(Box, second);
+    QFETCH(int, alignment);
+    Printer printer;
+    printer.Feed(input);
+    QCOMPARE(InkBox(printer.Roll(), 0, 34), first);
+    QCOMPARE(InkBox(printer.Roll(), 34), second);
+    // A command the printer ignores leaves the setting as it was.
+    QCOMPARE(printer.engine.Settings().alignment, alignment);
 }
 
 void TestPaper::printModesAndPositions_data() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "features/preview/ReceiptPreview.h"
@@ -28,6 +29,8 @@ public:
 
     // The glyphs of the printer's fonts, loaded once for every preview of the program.
     [[nodiscard]] static GlyphSource* Glyphs();
+    // The font files of those glyphs that could not be loaded (their characters print blank).
+    [[nodiscard]] static QStringList MissingFonts();
     // The receipts of `input` as pictures.
     [[nodiscard]] static QList<QImage> Print(const preview::PreviewInput& input);
 
@@ -36,4 +39,5 @@ private:
     std::function<bool()> m_japanese;
     PaperView* m_view = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_fontsMissing = nullptr;  // says which fonts are missing, when some are
 };

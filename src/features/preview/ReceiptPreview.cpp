@@ -5,6 +5,7 @@
 #include "features/memsw/UserSettingCommands.h"
 #include "features/printer_custom/PrnCustomForm.h"
 #include "features/printer_custom/PrnCustomGroups.h"
+#include "features/printer_custom/PrnCustomList.h"
 #include "features/user_fonts/UserFontCommands.h"
 #include "formats/CustomizationFile.h"
 #include "sim/Vkm260Engine.h"
@@ -50,9 +51,15 @@ bool ReadCustomization(const QByteArray& content, PreviewInput& input) {
     bool any = false;
     // Each group's line builds its entry as the list's ">" does when a file is loaded.
     cvf::ReadCustomization(content, state, boxes, [&](int n, const cvf::SettingLine&) {
+        any = true;
+        // The list holds what the window and apply load of the file: lines beyond its capacity
+        // are dropped there, and not sent.
+        if (input.commands.size() >= std::size_t(PrnCustomList::kCapacity)) {
+            ++input.droppedLines;
+            return;
+        }
         pc::ShowValues(state, form);
         input.commands.push_back(pc::BuildGroup(n, form, state).command);
-        any = true;
     });
     const std::array<QString, 4> switches{state.MemSW1, state.MemSW2, state.MemSW3, state.MemSW4};
     if (switches !=
@@ -75,6 +82,10 @@ QByteArray SampleText(int userFont) {
     text += "Water\t3\t3.60\n";
     text += "--------------------------------\n";
     text += "TOTAL\t\t16.80\n";
+    text += "\n";
+    // A barcode as receipts carry one, at the height, module width and HRI characters that the
+    // power-on setting gives (the command list's Barcode settings): EAN-13 4901234567894.
+    text += QByteArray("\x1D\x6B\x43\x0D") + "4901234567894";
     text += "\n";
     text += "Code page, 80h-FFh:\n";
     for (int row = 0x80; row <= 0xF0; row += 0x10) {

@@ -22,6 +22,9 @@ namespace preview {
 struct PreviewInput {
     // The command list, hex command strings in list order.
     std::vector<QString> commands;
+    // Lines of the customization file that did not fit in the command list (as the window and
+    // apply drop them).
+    int droppedLines = 0;
     // MemSW1 ... MemSW4 as the editor keeps them; none: left at the shipment values.
     std::optional<std::array<QString, 4>> memorySwitches;
     // The text to print instead of the built-in sample (bytes as the printer takes them).
@@ -41,12 +44,14 @@ struct PreviewInput {
 // registered as that number.
 [[nodiscard]] PreviewInput NvImagePrint(const NvbContent& image, int k);
 
-// The command list and memory switches of a customization file's text. False when the text
-// holds no line of a customization.
+// The command list and memory switches of a customization file's text; the list takes the
+// first lines of the file as far as it holds them. False when the text holds no line of a
+// customization.
 bool ReadCustomization(const QByteArray& content, PreviewInput& input);
 
-// The built-in sample: a heading, items with prices at the tab stops, a total, every character
-// of the code page's upper half. With `userFont`, the user-defined characters too.
+// The built-in sample: a heading, items with prices at the tab stops, a total, a barcode
+// (EAN-13, in the barcode settings in effect), every character of the code page's upper half.
+// With `userFont`, the user-defined characters too.
 [[nodiscard]] QByteArray SampleText(int userFont);
 
 // The most receipts a preview prints; a text that asks for more (cuts of its own, or feeds

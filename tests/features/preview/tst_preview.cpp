@@ -52,6 +52,63 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The box of inked dots of a receipt; all -1 when blank.
+struct Box {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+Box InkBox(const PaperRoll& roll) {
+    Box box;
+    for (int y = 0; y < roll.Rows(); ++y) {
+        for (int x = 0; x < PaperRoll::kDots; ++x) {
+            if (roll.Dot(x, y)) {
+                box.left = box.left < 0 ? x : std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = box.top < 0 ? y : box.top;
+                box.bottom = y;
+            }
+        }
+    }
+    return box;
+}
+
+// A barcode's bars in a picture of a receipt: the longest run of equal rows that are not white
+// (no line of text is that tall), its first row and the black pixels of one of its rows.
+struct Bars {
+    int top = -1;
+    int height = 0;
+    int black = 0;
+};
+Bars BarsIn(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_Mono);
+    const auto blackIn = [&image](int y) {
+        int black = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            black += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return black;
+    };
+    const qsizetype bytes = image.bytesPerLine();
+    const auto same = [&image, bytes](int a, int b) {
+        return std::equal(image.constScanLine(a), image.constScanLine(a) + bytes,
+                          image.constScanLine(b));
+    };
+    Bars bars;
+    for (int y = 0; y < image.height();) {
+        int end = y + 1;
+        while (end < image.height() && same(y, end)) {
+            ++end;
+        }
+        if (end - y > bars.height && blackIn(y) > 0) {
+            bars = {y, end - y, blackIn(y)};
+        }
+        y = end;
+    }
+    return bars;
+}
+
+// The modules of EAN-13 4901234567894 that are bars.
+constexpr int kSampleBarModules = 43;
+
 }  // namespace
 
 class TestPreview : public QObject {
@@ -65,6 +122,10 @@ private Q_SLOTS:
     void commandLineBoundsWhatItWrites();
     void nvImagePrintAsTheEtcTabSendsIt();
     void previewDialogFollowsTheList();
+    void sampleBarcodeInTheBarcodeSettings_data();
+    void sampleBarcodeInTheBarcodeSettings();
+    void commandListTakesWhatTheListHolds();
+    void previewDialogSaysWhenFontsAreMissing();
 };
 
 void TestPreview::nvImagePrintAsTheEtcTabSendsIt() {
@@ -108,14 +169,27 @@ void TestPreview::previewDialogFollowsTheList() {
     list.Publish();
     const QImage after = dialog->View()->Receipts().first();
     QVERIFY(after.height() > before.height());
+    // The sample's barcode in the printer's barcode settings, then in those of the list: GS h 80
+    // and GS w 2.
+    Bars bars = BarsIn(after);
+    QCOMPARE(bars.height, 162);
+    QCOMPARE(bars.black, kSampleBarModules * 3);
+    list.Append(QStringLiteral(" Barcode Height >>  80"), QStringLiteral("1D6850"),
+                QStringLiteral("PCBarcodeHeight= 80"));
+    list.Append(QStringLiteral(" Barcode Width >>  2"), QStringLiteral("1D7702"),
+                QStringLiteral("PCBarcodeWidth= 2"));
+    list.Publish();
+    bars = BarsIn(dialog->View()->Receipts().first());
+    QCOMPARE(bars.height, 80);
+    QCOMPARE(bars.black, kSampleBarModules * 2);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview"));
     auto* note = dialog->findChild<QLabel*>(QStringLiteral("LblPreviewNote"));
-    QVERIFY(note->text().startsWith(QStringLiteral("2 commands as the power-on setting")));
+    QVERIFY(note->text().startsWith(QStringLiteral("4 commands as the power-on setting")));
     // It speaks the window's language.
     japanese = true;
     dialog->Refresh();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("プレビュー"));
-    QVERIFY(note->text().startsWith(QStringLiteral("電源投入時の設定としてコマンド 2 個")));
+    QVERIFY(note->text().startsWith(QStringLiteral("電源投入時の設定としてコマンド 4 個")));
     if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
         tab.grab().save(shots + QStringLiteral("/printer-custom-preview-tab.png"));
         dialog->grab().save(shots + QStringLiteral("/printer-custom-preview.png"));
@@ -268,6 +342,131 @@ void TestPreview::commandLineBoundsWhatItWrites() {
     QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"), fifo}, &output), 1);
     QVERIFY2(output.contains("not a regular file"), output.constData());
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+void TestPreview::sampleBarcodeInTheBarcodeSettings_data() {
+    QTest::addColumn<QByteArray>("lines");  // of the file's printer customization
+    QTest::addColumn<int>("height");        // GS h
+    QTest::addColumn<int>("module");        // GS w
+    QTest::addColumn<int>("above");         // the HRI characters' rows above the bars
+    QTest::addColumn<int>("below");         // and below
+    QTest::newRow("printer's settings") << QByteArray() << 162 << 3 << 0 << 0;
+    QTest::newRow("height and width")
+        << QByteArray("PCBarcodeHeight= 80\r\nPCBarcodeWidth= 2\r\n") << 80 << 2 << 0 << 0;
+    QTest::newRow("widest modules") << QByteArray("PCBarcodeWidth= 6\r\n") << 162 << 6 << 0 << 0;
+    QTest::newRow("HRI above, Font A")
+        << QByteArray("PCBarcodeHRIPosition= Top\r\n") << 162 << 3 << 24 << 0;
+    QTest::newRow("HRI below, Font B")
+        << QByteArray("PCBarcodeHRIPosition= Bottom\r\nPCBarcodeHRIFont= Font-B\r\n") << 162 << 3
+        << 0 << 17;
+    QTest::newRow("HRI both, Font C")
+        << QByteArray(
+               "PCBarcodeHRIPosition= Top/Bottom\r\nPCBarcodeHRIFont= Font-C\r\n"
+               "PCBarcodeHeight= 40\r\n")
+        << 40 << 3 << 16 << 16;
+}
+
+// The sample receipt carries a barcode, so that the Barcode settings of the list show: its
+// height, module width and HRI characters (blank cells here: without glyphs the bars are all
+// the ink on the receipt).
+void TestPreview::sampleBarcodeInTheBarcodeSettings() {
+    QFETCH(QByteArray, lines);
+    QFETCH(int, height);
+    QFETCH(int, module);
+    QFETCH(int, above);
+    QFETCH(int, below);
+    const auto print = [](const QByteArray& customization) {
+        preview::PreviewInput input;
+        (void)preview::ReadCustomization(
+            "MERIDOSA    Oct/29/2003  14:05\r\n\r\n[Printer Customize]\r\n" + customization, input);
+        const QList<PaperRoll> receipts = preview::PrintPreview(input, nullptr);
+        return receipts.size() == 1 ? receipts[0] : PaperRoll();
+    };
+    const PaperRoll plain = print({});
+    const Box plainBars = InkBox(plain);
+    QCOMPARE(plainBars.bottom - plainBars.top + 1, 162);
+    const PaperRoll roll = print(lines);
+    const Box bars = InkBox(roll);
+    QCOMPARE(bars.left, 0);
+    QCOMPARE(bars.right, 95 * module - 1);
+    QCOMPARE(bars.top, plainBars.top + above);
+    QCOMPARE(bars.bottom - bars.top + 1, height);
+    QCOMPARE(roll.Rows(), plain.Rows() + height - 162 + above + below);
+}
+
+// A file with more printer customization lines than the list holds previews as the window and
+// apply load it: the first 50, the others left out and counted.
+void TestPreview::commandListTakesWhatTheListHolds() {
+    QByteArray customization = "MERIDOSA    Oct/29/2003  14:05\r\n\r\n[Printer Customize]\r\n";
+    for (int i = 0; i < 50; ++i) {
+        customization += "PCRightSpace= 0\r\n";
+    }
+    customization += "PCSize= 22\r\nPCAlignment= Right\r\n";
+    preview::PreviewInput input;
+    QVERIFY(preview::ReadCustomization(customization, input));
+    QCOMPARE(input.commands.size(), std::size_t(50));
+    QCOMPARE(input.droppedLines, 2);
+    input.text = QByteArray("A\n");
+    input.finish = false;
+    InkedGlyphs glyphs;
+    const QList<PaperRoll> receipts = preview::PrintPreview(input, &glyphs);
+    QCOMPARE(receipts.size(), 1);
+    // Neither double size nor right alignment: A as the printer's defaults print it.
+    QCOMPARE(receipts[0].Ink(), 12LL * 24);
+    QVERIFY(receipts[0].Dot(0, 0) && receipts[0].Dot(11, 23));
+
+    QTemporaryDir dir;
+    const QString cvf = dir.filePath(QStringLiteral("long.cvf"));
+    QVERIFY(WriteFile(cvf, customization));
+    QByteArray output;
+    QCOMPARE(Run({QStringLiteral("preview"), cvf, QStringLiteral("--out"),
+                  dir.filePath(QStringLiteral("long.png"))},
+                 &output),
+             0);
+    QVERIFY2(output.contains("2 printer customization lines did not fit in the list of 50"),
+             output.constData());
+}
+
+// The window's preview says when the printer's fonts are missing, as the command line does: in
+// a process of its own whose fonts folder is empty, since the fonts are loaded once.
+void TestPreview::previewDialogSaysWhenFontsAreMissing() {
+    const auto label = [](DlgPreview& dialog) {
+        return dialog.findChild<QLabel*>(QStringLiteral("LblPreviewFontsMissing"));
+    };
+    if (!qEnvironmentVariableIsSet("MERIDOSA_PREVIEW_NO_FONTS")) {
+        // Here the fonts are as installed: the label shows only when some are missing.
+        DlgPreview dialog([] { return preview::PreviewInput{}; }, [] { return false; });
+        dialog.show();
+        QCOMPARE(label(dialog)->isVisible(), !DlgPreview::MissingFonts().isEmpty());
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MERIDOSA_PREVIEW_NO_FONTS"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("MERIDOSA_PAPER_FONTS"),
+                           dir.filePath(QStringLiteral("none")));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("previewDialogSaysWhenFontsAreMissing")});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        return;
+    }
+    bool japanese = false;
+    DlgPreview dialog([] { return preview::PreviewInput{}; }, [&japanese] { return japanese; });
+    dialog.show();
+    QVERIFY(!DlgPreview::MissingFonts().isEmpty());
+    QLabel* missing = label(dialog);
+    QVERIFY(missing->isVisible());
+    QVERIFY2(missing->text().contains(QStringLiteral("12x24")) &&
+                 missing->text().contains(QStringLiteral("xfonts-base")) &&
+                 missing->text().endsWith(QStringLiteral("their characters print blank.")),
+             qPrintable(missing->text()));
+    if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
+        dialog.grab().save(shots + QStringLiteral("/preview-fonts-missing.png"));
+    }
+    japanese = true;
+    dialog.Refresh();
+    QVERIFY(missing->text().contains(QStringLiteral("その文字は空白で印字されます")));
 }
 
 QTEST_MAIN(TestPreview)
