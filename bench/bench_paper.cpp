@@ -6,10 +6,10 @@
 //      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
 //      ratio stays about 1); once the requests alone, once each after a printed line (which
 //      the printer lays on paper before it reads the request);
-//  (c) the emulator's mean answer time to identity and switch requests, each after a printed line,
+//  (c) the emulator's mean answer time to identity requests (GS I 1), each after a printed line,
 //      10 ms apart (4 s in all), with --paper DIR while a 5 m receipt is being printed (not cut
-//      yet) against while a short one is (goal: ratio at most 1.1): the receipt in progress is
-//      rewritten as it grows, and that must not hold up the answers.
+//      yet) against without it, the lines alone (goal: ratio at most 1.1): the receipt in
+//      progress is rewritten as it grows, and that must not hold up the answers.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -65,7 +65,7 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
 // for with a request of its own). With `pauseMs` the requests come that far apart, so that
 // they span the emulator's own work in the background.
 double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {},
-                int pauseMs = 0, double* mean = nullptr) {
+                int pauseMs = 0, double* mean = nullptr, bool identityOnly = false) {
     const Simulator sim(arguments, false);
     if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
@@ -103,7 +103,8 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
         if (pauseMs > 0) {
             QThread::msleep(pauseMs);
         }
-        const QByteArray out = line + requests[i % 2];
+        const int request = identityOnly ? 0 : i % 2;
+        const QByteArray out = line + requests[request];
         QElapsedTimer timer;
         timer.start();
         if (::write(fd, out.constData(), size_t(out.size())) != out.size()) {
@@ -120,7 +121,7 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
                 return -1;
             }
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            done = n > 0 && (i % 2 == 0 || buffer[n - 1] == '\0');
+            done = n > 0 && (request == 0 || buffer[n - 1] == '\0');
         }
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -168,19 +169,18 @@ int main(int argc, char** argv) {
     for (int metre = 0; metre < 5; ++metre) {
         longReceipt += Receipt();
     }
-    QTemporaryDir shortFolder;
+    QTemporaryDir withoutFolder;
     QTemporaryDir longFolder;
-    // The mean, not the median: a rewrite that holds up every other answer leaves the median.
-    double shortReceipt = -1;
+    // The mean, not the median: a rewrite that holds up every tenth answer leaves the median.
+    double without = -1;
     double fiveMetres = -1;
-    (void)AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10,
-                   &shortReceipt);
+    (void)AnswerMs({QStringLiteral("--paper"), withoutFolder.path()}, true, {}, 10, &without, true);
     (void)AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10,
-                   &fiveMetres);
+                   &fiveMetres, true);
     std::printf(
-        "(c) answer time after a printed line, mean: %.3f ms with a short receipt in progress, "
+        "(c) identity answer time after a printed line, mean: %.3f ms without a receipt before, "
         "%.3f ms with a 5 m receipt in progress: ratio %.2f (goal at most 1.1)\n",
-        shortReceipt, fiveMetres, fiveMetres / shortReceipt);
-    answered = answered && shortReceipt > 0 && fiveMetres > 0;
+        without, fiveMetres, fiveMetres / without);
+    answered = answered && without > 0 && fiveMetres > 0;
     return answered ? 0 : 1;
 }

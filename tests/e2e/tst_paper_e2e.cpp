@@ -99,6 +99,8 @@ private Q_SLOTS:
     void folderThatCannotBeWrittenIsRefusedAtStart();
     void receiptThatCannotBeWrittenIsSaid();
     void twoEmulatorsOnOneFolder();
+    void paperOnlyFedIsNoReceipt_data();
+    void paperOnlyFedIsNoReceipt();
 };
 
 void TestPaperE2e::receiptCutJustBeforeTheStopIsWritten_data() {
@@ -191,6 +193,35 @@ void TestPaperE2e::twoEmulatorsOnOneFolder() {
     // The first emulator's second receipt begins with the 120 rows (15 mm) of paper left
     // between the cutter and the head.
     QCOMPARE(heights, (QList<int>{34, 2 * 34, 120 + 3 * 34}));
+}
+
+void TestPaperE2e::paperOnlyFedIsNoReceipt_data() {
+    QTest::addColumn<QByteArray>("after");  // what follows a receipt and its cut
+    QTest::addColumn<QList<int>>("heights");
+    QTest::newRow("line feeds") << QByteArray("\n\n") << QList<int>{6 * 34};
+    QTest::newRow("line feeds and a cut") << QByteArray("\n\n") + kCut << QList<int>{6 * 34};
+    // The feed stays on the paper: the next receipt begins with it, below the 120 rows left
+    // between the cutter and the head.
+    QTest::newRow("line feeds, then text")
+        << QByteArray("\n\nTEXT\n") + kCut << QList<int>{6 * 34, 120 + 3 * 34};
+}
+
+// A receipt program's line feeds after a cut: paper with nothing on it is written as no
+// receipt, in progress or cut off.
+void TestPaperE2e::paperOnlyFedIsNoReceipt() {
+    QFETCH(QByteArray, after);
+    QFETCH(QList<int>, heights);
+    QTemporaryDir folder;
+    Emulator emulator({QStringLiteral("--paper"), folder.path()});
+    QVERIFY(!emulator.device.isEmpty());
+    QVERIFY(emulator.Send(kReceipt + after));
+    QVERIFY(emulator.Answers());
+    QCOMPARE(emulator.Stop(), 0);
+    QList<int> written;
+    for (const QString& name : Receipts(folder.path())) {
+        written.append(QImage(folder.filePath(name)).height());
+    }
+    QCOMPARE(written, heights);
 }
 
 QTEST_GUILESS_MAIN(TestPaperE2e)
