@@ -101,6 +101,7 @@ private Q_SLOTS:
     void twoEmulatorsOnOneFolder();
     void paperOnlyFedIsNoReceipt_data();
     void paperOnlyFedIsNoReceipt();
+    void nvGraphicKeptOverARestart();
 };
 
 void TestPaperE2e::receiptCutJustBeforeTheStopIsWritten_data() {
@@ -222,6 +223,37 @@ void TestPaperE2e::paperOnlyFedIsNoReceipt() {
         written.append(QImage(folder.filePath(name)).height());
     }
     QCOMPARE(written, heights);
+}
+
+// An NV graphic defined on one run is printed on the next, from the state file.
+void TestPaperE2e::nvGraphicKeptOverARestart() {
+    QTemporaryDir folder;
+    const QStringList arguments{QStringLiteral("--paper"), folder.filePath(QStringLiteral("paper")),
+                                QStringLiteral("--state"),
+                                folder.filePath(QStringLiteral("state.json"))};
+    {
+        // "G1": 16 x 8 dots, all black.
+        Emulator emulator(arguments);
+        QVERIFY(!emulator.device.isEmpty());
+        QVERIFY(emulator.Send(QByteArray("\x1D\x28\x4C\x1B\x00\x30\x43\x30\x47\x31\x01"
+                                         "\x10\x00\x08\x00\x31",
+                                         16) +
+                              QByteArray(16, '\xFF')));
+        QVERIFY(emulator.Answers());
+        QCOMPARE(emulator.Stop(), 0);
+    }
+    Emulator emulator(arguments);
+    QVERIFY(!emulator.device.isEmpty());
+    QVERIFY(emulator.Send(QByteArray("\x1D\x28\x4C\x06\x00\x30\x45\x47\x31\x02\x01", 11) + kCut));
+    QVERIFY(emulator.Answers());
+    QCOMPARE(emulator.Stop(), 0);
+    const QImage picture(folder.filePath(QStringLiteral("paper/receipt-0001.png")));
+    QCOMPARE(picture.size(), QSize(576, 8));
+    // At double width: 32 dots across each row.
+    for (int y = 0; y < 8; ++y) {
+        QVERIFY(picture.pixelColor(0, y) == Qt::black && picture.pixelColor(31, y) == Qt::black);
+        QVERIFY(picture.pixelColor(32, y) == Qt::white);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPaperE2e)
