@@ -6,16 +6,21 @@
 //      (GS ( E fn 4) on a real pseudo-terminal, with --paper DIR against without (goal: the
 //      ratio stays about 1); once the requests alone, once each after a printed line (which
 //      the printer lays on paper before it reads the request);
-//  (c) the emulator's mean answer time to identity and switch requests, each after a printed line,
+//  (c) the emulator's mean answer time to identity requests (GS I 1), each after a printed line,
 //      10 ms apart (4 s in all), with --paper DIR while a 5 m receipt is being printed (not cut
-//      yet) against while a short one is (goal: ratio at most 1.1): the receipt in progress is
-//      rewritten as it grows, and that must not hold up the answers.
+//      yet) against without it, the lines alone (goal: ratio at most 1.1): the receipt in
+//      progress is rewritten as it grows, and that must not hold up the answers;
+//  (d) the processor time the emulator spent meanwhile (its answering and its writing thread),
+//      the same two ways: what a long receipt in progress costs beside the answers, which on a
+//      busy machine they wait for.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -60,12 +65,39 @@ double RenderMs(GlyphSource& glyphs, int* rows) {
     return best;
 }
 
+// The processor time in milliseconds that the process whose command line names `marker` has
+// spent so far; -1 when there is none.
+double ProcessorMs(const QString& marker) {
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (pid.toInt() <= 0 || !cmdline.open(QIODevice::ReadOnly) ||
+            !cmdline.readAll().contains(marker.toLocal8Bit())) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return -1;
+        }
+        // The fields after the command's name in parentheses: utime and stime are the 12th and
+        // 13th of them.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13) {
+            return -1;
+        }
+        return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 /
+               double(::sysconf(_SC_CLK_TCK));
+    }
+    return -1;
+}
+
 // The median answer time in milliseconds of vkm260-sim started with `arguments`; with
 // `printing` each request comes after a printed line, and `before` is printed first (waited
 // for with a request of its own). With `pauseMs` the requests come that far apart, so that
 // they span the emulator's own work in the background.
 double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& before = {},
-                int pauseMs = 0, double* mean = nullptr) {
+                int pauseMs = 0, double* mean = nullptr, bool identityOnly = false,
+                double* processorMs = nullptr) {
     const Simulator sim(arguments, false);
     if (sim.Device().isEmpty()) {
         std::fprintf(stderr, "vkm260-sim did not start\n");
@@ -99,11 +131,14 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
     const QByteArray requests[] = {QByteArray("\x1D\x49\x01", 3),
                                    QByteArray("\x1D\x28\x45\x02\x00\x04\x01", 7)};
     std::vector<double> times;
+    const QString marker = arguments.isEmpty() ? QString() : arguments.last();
+    const double processorBefore = processorMs != nullptr ? ProcessorMs(marker) : 0;
     for (int i = 0; i < 400; ++i) {
         if (pauseMs > 0) {
             QThread::msleep(pauseMs);
         }
-        const QByteArray out = line + requests[i % 2];
+        const int request = identityOnly ? 0 : i % 2;
+        const QByteArray out = line + requests[request];
         QElapsedTimer timer;
         timer.start();
         if (::write(fd, out.constData(), size_t(out.size())) != out.size()) {
@@ -120,9 +155,12 @@ double AnswerMs(const QStringList& arguments, bool printing, const QByteArray& b
                 return -1;
             }
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            done = n > 0 && (i % 2 == 0 || buffer[n - 1] == '\0');
+            done = n > 0 && (request == 0 || buffer[n - 1] == '\0');
         }
         times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    if (processorMs != nullptr) {
+        *processorMs = ProcessorMs(marker) - processorBefore;
     }
     ::close(fd);
     std::sort(times.begin(), times.end());
@@ -168,19 +206,26 @@ int main(int argc, char** argv) {
     for (int metre = 0; metre < 5; ++metre) {
         longReceipt += Receipt();
     }
-    QTemporaryDir shortFolder;
+    QTemporaryDir withoutFolder;
     QTemporaryDir longFolder;
-    // The mean, not the median: a rewrite that holds up every other answer leaves the median.
-    double shortReceipt = -1;
+    // The mean, not the median: a rewrite that holds up every tenth answer leaves the median.
+    double without = -1;
     double fiveMetres = -1;
-    (void)AnswerMs({QStringLiteral("--paper"), shortFolder.path()}, true, "SHORT\n", 10,
-                   &shortReceipt);
+    double withoutProcessor = -1;
+    double fiveMetresProcessor = -1;
+    (void)AnswerMs({QStringLiteral("--paper"), withoutFolder.path()}, true, {}, 10, &without, true,
+                   &withoutProcessor);
     (void)AnswerMs({QStringLiteral("--paper"), longFolder.path()}, true, longReceipt, 10,
-                   &fiveMetres);
+                   &fiveMetres, true, &fiveMetresProcessor);
     std::printf(
-        "(c) answer time after a printed line, mean: %.3f ms with a short receipt in progress, "
+        "(c) identity answer time after a printed line, mean: %.3f ms without a receipt before, "
         "%.3f ms with a 5 m receipt in progress: ratio %.2f (goal at most 1.1)\n",
-        shortReceipt, fiveMetres, fiveMetres / shortReceipt);
-    answered = answered && shortReceipt > 0 && fiveMetres > 0;
+        without, fiveMetres, fiveMetres / without);
+    std::printf(
+        "(d) the emulator's processor time meanwhile: %.0f ms without a receipt before, %.0f ms "
+        "with a 5 m receipt in progress: ratio %.2f\n",
+        withoutProcessor, fiveMetresProcessor,
+        fiveMetresProcessor / std::max(1.0, withoutProcessor));
+    answered = answered && without > 0 && fiveMetres > 0;
     return answered ? 0 : 1;
 }

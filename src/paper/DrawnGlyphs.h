@@ -15,7 +15,3 @@
 
 // A glyph enlarged or reduced to `cell`, dot by nearest dot.
 [[nodiscard]] CellBitmap Resized(const CellBitmap& glyph, CellSize cell);
-
-// The graphics of the Katakana page (ESC t 1) at 80h-9Fh and E0h-FFh: block elements, box
-// drawings, shapes, card suits and the kanji of dates and addresses; 0 for a byte that is none.
-[[nodiscard]] char32_t KatakanaPageGraphic(std::uint8_t byte);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -114,6 +115,9 @@ public:
     [[nodiscard]] const PaperRoll& Current() const { return m_roll; }
     [[nodiscard]] int ReceiptNumber() const { return m_receipt; }
     [[nodiscard]] std::uint64_t Changes() const { return m_changes; }
+    // The rows of the receipt being printed that nothing printed later changes or cuts off:
+    // those above the cutter. (Printing lays dots only from the row the next line starts on.)
+    [[nodiscard]] int FixedRows() const { return std::clamp(m_y - kCutterRows, 0, m_roll.Rows()); }
 
     // Each listener is called with each receipt that ended (its number and paper), while the
     // paper settles; not for empty ones. The number returned forgets the listener again.

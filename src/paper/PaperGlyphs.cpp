@@ -1,11 +1,10 @@
 #include "paper/PaperGlyphs.h"
 
-#include <iconv.h>
 #include <QDir>
 #include <algorithm>
 #include <array>
-#include <mutex>
 
+#include "core/CodePage.h"
 #include "paper/DrawnGlyphs.h"
 #include "paper/PcfFont.h"
 
@@ -106,6 +105,49 @@ std::unique_ptr<CellBitmap> InCell(const PcfFont& font, const PcfGlyph& glyph, C
     return bitmap;
 }
 
+// `in` in `cell`: a cell dot is inked where any dot of its part of `in` is, so that no stroke of
+// a reduced glyph is lost.
+CellBitmap Squeezed(const CellBitmap& in, CellSize cell) {
+    CellBitmap out = CellBitmap::Blank(cell.width, cell.height);
+    for (int y = 0; y < cell.height; ++y) {
+        const int y0 = y * in.height / cell.height;
+        const int y1 = std::max(y0 + 1, (y + 1) * in.height / cell.height);
+        for (int x = 0; x < cell.width; ++x) {
+            const int x0 = x * in.width / cell.width;
+            const int x1 = std::max(x0 + 1, (x + 1) * in.width / cell.width);
+            for (int sy = y0; sy < y1 && out.dots[std::size_t(y * cell.width + x)] == 0; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    if (in.Dot(sx, sy)) {
+                        out.dots[std::size_t(y * cell.width + x)] = 1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The JIS X 0208 row and cell (2121h ...) of `unicode`; 0 when it has none.
+std::uint16_t JisOf(char32_t unicode) {
+    const QByteArray code = cp932::Encode(QString::fromUcs4(&unicode, 1));
+    if (code.size() != 2) {
+        return 0;
+    }
+    const int lead = static_cast<unsigned char>(code[0]);
+    const int trail = static_cast<unsigned char>(code[1]);
+    int row = ((lead >= 0xE0 ? lead - 0x40 : lead) - 0x81) * 2 + 0x21;
+    int cell = 0;
+    if (trail >= 0x9F) {
+        ++row;
+        cell = trail - 0x9F + 0x21;
+    } else {
+        cell = trail - 0x40 + 0x21 - (trail >= 0x80 ? 1 : 0);
+    }
+    // Beyond JIS X 0208's 94 rows (the vendor extensions): none.
+    return row >= 0x21 && row <= 0x7E ? std::uint16_t(row << 8 | cell) : 0;
+}
+
 }  // namespace
 
 CellSize FontCell(int font) {
@@ -177,6 +219,17 @@ const CellBitmap* SystemFontGlyphs::Character(int font, char32_t unicode) {
             break;
         }
     }
+    if (!bitmap) {
+        // What only the kanji fonts have (the kanji of dates and addresses and the postal mark
+        // of the Katakana page): the kanji glyph squeezed into the cell, 24 x 24 in Font A's,
+        // 16 x 16 in Font B's and Font C's.
+        const int kanjiFont = font == 0 ? 0 : 2;
+        if (const std::uint16_t jis = JisOf(unicode); jis != 0) {
+            if (const CellBitmap* kanji = Kanji(kanjiFont, jis); kanji != nullptr) {
+                bitmap = std::make_unique<CellBitmap>(Squeezed(*kanji, FontCell(font)));
+            }
+        }
+    }
     return (m_cache[key] = std::move(bitmap)).get();
 }
 
@@ -198,71 +251,6 @@ const CellBitmap* SystemFontGlyphs::Kanji(int kanjiFont, std::uint16_t jis) {
 }
 
 namespace {
-
-// The code pages of ESC t and the iconv names of their upper halves. Katakana, Thai 18 and the
-// user-font page are laid out below.
-struct CodePageName {
-    int n;
-    const char* iconv;
-};
-constexpr CodePageName kCodePages[] = {
-    {0, "IBM437"}, {2, "IBM858"}, {3, "IBM860"}, {4, "IBM863"},   {5, "IBM865"},  {6, "IBM852"},
-    {7, "IBM866"}, {8, "IBM857"}, {9, "CP1252"}, {26, "TIS-620"}, {40, "IBM864"},
-};
-
-using UpperHalf = std::array<char32_t, 128>;
-
-UpperHalf Decode(const char* name) {
-    UpperHalf table{};
-    iconv_t cd = iconv_open("UTF-32LE", name);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return table;
-    }
-    for (int i = 0; i < 128; ++i) {
-        char in = static_cast<char>(0x80 + i);
-        unsigned char out[8] = {};
-        char* inPtr = &in;
-        size_t inLeft = 1;
-        char* outPtr = reinterpret_cast<char*>(out);
-        size_t outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-            outLeft == 4) {
-            table[std::size_t(i)] = char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-        }
-    }
-    iconv_close(cd);
-    return table;
-}
-
-const UpperHalf* UpperHalfOf(int codePage) {
-    static std::once_flag once;
-    static std::array<UpperHalf, std::size(kCodePages) + 1> tables;
-    std::call_once(once, [] {
-        for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
-            tables[i] = Decode(kCodePages[i].iconv);
-        }
-        // Katakana: the half-width katakana of JIS X 0201 at A1h-DFh.
-        UpperHalf& katakana = tables[std::size(kCodePages)];
-        for (int b = 0xA1; b <= 0xDF; ++b) {
-            katakana[std::size_t(b - 0x80)] = char32_t(0xFF61 + b - 0xA1);
-        }
-        for (int b = 0x80; b <= 0xFF; ++b) {  // and its graphics around them
-            if (const char32_t graphic = KatakanaPageGraphic(std::uint8_t(b)); graphic != 0) {
-                katakana[std::size_t(b - 0x80)] = graphic;
-            }
-        }
-    });
-    if (codePage == 1) {
-        return &tables[std::size(kCodePages)];
-    }
-    for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
-        if (kCodePages[i].n == codePage) {
-            return &tables[i];
-        }
-    }
-    return nullptr;  // the user-font page (FFh) and pages the printer lacks: blank
-}
 
 // The characters that ESC R n puts at 23h 24h 40h 5Bh 5Ch 5Dh 5Eh 60h 7Bh 7Ch 7Dh 7Eh.
 constexpr std::uint8_t kNationalPlaces[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
@@ -300,6 +288,5 @@ char32_t PaperCharacter(int codePage, int international, std::uint8_t byte) {
         }
         return byte;
     }
-    const UpperHalf* table = UpperHalfOf(codePage);
-    return table == nullptr ? 0 : (*table)[std::size_t(byte - 0x80)];
+    return printer_page::UpperCharacter(codePage, byte);
 }

@@ -18,7 +18,11 @@ QImage PaperImage(const PaperRoll& roll) {
     return image;
 }
 
-bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
+namespace {
+
+// Atomically, and never over what is not a regular file; `write` puts the picture in the file.
+template <typename Write>
+bool WriteAtomically(const QString& path, QString* error, Write write) {
     // A device, a pipe or a folder of that name is never replaced by a picture.
     if (const QFileInfo target(path); target.exists() && !target.isFile()) {
         if (error != nullptr) {
@@ -27,14 +31,25 @@ bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
         return false;
     }
     QSaveFile file(path);
-    // Quality 80 is zlib's fastest compression: black and white dots pack well at any level, and
-    // a 10 m receipt is encoded several times faster than at the default.
-    if (file.open(QIODevice::WriteOnly) && PaperImage(roll).save(&file, "PNG", 80) &&
-        file.commit()) {
+    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit()) {
         return true;
     }
     if (error != nullptr) {
         *error = file.errorString();
     }
     return false;
+}
+
+}  // namespace
+
+bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error) {
+    // Quality 80 is zlib's fastest compression: black and white dots pack well at any level, and
+    // a 10 m receipt is encoded several times faster than at the default.
+    return WriteAtomically(
+        path, error, [&roll](QSaveFile& file) { return PaperImage(roll).save(&file, "PNG", 80); });
+}
+
+bool WritePng(const QByteArray& png, const QString& path, QString* error) {
+    return WriteAtomically(path, error,
+                           [&png](QSaveFile& file) { return file.write(png) == png.size(); });
 }

@@ -12,3 +12,6 @@ class PaperRoll;
 // Writes the picture as PNG, atomically: the file is either the old one or the new one whole.
 // A target that exists and is not a regular file (a device, a pipe, a folder) is refused.
 bool WritePaperPng(const PaperRoll& roll, const QString& path, QString* error = nullptr);
+
+// Writes `png`, a picture already encoded, as WritePaperPng writes its own.
+bool WritePng(const QByteArray& png, const QString& path, QString* error = nullptr);

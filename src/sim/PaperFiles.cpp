@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "paper/PaperImage.h"
+#include "paper/PaperPng.h"
 
 bool PaperFiles::CheckFolder(const QString& folder, QString* error) {
     if (!QDir().mkpath(folder)) {
@@ -26,6 +27,21 @@ bool PaperFiles::CheckFolder(const QString& folder, QString* error) {
     }
     return true;
 }
+
+namespace {
+
+// Whether anything is printed on `roll` from row `from` on.
+bool InkedFrom(const PaperRoll& roll, int from) {
+    for (int y = std::max(0, from); y < roll.Rows(); ++y) {
+        const std::uint8_t* row = roll.Row(y);
+        if (std::any_of(row, row + PaperRoll::kRowBytes, [](std::uint8_t b) { return b != 0; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 PaperFiles::PaperFiles(PaperPrinter& paper, const QString& folder, QObject* parent)
     : QObject(parent), m_paper(paper), m_folder(folder) {
@@ -81,11 +97,57 @@ QString PaperFiles::PathOf(int receipt) {
     return {};
 }
 
+bool PaperFiles::CurrentInked() {
+    // Looked for in the rows not looked at yet; once found, the receipt stays inked.
+    const PaperRoll& roll = m_paper.Current();
+    if (m_inkReceipt != m_paper.ReceiptNumber()) {
+        m_inkReceipt = m_paper.ReceiptNumber();
+        m_inked = false;
+        m_inkSearched = 0;
+    }
+    if (!m_inked) {
+        // The last line laid may reach back above the rows searched (a taller character).
+        m_inked = InkedFrom(roll, m_inkSearched - 1024);
+        m_inkSearched = roll.Rows();
+    }
+    return m_inked;
+}
+
+PaperFiles::Job PaperFiles::MakeJob(const QString& path, int receipt, const PaperRoll& roll,
+                                    int firstRow, int fixedRows) {
+    Job job;
+    job.path = path;
+    job.receipt = receipt;
+    job.firstRow = std::clamp(firstRow, 0, roll.Rows());
+    job.fixedRows = std::clamp(fixedRows, job.firstRow, roll.Rows());
+    job.rows = roll.Rows();
+    if (job.rows > job.firstRow) {
+        job.bits.assign(
+            roll.Row(job.firstRow),
+            roll.Row(job.firstRow) + std::size_t(job.rows - job.firstRow) * PaperRoll::kRowBytes);
+    }
+    return job;
+}
+
+void PaperFiles::QueueProgress(const QString& path) {
+    const int receipt = m_paper.ReceiptNumber();
+    int first = receipt == m_sentReceipt ? m_sentFixed : 0;
+    const std::lock_guard lock(m_mutex);
+    if (m_progress && m_progress->receipt == receipt) {
+        first = m_progress->firstRow;  // replaced before the writer took it
+    }
+    // Only the rows below those the writer has fixed are copied.
+    m_progress =
+        MakeJob(path, receipt, m_paper.Current(), first, std::max(first, m_paper.FixedRows()));
+    m_sentReceipt = receipt;
+    m_sentFixed = m_progress->fixedRows;
+}
+
 void PaperFiles::Tick() {
     m_paper.Settle();
-    // After a cut, the paper between the cutter and the head is no receipt of its own until
-    // something is printed on it.
-    if (m_paper.Changes() == m_queuedChanges || !PaperPrinter::Printed(m_paper.Current())) {
+    // Paper that is only fed (after a cut, the paper between the cutter and the head) is no
+    // receipt of its own until something is printed on it; the feed stays on it.
+    if (m_paper.Changes() == m_queuedChanges || !CurrentInked()) {
         return;
     }
     {
@@ -101,14 +163,14 @@ void PaperFiles::Tick() {
         return;
     }
     m_queuedChanges = m_paper.Changes();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_progress = Job{path, m_paper.Current(), m_paper.ReceiptNumber()};
-    }
+    QueueProgress(path);
     m_wake.notify_all();
 }
 
 void PaperFiles::Ended(int receipt, const PaperRoll& roll) {
+    if (!InkedFrom(roll, 0)) {
+        return;  // paper fed and cut off with nothing on it: no receipt
+    }
     const QString path = PathOf(receipt);
     m_currentReceipt = 0;
     m_currentPath.clear();
@@ -117,11 +179,18 @@ void PaperFiles::Ended(int receipt, const PaperRoll& roll) {
     }
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] { return m_ended.size() < kMostEnded; });
-    // The receipt as it ended replaces any older picture of it not yet written.
+    // The receipt as it ended replaces any older picture of it not yet written; what the writer
+    // has fixed of it is not handed over again.
+    int first = receipt == m_sentReceipt ? m_sentFixed : 0;
     if (m_progress && m_progress->receipt == receipt) {
+        first = m_progress->firstRow;
         m_progress.reset();
     }
-    m_ended.push_back({path, roll, receipt});
+    Job job = MakeJob(path, receipt, roll, first, roll.Rows());
+    job.ended = true;
+    m_ended.push_back(std::move(job));
+    m_sentReceipt = 0;
+    m_sentFixed = 0;
     lock.unlock();
     m_wake.notify_all();
 }
@@ -133,10 +202,9 @@ void PaperFiles::Finish() {
     m_timer.stop();
     m_paper.Settle();
     m_paper.ForgetListener(m_listener);
-    if (m_paper.Changes() != m_queuedChanges && PaperPrinter::Printed(m_paper.Current())) {
+    if (m_paper.Changes() != m_queuedChanges && CurrentInked()) {
         if (const QString path = PathOf(m_paper.ReceiptNumber()); !path.isEmpty()) {
-            const std::lock_guard lock(m_mutex);
-            m_progress = Job{path, m_paper.Current(), m_paper.ReceiptNumber()};
+            QueueProgress(path);
         }
     }
     {
@@ -180,8 +248,25 @@ void PaperFiles::Run() {
 }
 
 void PaperFiles::Write(const Job& job) {
-    QString error;
-    if (WritePaperPng(job.roll, job.path, &error)) {
+    // The encoder goes on with the rows it has fixed of this receipt; a receipt handed over
+    // from its first row starts it afresh.
+    if (job.firstRow == 0 || job.receipt != m_encoderReceipt || m_encoder == nullptr) {
+        m_encoder = std::make_unique<PaperPngEncoder>();
+        m_encoderReceipt = job.receipt;
+    }
+    QByteArray png;
+    if (m_encoder->Fixed() == job.firstRow) {
+        const int fixing = job.fixedRows - job.firstRow;
+        m_encoder->Fix(job.bits.data(), fixing);
+        png = m_encoder->Png(job.bits.data() + std::size_t(fixing) * PaperRoll::kRowBytes,
+                             job.rows - job.fixedRows);
+    }
+    if (job.ended) {
+        m_encoder.reset();
+        m_encoderReceipt = 0;
+    }
+    QString error = QStringLiteral("the picture could not be encoded");
+    if (!png.isEmpty() && WritePng(png, job.path, &error)) {
         m_lastFailed.clear();
         return;
     }

@@ -136,7 +136,25 @@ QJsonObject PrinterMemory::ToJson() const {
             {QStringLiteral("columns"), QString::fromLatin1(image.columns.toHex().toUpper())}});
     }
     json.insert(QStringLiteral("nvImages"), images);
+    QJsonObject graphics;
+    for (const auto& [key, graphic] : nvGraphics) {
+        const char code[2] = {char(key >> 8), char(key & 0xFF)};
+        graphics.insert(QString::fromLatin1(code, 2),
+                        QJsonObject{{QStringLiteral("width"), graphic.width},
+                                    {QStringLiteral("height"), graphic.height},
+                                    {QStringLiteral("raster"),
+                                     QString::fromLatin1(graphic.raster.toHex().toUpper())}});
+    }
+    json.insert(QStringLiteral("nvGraphics"), graphics);
     return json;
+}
+
+qsizetype PrinterMemory::NvGraphicsUsed(int except) const {
+    qsizetype used = 0;
+    for (const auto& [key, graphic] : nvGraphics) {
+        used += key == except ? 0 : graphic.raster.size();
+    }
+    return used;
 }
 
 PrintSettings PrinterMemory::InitialSettings() const {
@@ -198,6 +216,31 @@ void PrinterMemory::FromJson(const QJsonObject& json) {
         if (images.size() <= kMaxNvImages) {
             nvImages = images;
         }
+    }
+    if (json.value(QStringLiteral("nvGraphics")).isObject()) {
+        // Outside input too: a graphic whose key, size or rows do not fit is dropped, and so
+        // is each that no longer fits in the memory.
+        std::map<int, StoredGraphic> graphics;
+        qsizetype used = 0;
+        const QJsonObject saved = json.value(QStringLiteral("nvGraphics")).toObject();
+        for (auto it = saved.begin(); it != saved.end(); ++it) {
+            const QByteArray code = it.key().toLatin1();
+            const QJsonObject object = it.value().toObject();
+            StoredGraphic graphic{
+                object.value(QStringLiteral("width")).toInt(),
+                object.value(QStringLiteral("height")).toInt(),
+                QByteArray::fromHex(object.value(QStringLiteral("raster")).toString().toLatin1())};
+            if (it.key().size() != 2 || code.size() != 2 ||
+                !NvGraphicKeyFits(quint8(code[0]), quint8(code[1])) ||
+                !NvGraphicFits(graphic.width, graphic.height) ||
+                graphic.raster.size() != qsizetype(graphic.width + 7) / 8 * graphic.height ||
+                used + graphic.raster.size() > kNvGraphicsCapacity) {
+                continue;
+            }
+            used += graphic.raster.size();
+            graphics[quint8(code[0]) << 8 | quint8(code[1])] = std::move(graphic);
+        }
+        nvGraphics = std::move(graphics);
     }
     if (json.contains(QStringLiteral("initialiseFrom"))) {
         initialiseFromArea1 =

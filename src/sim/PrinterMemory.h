@@ -26,10 +26,31 @@ inline constexpr int kMaxNvImages = 100;
     return widthBytes >= 1 && widthBytes <= 72 && heightBytes >= 1 && heightBytes <= 50;
 }
 
+// One NV graphic as defined with GS ( L or GS 8 L function 67 (raster) or 68 (column format):
+// its size in dots and its rows, (width + 7) / 8 bytes each, the leftmost dot in the high bit.
+// A second colour's dots are merged into the first's: the paper prints in one.
+struct StoredGraphic {
+    int width = 1;
+    int height = 1;
+    QByteArray raster;
+
+    friend bool operator==(const StoredGraphic&, const StoredGraphic&) = default;
+};
+
+// What the printer's NV graphics memory takes: graphics of 1 to 8192 dots across and 1 to 2304
+// down, under key codes kc1 kc2 of 32 to 126 each, as many as fit in 256 KB of rows.
+inline constexpr int kNvGraphicsCapacity = 256 * 1024;
+[[nodiscard]] constexpr bool NvGraphicFits(int width, int height) {
+    return width >= 1 && width <= 8192 && height >= 1 && height <= 2304;
+}
+[[nodiscard]] constexpr bool NvGraphicKeyFits(int kc1, int kc2) {
+    return kc1 >= 32 && kc1 <= 126 && kc2 >= 32 && kc2 <= 126;
+}
+
 // The emulated printer's non-volatile settings: memory switches, customized values as
 // registered (two bytes each), serial interface conditions as registered (decimal text) and
 // the serial number; the NV bit images; the print settings saved with GS ( M and which settings
-// ESC @ and a restart start from; the user-defined characters of each font.
+// ESC @ and a restart start from; the user-defined characters of each font; the NV graphics.
 struct PrinterMemory {
     std::array<quint8, 4> memorySwitches{};  // bit 0 is switch bit 1
     std::map<int, std::pair<quint8, quint8>> customized;
@@ -41,6 +62,11 @@ struct PrinterMemory {
     // character's column data as defined (bytes per column times columns).
     std::map<QString, std::map<int, QByteArray>> userCharacters;
     QList<StoredNvImage> nvImages;  // numbered from 1
+    // The NV graphics by key code (kc1 * 256 + kc2).
+    std::map<int, StoredGraphic> nvGraphics;
+
+    // The bytes of NV graphics memory that the graphics take, but the one of key `except`.
+    [[nodiscard]] qsizetype NvGraphicsUsed(int except = -1) const;
 
     // The settings an initialisation starts from.
     [[nodiscard]] PrintSettings InitialSettings() const;

@@ -24,10 +24,16 @@ bool RawPrintPort::Listen(const QHostAddress& address, quint16 port, QString* er
 void RawPrintPort::Accept() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        // Each connection's bytes are framed on their own, apart from the serial line's and the
+        // other connections'.
+        const int source = m_engine.NewSource();
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, source] {
+            m_engine.EndSource(source);
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, source] {
             const QByteArray block = socket->readAll();
-            m_engine.Feed(block);
+            m_engine.Feed(block, source);
             // The answer first: a log write that a busy disk holds up must not make it late.
             if (const QByteArray reply = m_engine.TakeOutput(); !reply.isEmpty()) {
                 socket->write(reply);

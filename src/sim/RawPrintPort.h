@@ -12,7 +12,7 @@ class Vkm260Engine;
 // The printer's raw print port, as network receipt printers have one: a receipt program's
 // plain byte stream goes to the engine as it comes, and the answers to its status requests
 // (DLE EOT, GS r) go back on the same connection. Connections are served as they come; each
-// gets the answers to its own requests.
+// gets the answers to its own requests, and each is framed on its own.
 class RawPrintPort final : public QObject {
     Q_OBJECT
 public:

@@ -90,29 +90,37 @@ Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(ident
     m_now = [this] { return m_elapsed.elapsed(); };
 }
 
-void Vkm260Engine::Feed(QByteArrayView bytes) {
+void Vkm260Engine::Feed(QByteArrayView bytes, int source) {
     m_log.append(bytes);
     if (Restarting()) {
         return;  // a restarting printer takes no input
     }
-    m_pending.append(bytes);
+    Framing& framing = m_framing[source];
+    QByteArray& pending = framing.pending;
+    pending.append(bytes);
     qsizetype pos = 0;
-    while (pos < m_pending.size() && m_pending.size() - pos >= m_needed) {
-        const QByteArrayView rest = QByteArrayView(m_pending).sliced(pos);
+    while (pos < pending.size() && pending.size() - pos >= framing.needed) {
+        const QByteArrayView rest = QByteArrayView(pending).sliced(pos);
         const CommandExtent extent = MeasureCommand(rest);
         if (!extent.complete) {
-            m_needed = extent.length;
+            framing.needed = extent.length;
             break;
         }
         Execute(rest.first(extent.length));
         pos += extent.length;
-        m_needed = 1;
+        framing.needed = 1;
         if (m_restartEnd >= 0) {
-            // What followed the end of the user setting mode is lost in the restart.
-            pos = m_pending.size();
+            // What followed the end of the user setting mode is lost in the restart, on every
+            // source.
+            for (auto& [other, buffer] : m_framing) {
+                if (other != source) {
+                    buffer = {};
+                }
+            }
+            pos = pending.size();
         }
     }
-    m_pending.remove(0, pos);
+    pending.remove(0, pos);
 }
 
 bool Vkm260Engine::Restarting() {
@@ -241,6 +249,20 @@ void Vkm260Engine::Execute(QByteArrayView command) {
             Reply(reply);
         }
         return;
+    }
+    if (!m_keyCodesSent.isEmpty()) {
+        // The host's answer to a block of the key code list: ACK the next block, NAK the same
+        // again, CAN (or anything else) the end of the list.
+        const char answer = command.size() == 1 ? command[0] : 0;
+        if (answer == 0x06 || answer == 0x15) {
+            SendKeyCodes(answer == 0x15);
+            return;
+        }
+        m_keyCodesSent.clear();
+        m_keyCodesLeft.clear();
+        if (answer == 0x18) {
+            return;
+        }
     }
     if (const QByteArray status = StatusReply(command); !status.isEmpty()) {
         Reply(status);
@@ -678,6 +700,9 @@ bool Vkm260Engine::PictureCommand(QByteArrayView command) {
             }
         }
     } else if ((is(kGs, '(') || is(kGs, '8')) && command[2] == 'L') {
+        if (NvGraphicsCommand(command)) {
+            return true;
+        }
         if (auto picture = m_graphics.Apply(command)) {
             m_lineBegun = false;
             if (onPaper) {
@@ -702,6 +727,170 @@ bool Vkm260Engine::PictureCommand(QByteArrayView command) {
         return false;
     }
     return true;
+}
+
+bool Vkm260Engine::NvGraphicsCommand(QByteArrayView command) {
+    // GS ( L pL pH m fn ... and GS 8 L p1 p2 p3 p4 m fn ..., m 48.
+    const qsizetype start = command[1] == '(' ? 5 : 7;
+    if (command.size() < start + 2 || command[start] != 48) {
+        return false;
+    }
+    const int fn = static_cast<quint8>(command[start + 1]);
+    const QByteArrayView parameters = command.sliced(start + 2);
+    const auto at = [&parameters](qsizetype i) { return static_cast<quint8>(parameters[i]); };
+    switch (fn) {
+        case 0:
+        case 48:  // the memory's capacity; 3, 51: what is left of it
+        case 3:
+        case 51:
+            if (parameters.isEmpty()) {
+                const bool left = fn == 3 || fn == 51;
+                Reply(QByteArray("\x37") + (left ? '\x31' : '\x30') +
+                      QByteArray::number(left ? kNvGraphicsCapacity - m_active.NvGraphicsUsed()
+                                              : kNvGraphicsCapacity) +
+                      QByteArray(1, '\0'));
+            }
+            return true;
+        case 64:  // the key codes defined: "KC"
+            if (parameters == QByteArrayView("KC")) {
+                m_keyCodesLeft.clear();
+                for (const auto& [key, graphic] : m_active.nvGraphics) {
+                    m_keyCodesLeft.append(char(key >> 8)).append(char(key & 0xFF));
+                }
+                SendKeyCodes(false);
+            }
+            return true;
+        case 65:  // delete them all: "CLR"
+            if (parameters == QByteArrayView("CLR") && !m_active.nvGraphics.empty()) {
+                m_active.nvGraphics.clear();
+                m_stored.nvGraphics.clear();
+                m_memoryChanged = true;
+            }
+            return true;
+        case 66:  // delete one: kc1 kc2
+            if (parameters.size() == 2 && m_active.nvGraphics.erase(at(0) << 8 | at(1)) > 0) {
+                m_stored.nvGraphics.erase(at(0) << 8 | at(1));
+                m_memoryChanged = true;
+            }
+            return true;
+        case 67:  // define, raster and column format
+        case 68:
+            DefineNvGraphic(fn, parameters);
+            return true;
+        case 69:  // print: kc1 kc2 x y
+            if (parameters.size() == 4) {
+                PrintNvGraphic(at(0), at(1), at(2), at(3));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Vkm260Engine::SendKeyCodes(bool again) {
+    constexpr qsizetype kPerBlock = 40;
+    if (!again) {
+        m_keyCodesSent = m_keyCodesLeft.first(std::min(m_keyCodesLeft.size(), 2 * kPerBlock));
+        m_keyCodesLeft.remove(0, m_keyCodesSent.size());
+    }
+    // 37h 72h, then 41h while blocks are to come (each waits for the host's answer) or 40h,
+    // the key codes and NUL.
+    const bool more = !m_keyCodesLeft.isEmpty();
+    Reply(QByteArray("\x37\x72") + (more ? '\x41' : '\x40') + m_keyCodesSent + QByteArray(1, '\0'));
+    if (!more) {
+        m_keyCodesSent.clear();
+    }
+}
+
+void Vkm260Engine::DefineNvGraphic(int fn, QByteArrayView parameters) {
+    // a kc1 kc2 b xL xH yL yH, then b times: c and the colour's data; monochrome (a 48), one or
+    // two colours (c 49, 50). Only a definition that adds up exactly is taken.
+    const auto at = [&parameters](qsizetype i) { return static_cast<quint8>(parameters[i]); };
+    if (parameters.size() < 8) {
+        return;
+    }
+    const int kc1 = at(1);
+    const int kc2 = at(2);
+    const int colours = at(3);
+    const int width = at(4) | at(5) << 8;
+    const int height = at(6) | at(7) << 8;
+    if (at(0) != 48 || !NvGraphicKeyFits(kc1, kc2) || colours < 1 || colours > 2 ||
+        !NvGraphicFits(width, height)) {
+        return;
+    }
+    // The data of a colour: rows of (x + 7) / 8 bytes, or columns of (y + 7) / 8 bytes.
+    const qsizetype rowBytes = (width + 7) / 8;
+    const qsizetype columnBytes = (height + 7) / 8;
+    const qsizetype size = fn == 67 ? rowBytes * height : columnBytes * width;
+    if (parameters.size() != 8 + colours * (1 + size)) {
+        return;
+    }
+    const int key = kc1 << 8 | kc2;
+    if (m_active.NvGraphicsUsed(key) + rowBytes * height > kNvGraphicsCapacity) {
+        return;  // no room: the memory stays as it is
+    }
+    StoredGraphic graphic{width, height, QByteArray(rowBytes * height, '\0')};
+    for (int c = 0; c < colours; ++c) {
+        const qsizetype begin = 8 + c * (1 + size);
+        if (at(begin) != 49 + c) {
+            return;
+        }
+        const QByteArrayView data = parameters.sliced(begin + 1, size);
+        for (qsizetype i = 0; i < size; ++i) {
+            if (data[i] == 0) {
+                continue;
+            }
+            if (fn == 67) {
+                graphic.raster[i] = char(graphic.raster[i] | data[i]);
+                continue;
+            }
+            // Column format: x columns of (y + 7) / 8 bytes, the top dot in the high bit.
+            const qsizetype x = i / columnBytes;
+            for (int bit = 0; bit < 8; ++bit) {
+                const qsizetype y = (i % columnBytes) * 8 + bit;
+                if (y < height && (static_cast<quint8>(data[i]) >> (7 - bit) & 1) != 0) {
+                    char& byte = graphic.raster[y * rowBytes + x / 8];
+                    byte = char(byte | 0x80 >> (x % 8));
+                }
+            }
+        }
+    }
+    if (fn == 67 && width % 8 != 0) {  // the padding of each row prints nothing
+        for (qsizetype y = 0; y < height; ++y) {
+            char& last = graphic.raster[y * rowBytes + rowBytes - 1];
+            last = char(last & (0xFF << (8 - width % 8)));
+        }
+    }
+    m_active.nvGraphics[key] = graphic;
+    m_stored.nvGraphics[key] = std::move(graphic);
+    m_memoryChanged = true;
+}
+
+void Vkm260Engine::PrintNvGraphic(int kc1, int kc2, int x, int y) {
+    const auto it = m_active.nvGraphics.find(kc1 << 8 | kc2);
+    if (it == m_active.nvGraphics.end() || x < 1 || x > 2 || y < 1 || y > 2) {
+        return;  // a key not defined prints nothing
+    }
+    // A picture stands on lines of its own.
+    m_lineBegun = false;
+    if (m_paper == nullptr || m_hexDump) {
+        return;
+    }
+    const StoredGraphic& graphic = it->second;
+    // What lies beyond the paper's width is never printed.
+    const int width = std::min(graphic.width, PaperRoll::kDots);
+    const qsizetype rowBytes = (graphic.width + 7) / 8;
+    CellBitmap dots = CellBitmap::Blank(width, graphic.height);
+    for (int row = 0; row < graphic.height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            if ((static_cast<quint8>(graphic.raster[row * rowBytes + column / 8]) >>
+                     (7 - column % 8) &
+                 1) != 0) {
+                dots.dots[std::size_t(row) * std::size_t(width) + std::size_t(column)] = 1;
+            }
+        }
+    }
+    m_paper->Picture(Scaled(dots, x, y), OnPaper(m_settings));
 }
 
 void Vkm260Engine::PrintOnPaper(const QList<QByteArray>& lines) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "paper/PrintSettings.h"
@@ -59,7 +60,13 @@ public:
     void SetRestartMs(int ms) { m_restartMs = ms; }
     [[nodiscard]] qint64 Now() const { return m_now(); }
 
-    void Feed(QByteArrayView bytes);
+    // Input from `source`. Each source (the serial line, each connection of the raw print port)
+    // is framed on its own, as a printer buffers each interface apart: a command begun on one
+    // is never completed by bytes from another. The first source is 0.
+    void Feed(QByteArrayView bytes, int source = 0);
+    // A source of its own for a new connection, and its end (an unfinished command is dropped).
+    [[nodiscard]] int NewSource() { return m_nextSource++; }
+    void EndSource(int source) { m_framing.erase(source); }
 
     // Reply bytes produced since the last call.
     [[nodiscard]] QByteArray TakeOutput();
@@ -115,7 +122,14 @@ private:
     void Initialise();                                     // ESC @ and a restart
     bool PaperCommand(QByteArrayView command);             // feeds, cuts, test prints
     bool PictureCommand(QByteArrayView command);           // barcodes, 2D codes, pictures
-    void PrintOnPaper(const QList<QByteArray>& lines);     // a test print's text
+    // GS ( L and GS 8 L functions 48 and 51 (capacity), 64 (key codes), 65 and 66 (delete),
+    // 67 and 68 (define) and 69 (print): the NV graphics.
+    bool NvGraphicsCommand(QByteArrayView command);
+    void DefineNvGraphic(int fn, QByteArrayView parameters);
+    void PrintNvGraphic(int kc1, int kc2, int x, int y);
+    // The key code list's next block (of at most 40 key codes); `again`: the last one again.
+    void SendKeyCodes(bool again);
+    void PrintOnPaper(const QList<QByteArray>& lines);  // a test print's text
     void DumpOnPaper(QByteArrayView bytes, bool all);
     void Print(char byte);
     // The commands the printer takes only at the beginning of a line, and ignores within one.
@@ -133,8 +147,12 @@ private:
     Vkm260Identity m_identity;
     ReplyMode m_mode = ReplyMode::Normal;
     QByteArray m_heldReply;  // OneBehind: the reply the next request gets
-    QByteArray m_pending;    // bytes of a command not yet complete
-    qsizetype m_needed = 1;  // bytes the pending command needs before it is measured again
+    struct Framing {
+        QByteArray pending;    // bytes of a command not yet complete
+        qsizetype needed = 1;  // bytes the pending command needs before it is measured again
+    };
+    std::map<int, Framing> m_framing;  // by source
+    int m_nextSource = 1;
     QByteArray m_output;
     QByteArray m_log;
 
@@ -161,7 +179,9 @@ private:
     int m_textLead = -1;  // the first byte of a kanji not yet whole
     PaperPrinter* m_paper = nullptr;
     bool m_hexDump = false;
-    QByteArray m_dumpPending;  // bytes of a hexadecimal dump line not yet full
+    QByteArray m_dumpPending;   // bytes of a hexadecimal dump line not yet full
+    QByteArray m_keyCodesSent;  // the key code list's last block, while more are to come
+    QByteArray m_keyCodesLeft;  // the key codes of the blocks still to come
     TwoDimensionalCodes m_codes;
     GraphicsBuffer m_graphics;
 };

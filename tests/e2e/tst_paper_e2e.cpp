@@ -99,6 +99,9 @@ private Q_SLOTS:
     void folderThatCannotBeWrittenIsRefusedAtStart();
     void receiptThatCannotBeWrittenIsSaid();
     void twoEmulatorsOnOneFolder();
+    void paperOnlyFedIsNoReceipt_data();
+    void paperOnlyFedIsNoReceipt();
+    void nvGraphicKeptOverARestart();
 };
 
 void TestPaperE2e::receiptCutJustBeforeTheStopIsWritten_data() {
@@ -191,6 +194,66 @@ void TestPaperE2e::twoEmulatorsOnOneFolder() {
     // The first emulator's second receipt begins with the 120 rows (15 mm) of paper left
     // between the cutter and the head.
     QCOMPARE(heights, (QList<int>{34, 2 * 34, 120 + 3 * 34}));
+}
+
+void TestPaperE2e::paperOnlyFedIsNoReceipt_data() {
+    QTest::addColumn<QByteArray>("after");  // what follows a receipt and its cut
+    QTest::addColumn<QList<int>>("heights");
+    QTest::newRow("line feeds") << QByteArray("\n\n") << QList<int>{6 * 34};
+    QTest::newRow("line feeds and a cut") << QByteArray("\n\n") + kCut << QList<int>{6 * 34};
+    // The feed stays on the paper: the next receipt begins with it, below the 120 rows left
+    // between the cutter and the head.
+    QTest::newRow("line feeds, then text")
+        << QByteArray("\n\nTEXT\n") + kCut << QList<int>{6 * 34, 120 + 3 * 34};
+}
+
+// A receipt program's line feeds after a cut: paper with nothing on it is written as no
+// receipt, in progress or cut off.
+void TestPaperE2e::paperOnlyFedIsNoReceipt() {
+    QFETCH(QByteArray, after);
+    QFETCH(QList<int>, heights);
+    QTemporaryDir folder;
+    Emulator emulator({QStringLiteral("--paper"), folder.path()});
+    QVERIFY(!emulator.device.isEmpty());
+    QVERIFY(emulator.Send(kReceipt + after));
+    QVERIFY(emulator.Answers());
+    QCOMPARE(emulator.Stop(), 0);
+    QList<int> written;
+    for (const QString& name : Receipts(folder.path())) {
+        written.append(QImage(folder.filePath(name)).height());
+    }
+    QCOMPARE(written, heights);
+}
+
+// An NV graphic defined on one run is printed on the next, from the state file.
+void TestPaperE2e::nvGraphicKeptOverARestart() {
+    QTemporaryDir folder;
+    const QStringList arguments{QStringLiteral("--paper"), folder.filePath(QStringLiteral("paper")),
+                                QStringLiteral("--state"),
+                                folder.filePath(QStringLiteral("state.json"))};
+    {
+        // "G1": 16 x 8 dots, all black.
+        Emulator emulator(arguments);
+        QVERIFY(!emulator.device.isEmpty());
+        QVERIFY(emulator.Send(QByteArray("\x1D\x28\x4C\x1B\x00\x30\x43\x30\x47\x31\x01"
+                                         "\x10\x00\x08\x00\x31",
+                                         16) +
+                              QByteArray(16, '\xFF')));
+        QVERIFY(emulator.Answers());
+        QCOMPARE(emulator.Stop(), 0);
+    }
+    Emulator emulator(arguments);
+    QVERIFY(!emulator.device.isEmpty());
+    QVERIFY(emulator.Send(QByteArray("\x1D\x28\x4C\x06\x00\x30\x45\x47\x31\x02\x01", 11) + kCut));
+    QVERIFY(emulator.Answers());
+    QCOMPARE(emulator.Stop(), 0);
+    const QImage picture(folder.filePath(QStringLiteral("paper/receipt-0001.png")));
+    QCOMPARE(picture.size(), QSize(576, 8));
+    // At double width: 32 dots across each row.
+    for (int y = 0; y < 8; ++y) {
+        QVERIFY(picture.pixelColor(0, y) == Qt::black && picture.pixelColor(31, y) == Qt::black);
+        QVERIFY(picture.pixelColor(32, y) == Qt::white);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPaperE2e)

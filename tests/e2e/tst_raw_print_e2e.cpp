@@ -1,6 +1,10 @@
 // vkm260-sim --raw as a receipt program uses it: a plain byte stream on a TCP port of
 // 127.0.0.1, the answers to status requests on the same connection, and the receipt on paper
 // exactly as the printer's paper lays it in process.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,6 +41,23 @@ QByteArray ReadAnswers(QTcpSocket& socket, qsizetype count) {
     return answers;
 }
 
+// Reads from the pseudo-terminal `fd` until `count` bytes came or 10 seconds passed.
+QByteArray ReadLine(int fd, qsizetype count) {
+    QByteArray answers;
+    QDeadlineTimer deadline(10000);
+    while (answers.size() < count && !deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int(deadline.remainingTime())) > 0) {
+            char buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                answers.append(buffer, n);
+            }
+        }
+    }
+    return answers;
+}
+
 }  // namespace
 
 class TestRawPrintEndToEnd : public QObject {
@@ -44,6 +65,7 @@ class TestRawPrintEndToEnd : public QObject {
 
 private Q_SLOTS:
     void receiptAndStatusOnOneConnection();
+    void eachSourceIsFramedApart();
     void portMustBeValid_data();
     void portMustBeValid();
 };
@@ -89,6 +111,42 @@ void TestRawPrintEndToEnd::receiptAndStatusOnOneConnection() {
     // the whole receipt.
     const QImage expected = PaperImage(printed[0]).convertToFormat(QImage::Format_Mono);
     QTRY_COMPARE_WITH_TIMEOUT(QImage(file).convertToFormat(QImage::Format_Mono), expected, 10000);
+}
+
+// Commands begun on the serial line and on two connections at once: each source's bytes make
+// its own commands, and each gets its own answers.
+void TestRawPrintEndToEnd::eachSourceIsFramedApart() {
+    const quint16 port = FreePort();
+    Simulator sim({QStringLiteral("--raw"), QString::number(port)});
+    QVERIFY(!sim.Device().isEmpty());
+    const int fd = ::open(sim.Device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    const auto closeLine = qScopeGuard([fd] { ::close(fd); });
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    QTcpSocket first;
+    QTcpSocket second;
+    first.connectToHost(QHostAddress::LocalHost, port);
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(first.waitForConnected(10000) && second.waitForConnected(10000));
+
+    // The line: DLE EOT 1, answered once the block is taken, and the first half of GS I 1.
+    QCOMPARE(::write(fd, "\x10\x04\x01\x1D\x49", 5), 5);
+    QCOMPARE(ReadLine(fd, 1), QByteArray(1, '\x12'));
+    // The first connection: DLE EOT 2 and the first byte of GS I 2.
+    first.write(QByteArray("\x10\x04\x02\x1D", 4));
+    QCOMPARE(ReadAnswers(first, 1), QByteArray(1, '\x12'));
+    // The second connection: DLE EOT 3, whole.
+    second.write(QByteArray("\x10\x04\x03", 3));
+    QCOMPARE(ReadAnswers(second, 1), QByteArray(1, '\x12'));
+    // The rests: the type ID on the first connection, the model ID on the line.
+    first.write(QByteArray("\x49\x02", 2));
+    QCOMPARE(ReadAnswers(first, 1), QByteArray(1, '\x02'));
+    QCOMPARE(::write(fd, "\x01", 1), 1);
+    QCOMPARE(ReadLine(fd, 1), QByteArray(1, '\x35'));
+    QCOMPARE(second.bytesAvailable(), 0);
 }
 
 void TestRawPrintEndToEnd::portMustBeValid_data() {

@@ -10,6 +10,7 @@
 #include "core/HexString.h"
 #include "paper/Paper.h"
 #include "paper/PaperImage.h"
+#include "paper/PaperPng.h"
 #include "paper/PcfFont.h"
 #include "sim/Vkm260Engine.h"
 
@@ -189,6 +190,7 @@ private Q_SLOTS:
     void settingsFromAStateAreClamped();
     void fontSizesAreBoundedBeforeAnythingIsMade_data();
     void fontSizesAreBoundedBeforeAnythingIsMade();
+    void pngEncodedAPieceAtATimeIsThePaper();
     void pictureNeverReplacesWhatIsNotARegularFile();
     void testPrintsAndHexDump();
     void systemFontsGiveGlyphsInTheirCells();
@@ -711,6 +713,36 @@ void TestPaper::pictureNeverReplacesWhatIsNotARegularFile() {
     QCOMPARE(QImage(file).size(), QSize(576, 10));
 }
 
+// The receipt's picture encoded as it grows: whatever the pieces fixed before, each picture
+// is the paper as it is then, dot for dot, and the rows fixed are those the paper says cannot
+// change any more.
+void TestPaper::pngEncodedAPieceAtATimeIsThePaper() {
+    Printer printer;
+    const auto decoded = [](const QByteArray& png) {
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_Mono);
+    };
+    PaperPngEncoder encoder;
+    QCOMPARE(decoded(encoder.Png(nullptr, 0)), PaperImage(printer.Roll()));
+    // Lines of growing length, a raster image, a tall line and feeds, in pieces.
+    const QByteArray pieces[] = {
+        "A\n",
+        "AB\nABC\n" + Bytes("1D76300002000400 F00F 0FF0 8001 FFFF"),
+        Bytes("1D2111") + "WIDE\n" + Bytes("1D2100 1B4A05"),
+        QByteArray("TAB\tEND\n").repeated(40) + Bytes("1B6403"),
+        "LAST\n",
+    };
+    for (const QByteArray& piece : pieces) {
+        printer.Feed(piece);
+        const PaperRoll& roll = printer.Roll();
+        const int fixed = printer.paper.FixedRows();
+        QVERIFY(fixed >= encoder.Fixed());
+        encoder.Fix(roll.Row(encoder.Fixed()), fixed - encoder.Fixed());
+        QCOMPARE(encoder.Fixed(), fixed);
+        QCOMPARE(decoded(encoder.Png(roll.Row(fixed), roll.Rows() - fixed)), PaperImage(roll));
+    }
+    QVERIFY(encoder.Fixed() > 1000);
+}
+
 void TestPaper::testPrintsAndHexDump() {
     Printer printer;
     printer.Feed(Bytes("1D284102000002"));  // self test
@@ -738,9 +770,9 @@ void TestPaper::systemFontsGiveGlyphsInTheirCells() {
         char32_t character;
     };
     // Latin, the code pages' upper halves, katakana.
-    for (const Case& c :
-         {Case{0, U'A'}, Case{1, U'A'}, Case{2, U'A'}, Case{0, U'é'}, Case{0, U'╬'}, Case{1, U'Ж'},
-          Case{2, U'ç'}, Case{0, U'ｱ'}, Case{1, U'ｱ'}, Case{2, U'ｱ'}}) {
+    for (const Case& c : {Case{0, U'A'}, Case{1, U'A'}, Case{2, U'A'}, Case{0, U'é'}, Case{0, U'╬'},
+                          Case{1, U'Ж'}, Case{2, U'ç'}, Case{0, U'ｱ'}, Case{1, U'ｱ'}, Case{2, U'ｱ'},
+                          Case{0, U'円'}, Case{1, U'〒'}, Case{2, U'年'}}) {
         const CellBitmap* glyph = glyphs.Character(c.font, c.character);
         QVERIFY2(glyph != nullptr, qPrintable(QString::number(c.character, 16)));
         QCOMPARE(glyph->width, FontCell(c.font).width);

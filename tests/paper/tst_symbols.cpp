@@ -655,9 +655,9 @@ void TestSymbols::everyCharacterOfTheGraphicPagesPrints_data() {
     QTest::addColumn<QByteArray>("bytes");
     QByteArray katakana;
     for (int b = 0x80; b <= 0xFD; ++b) {
-        // The kanji of dates and addresses and the postal mark (F1h-FDh) have no glyph in the
-        // cells' fonts.
-        if (b < 0xA0 || (b >= 0xA1 && b <= 0xDF) || (b >= 0xE0 && b <= 0xF0)) {
+        // Everything but the blank at A0h, the kanji of dates and addresses and the postal mark
+        // at F1h-FDh too.
+        if (b != 0xA0) {
             katakana.append(char(b));
         }
     }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "core/HexString.h"
+#include "paper/Paper.h"
 #include "sim/Vkm260Engine.h"
 
 namespace {
@@ -71,6 +72,11 @@ private Q_SLOTS:
     void nvImageDefinitionsRefused_data();
     void nvImageDefinitionsRefused();
     void nvImagesKeptInState();
+    void nvGraphicsDefinedPrintedAndDeleted();
+    void nvGraphicsKeyCodeListInBlocks();
+    void nvGraphicDefinitionsRefused_data();
+    void nvGraphicDefinitionsRefused();
+    void eachSourceIsFramedApart();
 };
 
 void TestEngine::identityReplies_data() {
@@ -728,6 +734,138 @@ void TestEngine::nvImagesKeptInState() {
     PrinterMemory broken = PrinterMemory::Shipment();
     broken.FromJson(state);
     QVERIFY(broken.nvImages.isEmpty());
+}
+
+void TestEngine::nvGraphicsDefinedPrintedAndDeleted() {
+    Vkm260Engine engine;
+    PaperPrinter paper;
+    engine.SetPaper(&paper);
+    // "G1": 10 x 2 dots in raster format (the first row whole, the second its first dot), in two
+    // colours, the second adding nothing; "C1" with GS 8 L: 2 x 9 dots in column format (the
+    // first column whole, the second its top dot).
+    engine.Feed(
+        Bytes("1D284C1400304330473102"
+              "0A000200"
+              "31FFC08000"
+              "3200000000"));
+    engine.Feed(
+        Bytes("1D384C0F000000304430433101"
+              "02000900"
+              "31FF808000"));
+    QVERIFY(engine.TakeMemoryChanged());
+    const std::map<int, StoredGraphic>& graphics = engine.Memory().nvGraphics;
+    QCOMPARE(graphics.size(), std::size_t(2));
+    QCOMPARE(graphics.at('G' << 8 | '1').raster, Bytes("FFC08000"));
+    QCOMPARE(graphics.at('C' << 8 | '1').raster, Bytes("C0808080808080808080").left(9));
+    QCOMPARE(engine.StoredMemory().nvGraphics, graphics);
+
+    // The capacity and what is left of it, the key codes.
+    QCOMPARE(FeedChunked(engine, Bytes("1D284C020030301D284C02003033"), 1), QByteArray("70262144\0"
+                                                                                       "71262131\0",
+                                                                                       18));
+    QCOMPARE(FeedChunked(engine, Bytes("1D284C040030404B43"), 0), Bytes("3772404331473100"));
+
+    // G1 at double width: 20 dots, then 2.
+    engine.Feed(Bytes("1D284C0600304547310201"));
+    paper.Settle();
+    QCOMPARE(paper.Current().Rows(), 2);
+    QCOMPARE(paper.Current().Ink(0), 20);
+    QCOMPARE(paper.Current().Ink(1), 2);
+    QVERIFY(paper.Current().Dot(19, 0) && !paper.Current().Dot(20, 0));
+
+    // Kept over a restart from the saved state, and printed from it.
+    PrinterMemory restored = PrinterMemory::Shipment();
+    restored.FromJson(engine.Memory().ToJson());
+    QCOMPARE(restored.nvGraphics, graphics);
+    Vkm260Engine restarted;
+    PaperPrinter other;
+    restarted.SetPaper(&other);
+    restarted.LoadMemory(restored);
+    restarted.Feed(Bytes("1D284C0600304543310101"));
+    other.Settle();
+    QCOMPARE(other.Current().Ink(), 10LL);
+
+    // A key not defined prints nothing; deleted one by one, or all at once.
+    engine.Feed(Bytes("1D284C0600304558580101"));
+    engine.Feed(Bytes("1D284C040030424731"));
+    QVERIFY(engine.TakeMemoryChanged());
+    QCOMPARE(engine.Memory().nvGraphics.size(), std::size_t(1));
+    engine.Feed(Bytes("1D284C05003041434C52"));
+    QVERIFY(engine.TakeMemoryChanged());
+    QVERIFY(engine.StoredMemory().nvGraphics.empty());
+    QCOMPARE(FeedChunked(engine, Bytes("1D284C040030404B43"), 0), Bytes("37724000"));
+}
+
+// More than 40 key codes go in blocks, each after the host's ACK; NAK repeats the last.
+void TestEngine::nvGraphicsKeyCodeListInBlocks() {
+    Vkm260Engine engine;
+    QByteArray keys;
+    for (int i = 0; i < 41; ++i) {
+        const char kc2 = char(0x21 + i);
+        keys.append('A').append(kc2);
+        engine.Feed(Bytes("1D284C0C0030433041") + kc2 + Bytes("01010001003180"));
+    }
+    QCOMPARE(engine.Memory().nvGraphics.size(), std::size_t(41));
+    QCOMPARE(FeedChunked(engine, Bytes("1D284C040030404B43"), 0),
+             Bytes("377241") + keys.left(80) + QByteArray(1, '\0'));
+    const QByteArray last = Bytes("377240") + keys.mid(80) + QByteArray(1, '\0');
+    QCOMPARE(FeedChunked(engine, Bytes("06"), 0), last);
+    // The list is over: ACK is a byte as any other, and the printer goes on in step.
+    QCOMPARE(FeedChunked(engine, Bytes("061D4901"), 0), Bytes("35"));
+    QCOMPARE(FeedChunked(engine, Bytes("1D284C040030404B43"), 0).left(3), Bytes("377241"));
+    QCOMPARE(FeedChunked(engine, Bytes("15"), 0).left(3), Bytes("377241"));
+    QCOMPARE(FeedChunked(engine, Bytes("181D4901"), 0), Bytes("35"));
+}
+
+void TestEngine::nvGraphicDefinitionsRefused_data() {
+    QTest::addColumn<QByteArray>("definition");
+    QTest::newRow("not monochrome") << Bytes("1D284C0C003043314131010100010031FF");
+    QTest::newRow("key below 32") << Bytes("1D284C0C003043301F31010100010031FF");
+    QTest::newRow("three colours") << Bytes("1D284C0C003043304131030100010031FF");
+    QTest::newRow("second colour first") << Bytes("1D284C0C003043304131010100010032FF");
+    QTest::newRow("a byte short") << Bytes("1D284C0B003043304131010100010031");
+    QTest::newRow("0 dots across") << Bytes("1D284C0C003043304131010000010031FF");
+    QTest::newRow("2305 dots down") << Bytes(
+                                           "1D384C0C090000304330413101"
+                                           "01000109"
+                                           "31") +
+                                           QByteArray(2305, '\0');
+    // 2048 x 1024 dots: with the graphic stored, one byte over the 256 KB of the memory.
+    QTest::newRow("beyond the capacity") << Bytes(
+                                                "1D384C0B000400304330423101"
+                                                "00080004"
+                                                "31") +
+                                                QByteArray(256 * 1024, '\0');
+}
+
+void TestEngine::nvGraphicDefinitionsRefused() {
+    QFETCH(QByteArray, definition);
+    Vkm260Engine engine;
+    engine.Feed(Bytes("1D284C0C003043304131010100010031FF"));
+    QVERIFY(engine.TakeMemoryChanged());
+    engine.Feed(definition + "\nnext\n");
+    // The graphic stored stays, and the printer keeps in step with what follows.
+    QCOMPARE(engine.Memory().nvGraphics.size(), std::size_t(1));
+    QCOMPARE(engine.Memory().nvGraphics.at('A' << 8 | '1').raster, Bytes("80"));
+    QVERIFY(!engine.TakeMemoryChanged());
+    QCOMPARE(engine.PrintedLines().last(), QByteArray("next"));
+}
+
+// Bytes from two sources at once: each source's bytes make its own commands.
+void TestEngine::eachSourceIsFramedApart() {
+    Vkm260Engine engine;
+    const int other = engine.NewSource();
+    engine.Feed(Bytes("1D49"));
+    engine.Feed(Bytes("1D4902"), other);
+    QCOMPARE(engine.TakeOutput(), Bytes("02"));
+    engine.Feed(Bytes("1D"), other);
+    engine.Feed(Bytes("01"));
+    QCOMPARE(engine.TakeOutput(), Bytes("35"));
+    // A source that ends leaves no half command behind.
+    engine.EndSource(other);
+    engine.Feed(Bytes("4903"), other);
+    QCOMPARE(engine.TakeOutput(), QByteArray());
+    QCOMPARE(engine.PrintedLines(), QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
