@@ -392,6 +392,10 @@ void ParallelLink::ReceiveParallel() {
     }
 }
 
+ReplyFrame ParallelLink::DeviceIdFrame() {
+    return ReplyFrame::LengthPrefixed(kReverseByteLimit);
+}
+
 QString ParallelLink::ReadDeviceId() {
     // Only an open port is asked: a closed link's port may belong to another program.
     if (!m_port->IsOpen()) {
@@ -412,8 +416,10 @@ QString ParallelLink::ReadDeviceId() {
         }
     }
     TerminateNibble();
+    // Only the whole ID in its frame is read: a transfer that ended before its length, a length
+    // the transfer cannot hold, or bytes without a length in front are not an ID.
     const QByteArray bytes = hex::ToBytes(data);
-    if (data.size() < 6 || bytes.at(0) != 0) {
+    if (MatchFrame(DeviceIdFrame(), bytes) != FrameMatch::Complete || bytes.size() < 3) {
         return {};
     }
     QString id;

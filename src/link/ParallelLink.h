@@ -6,6 +6,7 @@
 
 #include "link/Link.h"
 #include "link/ParallelPortAccess.h"
+#include "link/ReplyFrame.h"
 
 class LinkDispatcher;
 class SessionCore;
@@ -38,7 +39,12 @@ public:
     void Send(const QString& hex) override { SendParallel(hex); }
     void Receive() override { ReceiveParallel(); }
     void RefreshSignals() override;
+    // The printer's device ID as text, or an empty text when it was not read whole in its
+    // frame (DeviceIdFrame).
     [[nodiscard]] QString ReadDeviceId() override;
+    // The device ID's frame: two bytes of length (big-endian, counting themselves), then the
+    // text; as long as one reverse transfer at most.
+    [[nodiscard]] static ReplyFrame DeviceIdFrame();
     [[nodiscard]] QString Place() const override;
     void SendResetSignal(int ms) override;
 

@@ -27,6 +27,16 @@ qsizetype PieceEnd(const ReplyPiece& piece, QByteArrayView bytes, qsizetype at) 
             }
             return have >= piece.size ? -2 : -1;
         }
+        case ReplyPiece::Kind::LengthPrefixed: {
+            if (have < 2) {
+                return -1;
+            }
+            const int length = (int(quint8(bytes.at(at))) << 8) | int(quint8(bytes.at(at + 1)));
+            if (length < 2 || length > piece.size) {
+                return -2;
+            }
+            return have >= length ? at + length : -1;
+        }
     }
     return -2;
 }
@@ -55,6 +65,10 @@ ReplyFrame ReplyFrame::Fixed(QByteArray head, int size) {
 
 ReplyFrame ReplyFrame::Terminated(QByteArray head, int longest) {
     return {{ReplyPiece{ReplyPiece::Kind::Terminated, std::move(head), longest}}};
+}
+
+ReplyFrame ReplyFrame::LengthPrefixed(int longest) {
+    return {{ReplyPiece{ReplyPiece::Kind::LengthPrefixed, {}, longest}}};
 }
 
 ReplyFrame ReplyFrame::Then(const ReplyFrame& next) const {

@@ -12,6 +12,9 @@ struct ReplyPiece {
         AnyByte,     // one byte, whatever its value (the identity numbers)
         Fixed,       // `size` bytes: `head` first, 00h last
         Terminated,  // `head`, then bytes up to the first 00h, at most `size` bytes in all
+        // Two bytes of length, big-endian, counting themselves, then the rest: at least the two,
+        // at most `size` bytes in all (the IEEE 1284 device ID)
+        LengthPrefixed,
     };
     Kind kind = Kind::AnyByte;
     QByteArray head;
@@ -25,6 +28,7 @@ struct ReplyFrame {
     [[nodiscard]] static ReplyFrame AnyByte();
     [[nodiscard]] static ReplyFrame Fixed(QByteArray head, int size);
     [[nodiscard]] static ReplyFrame Terminated(QByteArray head, int longest);
+    [[nodiscard]] static ReplyFrame LengthPrefixed(int longest);
 
     // The replies of `next` after this frame's.
     [[nodiscard]] ReplyFrame Then(const ReplyFrame& next) const;

@@ -224,6 +224,17 @@ void TestParallel::deviceId_data() {
                                                6)
                                         << "A??B";
     QTest::newRow("too short") << QByteArray("\x00\x02", 2) << "";
+    // Only a whole ID in its frame is read.
+    const auto id = [](int length, const QByteArray& text) {
+        return QByteArray(1, char(length >> 8)) + char(length & 0xFF) + text;
+    };
+    QTest::newRow("transfer ends before the length") << id(10, "ABCD") << "";
+    QTest::newRow("length below its own two bytes") << id(1, "ABCDEF") << "";
+    QTest::newRow("length 0") << id(0, "ABCDEF") << "";
+    QTest::newRow("longer than a reverse transfer") << id(202, QByteArray(200, 'A')) << "";
+    QTest::newRow("as long as a reverse transfer")
+        << id(201, QByteArray(199, 'A')) << QString(199, u'A');
+    QTest::newRow("an identity reply in its place") << QByteArray("\x5FVK-M260\x00", 9) << "";
 }
 
 void TestParallel::deviceId() {

@@ -54,6 +54,16 @@ void TestReplyFrame::match_data() {
     QTest::newRow("two: second of another kind")
         << kSwitches << QByteArray("372130003722") << M::Mismatch;
     QTest::newRow("two: whole") << kSwitches << QByteArray("3721300037213100") << M::Complete;
+    const ReplyFrame id = ReplyFrame::LengthPrefixed(8);
+    QTest::newRow("length: none yet") << id << QByteArray() << M::Incomplete;
+    QTest::newRow("length: half the length") << id << QByteArray("00") << M::Incomplete;
+    QTest::newRow("length: short of it") << id << QByteArray("00054142") << M::Incomplete;
+    QTest::newRow("length: whole") << id << QByteArray("0005414243") << M::Complete;
+    QTest::newRow("length: only itself") << id << QByteArray("0002") << M::Complete;
+    QTest::newRow("length: beyond it") << id << QByteArray("000541424344") << M::Mismatch;
+    QTest::newRow("length: below itself") << id << QByteArray("0001414243") << M::Mismatch;
+    QTest::newRow("length: beyond the longest") << id << QByteArray("0009") << M::Mismatch;
+    QTest::newRow("length: a text in its place") << id << QByteArray("5F313200") << M::Mismatch;
 }
 
 void TestReplyFrame::match() {

@@ -1,8 +1,18 @@
 // Every answer belongs to its question: a printer behind a serial port, scripted in virtual
 // time, answers on time, late, in pieces, with stray bytes between, not at all for a while, or
 // one question behind. Whatever it does, each value an operation shows is the printer's
-// answer to that value's own question, or shown as not read.
+// answer to that value's own question, or shown as not read: in the window's operations, in
+// meridosa-cli check's report and in the key of the record apply keeps.
+#include <QFile>
 #include <QtTest>
+
+#include "cli/AppliedRecord.h"
+#include "cli/ApplyRun.h"
+#include "cli/CliUserPort.h"
+#include "cli/FleetRun.h"
+#include "core/StartupValues.h"
+#include "features/memsw/MemorySwitchDescriptions.h"
+#include "formats/CustomizationFile.h"
 
 #include "features/info/ModelCheck.h"
 #include "features/info/ModelInfoDisplay.h"
@@ -39,6 +49,21 @@ struct Printer {
         t.state.ModelCheck = true;
     }
 };
+
+// How the printer answers in a row of the table.
+struct Timing {
+    QList<int> piecesAtMs;
+    bool stray = false;
+};
+
+void SetTiming(FakeSerialPort& port, const Timing& timing) {
+    port.replyPiecesAtMs = timing.piecesAtMs;
+    if (timing.stray) {
+        // A text in the form of the identity replies, after the reply to GS I 3.
+        port.stray = QByteArray("\x5FSTRAY", 7);  // with its terminating 00h
+        port.strayAfterReply = 3;
+    }
+}
 
 // What the operations show after one round: the model information labels with their read
 // marks, the DIP switch bits, the model check's verdict and the memory switches.
@@ -83,16 +108,67 @@ Round Reference() {
     return RunRound(p);
 }
 
+// A customization file whose switches and speed the printer does not hold.
+QString WriteFile(const QTemporaryDir& dir) {
+    AppState state;
+    state.MemSW1 = QStringLiteral("10000001");
+    state.MemSW2 = QStringLiteral("11010011");
+    state.CVSpeed = 3;
+    const QString path = dir.filePath(QStringLiteral("shop.cvf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    file.write(cvf::WriteCustomization(state, {QStringLiteral("PCAlignment= Center")},
+                                       QDateTime(QDate(2026, 1, 2), QTime(3, 4))));
+    return path;
+}
+
+// meridosa-cli check (`apply` false) or apply onto the printer, as the command line runs it:
+// a state, session and user of its own, the printer's timing on the line, applied records in
+// `records`.
+cli::PrinterReport RunTool(Printer& p, const Timing& timing, bool apply, const QString& file,
+                           const QString& records) {
+    AppState state;
+    state.StartingUp = false;
+    state.DensityPaperNames = InitialDensityPaperNames();
+    state.MemSWDescriptions = memsw::BuildMemSwitchDescriptions();
+    state.Interface = InterfaceKind::Serial;
+    state.COMBaud = 192;
+    CliUserPort port(false, 2);
+    Session session(state, p.t.clock, port);
+    SetTiming(InstallFakeSerialPort(session, &p.t.engine), timing);
+    session.links.SetLinkOpen(true);
+    session.links.OpenLink();
+    const cli::RecordedApplyOptions options{{true, 15000, true}, false, records, false};
+    return apply ? cli::ApplyRecorded(session, port, file, QStringLiteral("/dev/test"), options)
+                 : cli::CheckRecorded(session, port, file, QStringLiteral("/dev/test"), options);
+}
+
+// The records in `folder`, by their names.
+QStringList Records(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+QByteArray Shown(const cli::PrinterReport& report) {
+    return QJsonDocument(cli::ReportJson(report)).toJson();
+}
+
 }  // namespace
 
 class TestReplyPairing : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyValueIsItsOwnAnswer_data();
+    void everyValueIsItsOwnAnswer_data() { Rows(); }
     void everyValueIsItsOwnAnswer();
+    void checkAndRecordKeyAreTheOwnAnswers_data() { Rows(); }
+    void checkAndRecordKeyAreTheOwnAnswers();
+
+private:
+    static void Rows();
 };
 
-void TestReplyPairing::everyValueIsItsOwnAnswer_data() {
+void TestReplyPairing::Rows() {
     QTest::addColumn<QList<int>>("piecesAtMs");  // when each piece of every reply comes
     QTest::addColumn<bool>("stray");             // stray bytes come between two replies
     QTest::addColumn<int>("behaviour");
@@ -124,12 +200,7 @@ void TestReplyPairing::everyValueIsItsOwnAnswer() {
     QCOMPARE(expected.labels[4], QStringLiteral("SN0042"));
 
     Printer p;
-    p.port.replyPiecesAtMs = piecesAtMs;
-    if (stray) {
-        // A text in the form of the identity replies, after the reply to GS I 3.
-        p.port.stray = QByteArray("\x5FSTRAY", 7);  // with its terminating 00h
-        p.port.strayAfterReply = 3;
-    }
+    SetTiming(p.port, {piecesAtMs, stray});
     if (behaviour == int(Behaviour::SilentThenBack)) {
         p.t.engine.SetReplyMode(ReplyMode::Silent);
         const Round silent = RunRound(p);
@@ -167,6 +238,109 @@ void TestReplyPairing::everyValueIsItsOwnAnswer() {
         // Listed as it came, as input that answered nothing.
         QVERIFY2(p.t.session.received.Lines().contains(QStringLiteral("R000:  5F535452415900")),
                  qPrintable(p.t.session.received.Lines().join(u'\n')));
+    }
+}
+
+// check's report and the applied record's key, run by run as meridosa-cli makes them: each run
+// on a printer of its own (a printer one question behind hands its last answer of one run to
+// the next), the silent printer's two runs on the same one.
+void TestReplyPairing::checkAndRecordKeyAreTheOwnAnswers() {
+    QFETCH(QList<int>, piecesAtMs);
+    QFETCH(bool, stray);
+    QFETCH(int, behaviour);
+    QFETCH(bool, allRead);
+    const Timing timing{piecesAtMs, stray};
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir);
+    const QString records = dir.filePath(QStringLiteral("applied"));
+    std::vector<cli::PrinterReport> silentRuns;
+    Printer onTime;
+    const cli::PrinterReport expected = RunTool(onTime, {}, false, file, records);
+    QCOMPARE(int(expected.result), int(cli::ApplyResult::Differs));
+    QCOMPARE(expected.serialNumber, QStringLiteral("SN0042"));
+    QVERIFY(!expected.differences.empty());
+    const QString key = QFileInfo(cli::AppliedRecordPath(records, expected.modelName.trimmed(),
+                                                         expected.serialNumber))
+                            .fileName();
+    QVERIFY(!key.isEmpty());
+
+    // A printer of its own for each run; the silent one was silent for a run of each kind
+    // first, refused, and is switched on a few seconds later.
+    const auto printer = [&] {
+        auto p = std::make_unique<Printer>();
+        if (behaviour == int(Behaviour::OneBehind)) {
+            p->t.engine.SetReplyMode(ReplyMode::OneBehind);
+        } else if (behaviour == int(Behaviour::SilentThenBack)) {
+            p->t.engine.SetReplyMode(ReplyMode::Silent);
+            silentRuns.push_back(RunTool(*p, timing, false, file, records));
+            silentRuns.push_back(RunTool(*p, timing, true, file, records));
+            p->t.engine.SetReplyMode(ReplyMode::Normal);
+            p->t.clock.WaitMs(6000);
+        }
+        return p;
+    };
+    // check: the values read are the printer's, the others not read; nothing else.
+    const auto checkPrinter = printer();
+    const cli::PrinterReport check = RunTool(*checkPrinter, timing, false, file, records);
+    const QByteArray shown = Shown(check);
+    QVERIFY2(check.serialNumber.isNull() || check.serialNumber == expected.serialNumber,
+             shown.constData());
+    QVERIFY2(check.modelName.isNull() || check.modelName == expected.modelName, shown.constData());
+    if (allRead || check.result == expected.result) {
+        QCOMPARE(int(check.result), int(expected.result));
+        QCOMPARE(check.differences.size(), expected.differences.size());
+        for (std::size_t i = 0; i < check.differences.size(); ++i) {
+            QCOMPARE(check.differences[i].key, expected.differences[i].key);
+            QCOMPARE(check.differences[i].read, expected.differences[i].read);
+        }
+    } else {
+        QVERIFY2(check.result == cli::ApplyResult::NotRead ||
+                     check.result == cli::ApplyResult::Unreachable,
+                 shown.constData());
+        // Once values were compared, each the printer holds otherwise than the file is there,
+        // as read or as not read: one missing would have been read as the file's.
+        for (const cli::Difference& d : expected.differences) {
+            if (check.differences.empty()) {
+                break;
+            }
+            const auto same =
+                std::find_if(check.differences.begin(), check.differences.end(),
+                             [&d](const cli::Difference& c) { return c.key == d.key; });
+            QVERIFY2(same != check.differences.end(), shown.constData());
+            QVERIFY2(same->read.isNull() || same->read == d.read, shown.constData());
+        }
+        for (const cli::Difference& c : check.differences) {
+            QVERIFY2(c.read.isNull() ||
+                         std::any_of(expected.differences.begin(), expected.differences.end(),
+                                     [&c](const cli::Difference& d) {
+                                         return c.key == d.key && c.read == d.read;
+                                     }),
+                     shown.constData());
+        }
+    }
+
+    // apply: the record is kept under the printer's own model name and serial number, or the
+    // run is refused before anything is written and no record is kept.
+    const auto applyPrinter = printer();
+    const cli::PrinterReport apply = RunTool(*applyPrinter, timing, true, file, records);
+    const QByteArray applied = Shown(apply);
+    QVERIFY2(apply.serialNumber.isNull() || apply.serialNumber == expected.serialNumber,
+             applied.constData());
+    const QStringList kept = Records(records);
+    for (const cli::PrinterReport& silent : silentRuns) {
+        QVERIFY(silent.serialNumber.isNull() && !silent.written);
+        QVERIFY(silent.result == cli::ApplyResult::Unreachable ||
+                silent.result == cli::ApplyResult::Stopped);
+    }
+    if (allRead) {
+        QCOMPARE(kept, QStringList{key});
+        QVERIFY2(apply.written, applied.constData());
+    } else if (kept.isEmpty()) {
+        QVERIFY2(!apply.written, applied.constData());
+        QCOMPARE(int(apply.result), int(cli::ApplyResult::Stopped));
+        QVERIFY2(!apply.messages.isEmpty(), applied.constData());
+    } else {
+        QCOMPARE(kept, QStringList{key});
     }
 }
 
