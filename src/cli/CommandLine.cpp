@@ -28,6 +28,7 @@
 #include "core/StartupValues.h"
 #include "features/memsw/MemorySwitchDescriptions.h"
 #include "formats/SettingsFile.h"
+#include "lan/DiscoveryChannel.h"
 #include "lan/HostAddress.h"
 #include "link/DriverLink.h"
 #include "link/InterfaceSettings.h"
@@ -622,7 +623,7 @@ QString HelpText() {
                       "values read back that differ, or its applied record corrupt or not "
                       "writable (nothing\n"
                       "written); check: a printer that differs, was not reached or not\n"
-                      "read; discover, inventory: the LAN search library missing; inventory: a "
+                      "read; discover, inventory: the LAN search could not run; inventory: a "
                       "printer\n"
                       "that did not answer); 2 usage\n"
                       "error, or a customization, font data, picture or NV bit image file that "
@@ -763,8 +764,9 @@ int RunDiscover(const Command&, const Invocation& invocation) {
     Session session(state, clock, port);
     QStringList output;
     QString error;
+    McastLinkLibrary library(QCoreApplication::applicationDirPath());
     const int status =
-        Discover(session, invocation.parser.isSet(invocation.o.json), 1000, output, error);
+        Discover(session, library, invocation.parser.isSet(invocation.o.json), 1000, output, error);
     return Report(status, output, {error});
 }
 
@@ -775,8 +777,9 @@ int RunInventory(const Command&, const Invocation& invocation) {
     LookupHostIp(state.HostIpAddress);
     QStringList output;
     QString error;
+    McastLinkLibrary library(QCoreApplication::applicationDirPath());
     const int status =
-        Inventory(state, invocation.parser.isSet(invocation.o.json), 1000, output, error);
+        Inventory(state, library, invocation.parser.isSet(invocation.o.json), 1000, output, error);
     return Report(status, output, {error});
 }
 
