@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
@@ -493,7 +494,40 @@ QStringList ReportLines(const PrinterReport& report) {
 
 namespace {
 
-QJsonArray DifferencesJson(const std::vector<Difference>& list) {
+// Each kind of value a report holds, written as JSON and read back. A text that may be null
+// (not read) is JSON null; any other text is a string however empty.
+QJsonValue ToJson(const QString& text, bool nullable) {
+    return nullable ? JsonText(text) : QJsonValue(text);
+}
+void FromJson(const QJsonValue& json, QString& text, bool nullable) {
+    text = nullable ? TextOf(json) : json.toString();
+}
+
+QJsonValue ToJson(int number, bool) {
+    return number;
+}
+void FromJson(const QJsonValue& json, int& number, bool) {
+    number = json.toInt();
+}
+
+QJsonValue ToJson(bool flag, bool) {
+    return flag;
+}
+void FromJson(const QJsonValue& json, bool& flag, bool) {
+    flag = json.toBool();
+}
+
+QJsonValue ToJson(const QStringList& lines, bool) {
+    return QJsonArray::fromStringList(lines);
+}
+void FromJson(const QJsonValue& json, QStringList& lines, bool) {
+    lines.clear();
+    for (const QJsonValue& line : json.toArray()) {
+        lines.append(line.toString());
+    }
+}
+
+QJsonValue ToJson(const std::vector<Difference>& list, bool) {
     QJsonArray differences;
     for (const Difference& difference : list) {
         differences.append(QJsonObject{{QStringLiteral("key"), difference.key},
@@ -502,19 +536,54 @@ QJsonArray DifferencesJson(const std::vector<Difference>& list) {
     }
     return differences;
 }
-
-std::vector<Difference> DifferencesFromJson(const QJsonValue& json) {
-    std::vector<Difference> differences;
+void FromJson(const QJsonValue& json, std::vector<Difference>& differences, bool) {
+    differences.clear();
     for (const QJsonValue& value : json.toArray()) {
         const QJsonObject difference = value.toObject();
         differences.push_back({difference.value(QStringLiteral("key")).toString(),
                                difference.value(QStringLiteral("expected")).toString(),
                                TextOf(difference.value(QStringLiteral("read")))});
     }
-    return differences;
 }
 
-QJsonValue LastAppliedJson(const std::optional<LastApplied>& last) {
+QJsonValue ToJson(const std::vector<AutoRegistrationReport::Step>& list, bool) {
+    QJsonArray steps;
+    for (const AutoRegistrationReport::Step& step : list) {
+        steps.append(QJsonObject{{QStringLiteral("step"), step.caption},
+                                 {QStringLiteral("outcome"), NameOf(step.outcome)}});
+    }
+    return steps;
+}
+void FromJson(const QJsonValue& json, std::vector<AutoRegistrationReport::Step>& steps, bool) {
+    steps.clear();
+    for (const QJsonValue& value : json.toArray()) {
+        const QJsonObject step = value.toObject();
+        const QString name = step.value(QStringLiteral("outcome")).toString();
+        Outcome outcome = Outcome::Failed;
+        for (const OutcomeName& entry : kOutcomeNames) {
+            if (name == QLatin1String(entry.name)) {
+                outcome = entry.outcome;
+            }
+        }
+        steps.push_back({step.value(QStringLiteral("step")).toString(), outcome});
+    }
+}
+
+QJsonValue ToJson(ApplyResult result, bool) {
+    return QLatin1String(EntryOf(result).name);
+}
+void FromJson(const QJsonValue& json, ApplyResult& result, bool) {
+    // A report of unknown result is no success.
+    const QString name = json.toString();
+    result = ApplyResult::Stopped;
+    for (const ResultEntry& entry : kResults) {
+        if (name == QLatin1String(entry.name)) {
+            result = entry.result;
+        }
+    }
+}
+
+QJsonValue ToJson(const std::optional<LastApplied>& last, bool) {
     if (!last) {
         return {};
     }
@@ -524,86 +593,67 @@ QJsonValue LastAppliedJson(const std::optional<LastApplied>& last) {
         {QStringLiteral("result"), last->result},
         {QStringLiteral("command_list"), QJsonArray::fromStringList(last->commandList)}};
 }
-
-std::optional<LastApplied> LastAppliedFromJson(const QJsonValue& json) {
+void FromJson(const QJsonValue& json, std::optional<LastApplied>& last, bool) {
+    last.reset();
     if (!json.isObject()) {
-        return std::nullopt;
+        return;
     }
     const QJsonObject object = json.toObject();
-    LastApplied last{object.value(QStringLiteral("file")).toString(),
-                     object.value(QStringLiteral("sha256")).toString().toLatin1(),
-                     object.value(QStringLiteral("result")).toString(),
-                     {}};
-    for (const QJsonValue& line : object.value(QStringLiteral("command_list")).toArray()) {
-        last.commandList.append(line.toString());
-    }
-    return last;
+    last = LastApplied{object.value(QStringLiteral("file")).toString(),
+                       object.value(QStringLiteral("sha256")).toString().toLatin1(),
+                       object.value(QStringLiteral("result")).toString(),
+                       {}};
+    FromJson(object.value(QStringLiteral("command_list")), last->commandList, false);
 }
+
+// One field of a printer's report in its JSON: the key and the report's member; `nullable`
+// for a text that is null when it was not read.
+struct ReportField {
+    const char* key;
+    std::variant<QString PrinterReport::*, int PrinterReport::*, bool PrinterReport::*,
+                 QStringList PrinterReport::*, std::vector<Difference> PrinterReport::*,
+                 std::vector<AutoRegistrationReport::Step> PrinterReport::*,
+                 ApplyResult PrinterReport::*, std::optional<LastApplied> PrinterReport::*>
+        member;
+    bool nullable = false;
+};
+
+// The report's JSON, field by field: what ReportJson writes and ReportFromJson reads back.
+const ReportField kReportFields[] = {
+    {"device", &PrinterReport::device},
+    {"model_name", &PrinterReport::modelName, true},
+    {"serial_no", &PrinterReport::serialNumber, true},
+    {"steps", &PrinterReport::steps},
+    {"dropped_lines", &PrinterReport::droppedLines},
+    {"verified", &PrinterReport::verified},
+    {"differences", &PrinterReport::differences},
+    {"messages", &PrinterReport::messages},
+    {"result", &PrinterReport::result},
+    {"written", &PrinterReport::written},
+    {"differences_before", &PrinterReport::differencesBefore},
+    {"not_verifiable", &PrinterReport::notVerifiable},
+    {"write_reason", &PrinterReport::writeReason, true},
+    {"last_applied", &PrinterReport::lastApplied},
+};
 
 }  // namespace
 
 QJsonObject ReportJson(const PrinterReport& report) {
-    QJsonArray steps;
-    for (const AutoRegistrationReport::Step& step : report.steps) {
-        steps.append(QJsonObject{{QStringLiteral("step"), step.caption},
-                                 {QStringLiteral("outcome"), NameOf(step.outcome)}});
+    QJsonObject json;
+    for (const ReportField& field : kReportFields) {
+        json.insert(QLatin1String(field.key),
+                    std::visit([&](auto member) { return ToJson(report.*member, field.nullable); },
+                               field.member));
     }
-    const QJsonArray differences = DifferencesJson(report.differences);
-    return {
-        {QStringLiteral("device"), report.device},
-        {QStringLiteral("model_name"), JsonText(report.modelName)},
-        {QStringLiteral("serial_no"), JsonText(report.serialNumber)},
-        {QStringLiteral("steps"), steps},
-        {QStringLiteral("dropped_lines"), report.droppedLines},
-        {QStringLiteral("verified"), report.verified},
-        {QStringLiteral("differences"), differences},
-        {QStringLiteral("messages"), QJsonArray::fromStringList(report.messages)},
-        {QStringLiteral("result"), QLatin1String(EntryOf(report.result).name)},
-        {QStringLiteral("written"), report.written},
-        {QStringLiteral("differences_before"), DifferencesJson(report.differencesBefore)},
-        {QStringLiteral("not_verifiable"), QJsonArray::fromStringList(report.notVerifiable)},
-        {QStringLiteral("write_reason"), JsonText(report.writeReason)},
-        {QStringLiteral("last_applied"), LastAppliedJson(report.lastApplied)},
-    };
+    return json;
 }
 
 PrinterReport ReportFromJson(const QJsonObject& json) {
     PrinterReport report;
-    report.device = json.value(QStringLiteral("device")).toString();
-    report.modelName = TextOf(json.value(QStringLiteral("model_name")));
-    report.serialNumber = TextOf(json.value(QStringLiteral("serial_no")));
-    for (const QJsonValue& value : json.value(QStringLiteral("steps")).toArray()) {
-        const QJsonObject step = value.toObject();
-        const QString name = step.value(QStringLiteral("outcome")).toString();
-        Outcome outcome = Outcome::Failed;
-        for (const OutcomeName& entry : kOutcomeNames) {
-            if (name == QLatin1String(entry.name)) {
-                outcome = entry.outcome;
-            }
-        }
-        report.steps.push_back({step.value(QStringLiteral("step")).toString(), outcome});
-    }
-    report.droppedLines = json.value(QStringLiteral("dropped_lines")).toInt();
-    report.verified = json.value(QStringLiteral("verified")).toBool();
-    report.differences = DifferencesFromJson(json.value(QStringLiteral("differences")));
-    for (const QJsonValue& value : json.value(QStringLiteral("messages")).toArray()) {
-        report.messages.append(value.toString());
-    }
-    report.written = json.value(QStringLiteral("written")).toBool();
-    report.writeReason = TextOf(json.value(QStringLiteral("write_reason")));
-    report.lastApplied = LastAppliedFromJson(json.value(QStringLiteral("last_applied")));
-    report.differencesBefore =
-        DifferencesFromJson(json.value(QStringLiteral("differences_before")));
-    for (const QJsonValue& value : json.value(QStringLiteral("not_verifiable")).toArray()) {
-        report.notVerifiable.append(value.toString());
-    }
-    // A report of unknown result is no success.
-    const QString result = json.value(QStringLiteral("result")).toString();
-    report.result = ApplyResult::Stopped;
-    for (const ResultEntry& entry : kResults) {
-        if (result == QLatin1String(entry.name)) {
-            report.result = entry.result;
-        }
+    for (const ReportField& field : kReportFields) {
+        const QJsonValue value = json.value(QLatin1String(field.key));
+        std::visit([&](auto member) { FromJson(value, report.*member, field.nullable); },
+                   field.member);
     }
     return report;
 }

@@ -11,6 +11,8 @@
 
 #include "cli/ApplyRun.h"
 #include "cli/CliUserPort.h"
+#include "cli/CommandLine.h"
+#include "cli/PreviewCommand.h"
 #include "core/AppState.h"
 #include "features/custom_values/CustomizedValueCodec.h"
 #include "features/custom_values/CustomizedValueLists.h"
@@ -637,50 +639,250 @@ int RunSerialNo(Context& c, const QStringList& args) {
     return LinkFailed(c) ? kFailed : kDeclined;
 }
 
-const Command kCommands[] = {
-    {"info", 0, nullptr, RunInfo, UnreachedInfo},
-    {"memsw get", 0, nullptr, RunMemswGet, nullptr},
-    {"memsw set", 4, CheckMemswSet, RunMemswSet, nullptr},
-    {"memsw defaults", 0, nullptr, RunMemswDefaults, nullptr},
-    {"cv get", 0, nullptr, RunCvGet, nullptr},
-    {"cv defaults", 0, nullptr,
-     [](Context& c, const QStringList&) {
-         return RunCvRestore(c, &CustomizedValueOperations::RestoreCustomizedValues);
-     },
-     nullptr},
-    {"cv serial-defaults", 0, nullptr,
-     [](Context& c, const QStringList&) {
-         return RunCvRestore(c, &CustomizedValueOperations::RestoreSerialConditions);
-     },
-     nullptr},
-    {"cv all-defaults", 0, nullptr,
-     [](Context& c, const QStringList&) {
-         return RunCvRestore(c, &CustomizedValueOperations::RestoreAllSettings);
-     },
-     nullptr},
-    {"cv register", 0, nullptr, RunCvRegister, nullptr},
-    {"pc register-initial", 0, nullptr,
-     [](Context& c, const QStringList&) {
-         return RunPcRegistration(c, &PrnCustomOperations::RegisterInitial);
-     },
-     nullptr},
-    {"pc return-initial", 0, nullptr,
-     [](Context& c, const QStringList&) {
-         return RunPcRegistration(c, &PrnCustomOperations::ReturnInitial);
-     },
-     nullptr},
-    {"pc send", -1, CheckPcSend, RunPcSend, nullptr},
-    {"save", 1, CheckSave, RunSave, UnreachedSave},
-    {"font register", 1, CheckFontRegister, RunFontRegister, nullptr},
-    {"nvbi register", -1, CheckNvbiRegister, RunNvbiRegister, nullptr},
-    {"nvbi print", 1, CheckNvbiPrint, RunNvbiPrint, nullptr},
-    {"assist text", 1, nullptr, RunAssistText, nullptr},
-    {"assist charset", 0, nullptr, RunAssistCharset, nullptr},
-    {"assist", 1, CheckAssistItem, RunAssistItem, nullptr},
-    {"serial-no set", 1, CheckSerialNo, RunSerialNo, nullptr},
-};
+int RunCvDefaults(Context& c, const QStringList&) {
+    return RunCvRestore(c, &CustomizedValueOperations::RestoreCustomizedValues);
+}
+
+int RunCvSerialDefaults(Context& c, const QStringList&) {
+    return RunCvRestore(c, &CustomizedValueOperations::RestoreSerialConditions);
+}
+
+int RunCvAllDefaults(Context& c, const QStringList&) {
+    return RunCvRestore(c, &CustomizedValueOperations::RestoreAllSettings);
+}
+
+int RunPcRegisterInitial(Context& c, const QStringList&) {
+    return RunPcRegistration(c, &PrnCustomOperations::RegisterInitial);
+}
+
+int RunPcReturnInitial(Context& c, const QStringList&) {
+    return RunPcRegistration(c, &PrnCustomOperations::ReturnInitial);
+}
 
 }  // namespace
+
+// The command table: each command once, with its --help text, the options only it takes and its
+// handler; the commands on the printer's link with their operation too.
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> kCommands{
+        {.words = "info",
+         .help = "the printer's identity: model, type and firmware IDs, firmware\n"
+                 "version, serial number, character font, DIP switches",
+         .handler = RunOnPrinter,
+         .run = RunInfo,
+         .unreached = UnreachedInfo},
+        {.words = "memsw get",
+         .help = "the four memory switches, bit 1 first (? a bit that is neither\n"
+                 "0 nor 1; a switch not read is ? and null in JSON)",
+         .handler = RunOnPrinter,
+         .run = RunMemswGet},
+        {.words = "memsw set",
+         .usage = "memsw set S1 S2 S3 S4",
+         .help = "writes the four memory switches (eight 0/1 each, bit 1 first)",
+         .handler = RunOnPrinter,
+         .arguments = 4,
+         .check = CheckMemswSet,
+         .run = RunMemswSet},
+        {.words = "memsw defaults",
+         .help = "the printer restores its shipment memory switches",
+         .handler = RunOnPrinter,
+         .run = RunMemswDefaults},
+        {.words = "cv get",
+         .help = "the customized values and serial conditions (a value not read\n"
+                 "is ? and null in JSON)",
+         .handler = RunOnPrinter,
+         .run = RunCvGet},
+        {.words = "cv register",
+         .help = "writes the customized values and serial conditions of the\n"
+                 "settings file (initial values without one)",
+         .handler = RunOnPrinter,
+         .run = RunCvRegister},
+        {.words = "cv defaults",
+         .help = "the printer restores its shipment customized values",
+         .handler = RunOnPrinter,
+         .run = RunCvDefaults},
+        {.words = "cv serial-defaults",
+         .help = "... its shipment serial conditions",
+         .handler = RunOnPrinter,
+         .run = RunCvSerialDefaults},
+        {.words = "cv all-defaults",
+         .help = "... all its shipment values",
+         .handler = RunOnPrinter,
+         .run = RunCvAllDefaults},
+        {.words = "pc send",
+         .usage = "pc send LINE...",
+         .help = "sends printer customization lines of a customization file,\n"
+                 "for example \"PCCodePage= Katakana\" \"PCAlignment= Center\"",
+         .handler = RunOnPrinter,
+         .arguments = -1,
+         .check = CheckPcSend,
+         .run = RunPcSend},
+        {.words = "pc register-initial",
+         .help = "the printer keeps its current settings as its power-on setting",
+         .handler = RunOnPrinter,
+         .run = RunPcRegisterInitial},
+        {.words = "pc return-initial",
+         .help = "the printer goes back to its default power-on setting",
+         .handler = RunOnPrinter,
+         .run = RunPcReturnInitial},
+        {.words = "save",
+         .usage = "save FILE",
+         .help = "reads the memory switches and customized values into the\n"
+                 "customization file FILE (nothing is written unless all of them\n"
+                 "were read)",
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .check = CheckSave,
+         .run = RunSave,
+         .unreached = UnreachedSave},
+        {.words = "nvbi convert",
+         .usage = "nvbi convert PICTURE OUT.nvb",
+         .help = "turns a BMP, JPEG or ICO picture into an NV bit image file (at\n"
+                 "most 576 x 400 dots, its top-left part); --preview OUT.png\n"
+                 "also writes the dots as a picture, --dither shades by error\n"
+                 "diffusion instead of the threshold",
+         .options = {"preview", "dither"},
+         .handler = RunNvbiConvert},
+        {.words = "nvbi register",
+         .usage = "nvbi register FILE.nvb...",
+         .help = "registers the NV bit image files as images 1, 2, ... (at most\n"
+                 "100) and prints them once; says the size and the expected time\n"
+                 "first",
+         .handler = RunOnPrinter,
+         .arguments = -1,
+         .check = CheckNvbiRegister,
+         .run = RunNvbiRegister},
+        {.words = "nvbi print",
+         .usage = "nvbi print K",
+         .help = "prints NV bit image K (1 to 255)",
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .check = CheckNvbiPrint,
+         .run = RunNvbiPrint},
+        {.words = "apply",
+         .usage = "apply FILE",
+         .help = "writes the customization file FILE into each printer as the\n"
+                 "window's auto registration does (its waits: half a minute or\n"
+                 "more a printer, printers side by side); --device and --com\n"
+                 "may be given several times and --devices-from lists more;\n"
+                 "--verify reads the values back; a report per printer, one\n"
+                 "JSON document with --json; --skip-compliant checks each\n"
+                 "printer first and writes only those that differ or whose last\n"
+                 "applied file (kept in ~/.local/share/meridosa/applied/ by\n"
+                 "serial number) was another one",
+         .options = {"verify", "skip-compliant", "no-record", "devices-from", "parallel"},
+         .handler = RunReplay},
+        {.words = "check",
+         .usage = "check FILE",
+         .help = "compares each printer with the customization file FILE, as\n"
+                 "--verify reads it back, writing nothing: compliant, differs,\n"
+                 "unreachable or not read; the same printer options and report\n"
+                 "as apply (its power-on command list is listed as not\n"
+                 "verifiable)",
+         .options = {"no-record", "devices-from", "parallel"},
+         .handler = RunReplay},
+        {.words = "font register",
+         .usage = "font register FILE --font X",
+         .help = "reads the font data file FILE (.cgh) into font X as \"Open\n"
+                 "Font Data ...\" does (codes the file lacks are blank) and\n"
+                 "registers the font's 128 user-defined characters",
+         .options = {"font"},
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .check = CheckFontRegister,
+         .run = RunFontRegister},
+        {.words = "discover",
+         .help = "the printers on the network that answer the LAN search: row,\n"
+                 "name, wired and wireless IP, MAC address, mode, setting mode\n"
+                 "flag, address conflict flag; --json for JSON",
+         .handler = RunDiscover},
+        {.words = "inventory",
+         .help = "the LAN search and each printer found asked who it is:\n"
+                 "address, MAC, name, model, serial number, firmware; --json",
+         .handler = RunInventory},
+        {.words = "usb",
+         .help = "the USB devices that can lead to a printer (USB-serial\n"
+                 "converters, USB printers): node, kind, USB ID, product,\n"
+                 "serial and the ID --usb takes; --json for JSON",
+         .handler = RunUsbList},
+        {.words = "inventory",
+         .usage = "inventory --usb [ID]",
+         .help = "every USB device (or the one ID names) asked who is behind\n"
+                 "it: node, product, model, serial number, firmware; --json",
+         .given = "usb",
+         .handler = RunUsbInventory},
+        {.words = "font convert",
+         .usage = "font convert IN OUT --font X [--preview OUT.png]",
+         .help = "reads IN for font X and writes it to OUT as the window saves\n"
+                 "font data (no printer); --preview draws the code grid",
+         .options = {"font", "preview"},
+         .handler = RunFontConvert},
+        {.words = "queues",
+         .help = "the system's print queues for --queue: name, (make and\n"
+                 "model) and device URI, as the interface dialog shows them",
+         .handler = RunQueues},
+        {.words = "preview",
+         .usage = "preview FILE.cvf --out OUT.png [--text FILE] [--nvb FILE.nvb ...]\n"
+                  "          [--font-file FILE.cgh --font X]",
+         .help = "prints a sample receipt with the customization on the\n"
+                 "emulator in process and writes the paper (no printer; see\n"
+                 "meridosa-cli preview --help)",
+         .after =
+             "\n"
+             "--queue NAME sends every command as raw print jobs to that queue instead of a "
+             "serial\n"
+             "port, each command string one job starting with CR LF. The queue cannot answer:\n"
+             "commands that read the printer (info, memsw get, cv get, save, --verify) fail with\n"
+             "status 1, and the model check before writing cannot read the model either, so it\n"
+             "asks whether to go on (--yes goes on; --no-model-check leaves the check out).\n"
+             "\n"
+             "The printer: on a serial port (--device, --com; COM1 by default), on a parallel\n"
+             "port (--lpt, --parport), replies read over the IEEE 1284 reverse channel, on a USB\n"
+             "device (--usb: a USB-serial converter with the serial options, or a USB printer),\n"
+             "or on a print queue (--queue).\n"
+             "\n",
+         .ownOptions = RunPreview},
+        {.words = "assist",
+         .usage = "assist ITEM",
+         .help = "an item of the window's Print assist menu: self-test,\n"
+                 "memsw-print, hex-dump, feed, reset-printer, cut, buzzer,\n"
+                 "drawer1, drawer2, receive (shows what the printer sent),\n"
+                 "reset-signal and device-name (parallel link only)",
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .check = CheckAssistItem,
+         .run = RunAssistItem},
+        {.words = "assist text",
+         .usage = "assist text TEXT [--hex] [--no-lf] [--repeat N]",
+         .help = "sends TEXT (or, with --hex, the bytes of its digit pairs) and\n"
+                 "a line feed, N times, as the Etc. tab's Send does",
+         .options = {"hex", "no-lf", "repeat"},
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .run = RunAssistText},
+        {.words = "assist charset",
+         .help = "prints the characters 20h to FFh as a table",
+         .handler = RunOnPrinter,
+         .run = RunAssistCharset},
+        {.words = "serial-no set",
+         .usage = "serial-no set TEXT",
+         .help = "registers the serial number (10 single-byte characters;\n"
+                 "spaces around them do not count; --yes confirms)",
+         .handler = RunOnPrinter,
+         .arguments = 1,
+         .check = CheckSerialNo,
+         .run = RunSerialNo},
+        {.words = "management set-code",
+         .usage = "management set-code --level full|partial",
+         .help = "asks twice on the terminal for an access code of management\n"
+                 "mode and stores its yescrypt hash in meridosa-site.ini beside\n"
+                 "the program (full: 7 letters, or 8 letters and digits;\n"
+                 "partial: 9 letters); no printer",
+         .options = {"level"},
+         .handler = RunSetCode},
+    };
+    return kCommands;
+}
 
 QString TerminalText(const QString& text) {
     QString shown;
@@ -696,27 +898,51 @@ QString TerminalText(const QString& text) {
     return shown;
 }
 
-std::pair<const Command*, QStringList> FindCommand(const QStringList& args, const Flags& flags) {
-    for (const Command& command : kCommands) {
+const Command* LocateCommand(const QStringList& args,
+                             const std::function<bool(const char* option)>& isSet) {
+    const Command* found = nullptr;
+    qsizetype foundWords = 0;
+    for (const Command& command : Commands()) {
         const QStringList words = QString::fromLatin1(command.words).split(QLatin1Char(' '));
         if (args.mid(0, words.size()) != words) {
             continue;
         }
-        const QStringList rest = args.mid(words.size());
-        if (command.arguments < 0 ? rest.isEmpty() : rest.size() != command.arguments) {
-            throw UsageError{command.arguments < 0
-                                 ? QStringLiteral("%1 takes one or more arguments")
-                                       .arg(QLatin1String(command.words))
-                                 : QStringLiteral("%1 takes %2 argument(s)")
-                                       .arg(QLatin1String(command.words))
-                                       .arg(command.arguments)};
+        if (command.given != nullptr && !(isSet && isSet(command.given))) {
+            continue;
         }
-        if (command.check != nullptr) {
-            command.check(rest, flags);
+        // The most words, and of two forms of one command the one its option chose.
+        if (found == nullptr || words.size() > foundWords ||
+            (words.size() == foundWords && command.given != nullptr)) {
+            found = &command;
+            foundWords = words.size();
         }
-        return {&command, rest};
     }
-    throw UsageError{QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' ')))};
+    return found;
+}
+
+QStringList CheckedArguments(const Command& command, const QStringList& args, const Flags& flags) {
+    const qsizetype words = QString::fromLatin1(command.words).count(QLatin1Char(' ')) + 1;
+    const QStringList rest = args.mid(words);
+    if (command.arguments < 0 ? rest.isEmpty() : rest.size() != command.arguments) {
+        throw UsageError{
+            command.arguments < 0
+                ? QStringLiteral("%1 takes one or more arguments").arg(QLatin1String(command.words))
+                : QStringLiteral("%1 takes %2 argument(s)")
+                      .arg(QLatin1String(command.words))
+                      .arg(command.arguments)};
+    }
+    if (command.check != nullptr) {
+        command.check(rest, flags);
+    }
+    return rest;
+}
+
+std::pair<const Command*, QStringList> FindCommand(const QStringList& args, const Flags& flags) {
+    const Command* command = LocateCommand(args);
+    if (command == nullptr || command->run == nullptr) {
+        throw UsageError{QStringLiteral("unknown command \"%1\"").arg(args.join(QLatin1Char(' ')))};
+    }
+    return {command, CheckedArguments(*command, args, flags)};
 }
 
 int FontOption(const QString& value) {

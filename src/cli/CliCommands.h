@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -51,21 +53,54 @@ struct Context {
     QStringList output;  // standard output, line by line
 };
 
+struct Invocation;
+
+// One command of meridosa-cli: what --help says of it, the options it takes and what runs it.
+// Every command is one entry of the table; main() finds it there and calls its handler.
 struct Command {
     const char* words;  // the command, one or two words
-    int arguments;      // -1: one or more
+    // What --help shows of it: the words and what they take, then what it does (lines broken
+    // as shown), then paragraphs that follow it, if any.
+    const char* usage = nullptr;
+    const char* help = nullptr;
+    const char* after = nullptr;
+    // The options that only some commands take, of those this one takes (by name); another
+    // command given one of them is a usage error.
+    std::array<const char*, 5> options{};
+    // This form of the command is the one named when the option of this name is given too
+    // ("inventory --usb").
+    const char* given = nullptr;
+    // Runs the command from its command line; returns the exit status, throws UsageError.
+    int (*handler)(const Command& command, const Invocation& invocation) = nullptr;
+    // A command that reads the whole command line itself, with options of its own.
+    int (*ownOptions)(const QStringList& arguments) = nullptr;
+
+    // A command on the printer's link (handler RunOnPrinter):
+    int arguments = 0;  // -1: one or more
     // Checks the arguments (and the options they go with) before the printer is reached;
     // throws UsageError. May be null.
-    void (*check)(const QStringList& arguments, const Flags& flags);
-    int (*run)(Context& context, const QStringList& arguments);
+    void (*check)(const QStringList& arguments, const Flags& flags) = nullptr;
+    int (*run)(Context& context, const QStringList& arguments) = nullptr;
     // The command's JSON document when its printer could not be reached at all (every value
     // null, nothing done), for the commands whose document carries an `error`; null for the
     // others.
-    QJsonObject (*unreached)(const QStringList& arguments, const Flags& flags);
+    QJsonObject (*unreached)(const QStringList& arguments, const Flags& flags) = nullptr;
 };
 
-// The command named by the first words of `args` and its own arguments, checked with `flags`;
-// throws UsageError.
+// Every command, in the order --help lists them.
+[[nodiscard]] const std::vector<Command>& Commands();
+
+// The command named by the first words of `args` (the longest that fits; of two forms of it,
+// the one whose option `isSet` says is given); null when none is.
+[[nodiscard]] const Command* LocateCommand(
+    const QStringList& args, const std::function<bool(const char* option)>& isSet = {});
+
+// A printer command's own arguments after its words, checked with `flags`; throws UsageError.
+[[nodiscard]] QStringList CheckedArguments(const Command& command, const QStringList& args,
+                                           const Flags& flags);
+
+// The printer command named by the first words of `args` and its own arguments, checked with
+// `flags`; throws UsageError.
 [[nodiscard]] std::pair<const Command*, QStringList> FindCommand(const QStringList& args,
                                                                  const Flags& flags = {});
 

@@ -15,6 +15,7 @@
 
 #include "cli/AppliedRecord.h"
 #include "cli/CliUserPort.h"
+#include "cli/LanOption.h"
 #include "core/Clock.h"
 #include "features/files/CustomizationFiles.h"
 #include "lan/DiscoveryChannel.h"
@@ -336,7 +337,8 @@ void ReadIdentities(std::vector<StoreRow>& rows) {
 
 }  // namespace
 
-int Inventory(const AppState& state, bool json, int waitMs, QStringList& output, QString& error) {
+int Inventory(const AppState& state, DiscoveryChannel& channel, bool json, int waitMs,
+              QStringList& output, QString& error) {
     std::vector<StoreRow> rows;
     {
         AppState searchState = state;
@@ -344,18 +346,20 @@ int Inventory(const AppState& state, bool json, int waitMs, QStringList& output,
         RealClock clock;
         CliUserPort port(true, 0);
         Session session(searchState, clock, port);
-        McastLinkLibrary library(QCoreApplication::applicationDirPath());
-        LanSearch search(session, library);
-        search.Load();
-        if (!search.Problem().isEmpty()) {
-            error =
-                QStringLiteral("the LAN search library could not be loaded: ") + search.Problem();
-            search.Unload();
+        LanSearch search(session, channel);
+        if (!RunLanSearch(search, session, waitMs, error)) {
+            if (json) {
+                output.append(QString::fromUtf8(
+                    QJsonDocument(
+                        QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                    {QStringLiteral("command"), QStringLiteral("inventory")},
+                                    {QStringLiteral("printers"), QJsonArray()},
+                                    {QStringLiteral("status"), 1},
+                                    {QStringLiteral("error"), error}})
+                        .toJson(QJsonDocument::Compact)));
+            }
             return 1;
         }
-        search.Search();
-        session.WaitMs(waitMs);
-        search.Unload();
         for (std::size_t r = 1; r < search.Rows().size(); ++r) {
             const auto& cells = search.Rows()[r].cells;
             const LanPrinterInfo& found = search.Found()[r - 1];

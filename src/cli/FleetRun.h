@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 
 class CliUserPort;
+class DiscoveryChannel;
 class Session;
 
 // apply as a fleet engine runs it: each printer's applied record kept, and with
@@ -50,12 +51,13 @@ struct RecordedApplyOptions {
                                           const QString& device,
                                           const RecordedApplyOptions& options);
 
-// inventory: the LAN search (waiting `waitMs` for late answers), then each printer found asked
-// for its identity over the LAN link as info asks; one line a printer (address, MAC, name,
-// model, serial number, firmware) or, with `json`, one document. `state` is the settings the
-// LAN link of every printer starts from. 0 when every printer found answered, 1 when one did
-// not or the search library cannot be used.
-int Inventory(const AppState& state, bool json, int waitMs, QStringList& output, QString& error);
+// inventory: the LAN search on `channel` (waiting `waitMs` for late answers), then each printer
+// found asked for its identity over the LAN link as info asks; one line a printer (address,
+// MAC, name, model, serial number, firmware) or, with `json`, one document. `state` is the
+// settings the LAN link of every printer starts from. 0 when every printer found answered, 1
+// when one did not or the search could not run (`error` says why, and the document's `error`).
+int Inventory(const AppState& state, DiscoveryChannel& channel, bool json, int waitMs,
+              QStringList& output, QString& error);
 
 // What an `info --management --json` run of this program said of the printer it asked: `read`
 // only when it ended well with every identity reply valid; `problem` why not, `unreached` when

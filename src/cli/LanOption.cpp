@@ -49,18 +49,42 @@ bool OpenLanPrinter(Session& session, const QString& address) {
 
 namespace cli {
 
-int Discover(Session& session, bool json, int waitMs, QStringList& output, QString& error) {
-    McastLinkLibrary library(QCoreApplication::applicationDirPath());
-    LanSearch search(session, library);
+bool RunLanSearch(LanSearch& search, Session& session, int waitMs, QString& error) {
     search.Load();
     if (!search.Problem().isEmpty()) {
         error = QStringLiteral("the LAN search library could not be loaded: ") + search.Problem();
-        search.Unload();
+    } else if (!search.Joined()) {
+        error = QStringLiteral(
+            "the LAN search could not run: the discovery socket could not be opened (UDP port "
+            "5050 taken by a program that does not share it, or no socket)");
+    } else {
+        search.Search();
+        if (search.RequestSent()) {
+            session.WaitMs(waitMs);
+        } else {
+            error = QStringLiteral(
+                "the LAN search could not run: its request could not be sent to the discovery "
+                "group");
+        }
+    }
+    search.Unload();
+    return error.isEmpty();
+}
+
+int Discover(Session& session, DiscoveryChannel& channel, bool json, int waitMs,
+             QStringList& output, QString& error) {
+    LanSearch search(session, channel);
+    if (!RunLanSearch(search, session, waitMs, error)) {
+        if (json) {
+            output.append(QString::fromUtf8(
+                QJsonDocument(QJsonObject{{QStringLiteral("schema"), kJsonSchema},
+                                          {QStringLiteral("command"), QStringLiteral("discover")},
+                                          {QStringLiteral("printers"), QJsonArray()},
+                                          {QStringLiteral("error"), error}})
+                    .toJson(QJsonDocument::Compact)));
+        }
         return 1;
     }
-    search.Search();
-    session.WaitMs(waitMs);
-    search.Unload();
     const std::vector<LanSearch::Row>& rows = search.Rows();
     if (json) {
         QJsonArray printers;

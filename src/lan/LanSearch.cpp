@@ -57,7 +57,8 @@ void LanSearch::ClearGrid() {
 void LanSearch::Load() {
     // The open's result decides nothing: without a socket no answers come and the grid stays
     // empty. A library that cannot be loaded at all is said in the dialog.
-    if (!m_channel.Open()) {
+    m_joined = m_channel.Open();
+    if (!m_joined) {
         m_problem = m_channel.Problem();
     }
     m_found.clear();
@@ -80,7 +81,7 @@ void LanSearch::Search() {
     m_selectEnabled = false;
     Changed();
     m_session.DoEvents();
-    m_channel.Send(discovery::SearchRequest());
+    m_requestSent = m_channel.Send(discovery::SearchRequest()) == 0;
     m_session.WaitMs(kSearchWaitMs);
     m_searching = false;
     m_session.SetBusyPointer(false);

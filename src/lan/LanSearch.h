@@ -52,6 +52,10 @@ public:
     [[nodiscard]] bool TimerActive() const;
     // Why the search cannot work (the library missing); empty when it can.
     [[nodiscard]] const QString& Problem() const { return m_problem; }
+    // Whether the load joined the discovery group, and whether the last search's request went
+    // out to it. The dialog goes on without them (no answer comes); the command line says so.
+    [[nodiscard]] bool Joined() const { return m_joined; }
+    [[nodiscard]] bool RequestSent() const { return m_requestSent; }
     // Datagrams that were not answers or too short to read, for management mode.
     [[nodiscard]] int Malformed() const { return m_malformed; }
 
@@ -77,4 +81,6 @@ private:
     bool m_searching = false;
     int m_malformed = 0;
     QString m_problem;
+    bool m_joined = false;
+    bool m_requestSent = false;
 };

@@ -1,11 +1,14 @@
 // meridosa-cli's commands in virtual time, with the tool's own answers (CliUserPort): the exit
 // status of every command against a working, silent, garbage-answering, other-model and dead
 // printer; the retry bound on a dead link; values not read shown as missing; typed printer
-// customization values checked against their key's table.
+// customization values checked against their key's table; a LAN search that cannot run said
+// as a failure.
 #include <QtTest>
 
 #include "cli/CliCommands.h"
 #include "cli/CliUserPort.h"
+#include "cli/FleetRun.h"
+#include "cli/LanOption.h"
 #include "core/HexString.h"
 #include "core/StartupValues.h"
 #include "features/custom_values/CustomizedValueCodec.h"
@@ -18,6 +21,7 @@
 #include "harness/FakePrintQueues.h"
 #include "harness/FakeSerialPort.h"
 #include "harness/VirtualClock.h"
+#include "lan/DiscoveryChannel.h"
 #include "link/DriverLink.h"
 #include "link/LinkDispatcher.h"
 #include "session/Session.h"
@@ -71,6 +75,22 @@ struct Tool {
     cli::Context context{session, port, {}, {}};
 };
 
+// The discovery group as a test sets it: the library missing, the group not joined, the
+// request not sent, or a group that no printer answers.
+struct TestChannel final : DiscoveryChannel {
+    QString problem;
+    bool joins = true;
+    bool sends = true;
+    bool Open() override { return problem.isEmpty() && joins; }
+    void Close() override {}
+    int Send(QByteArrayView) override { return sends ? 0 : -1; }
+    int Receive(QByteArray& data) override {
+        data.clear();
+        return 0;
+    }
+    [[nodiscard]] QString Problem() const override { return problem; }
+};
+
 const QStringList kSetArgs{"memsw", "set", "00000000", "11010000", "00000000", "00000001"};
 
 // Every command with arguments that it accepts.
@@ -120,6 +140,8 @@ private Q_SLOTS:
     void everyCommandThroughAPrintQueue_data();
     void everyCommandThroughAPrintQueue();
     void queueListing();
+    void lanSearchThatCannotRun_data();
+    void lanSearchThatCannotRun();
 };
 
 void TestCliCommands::exitStatus_data() {
@@ -592,6 +614,64 @@ void TestCliCommands::queueListing() {
                  R"("make_and_model":"","name":"office"}]})")});
     QCOMPARE(cli::QueueListing({}, false), QStringList{});
     QCOMPARE(cli::QueueListing({}, true), QStringList{QStringLiteral(R"({"queues":[]})")});
+}
+
+void TestCliCommands::lanSearchThatCannotRun_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("joins");
+    QTest::addColumn<bool>("sends");
+    QTest::addColumn<QString>("error");  // empty: the search ran
+    QTest::newRow("library missing") << "libmcastlink.so: cannot open" << false << true
+                                     << "the LAN search library could not be loaded";
+    QTest::newRow("no socket") << QString() << false << true << "socket could not be opened";
+    QTest::newRow("request not sent") << QString() << true << false << "could not be sent";
+    QTest::newRow("no printer answers") << QString() << true << true << QString();
+}
+
+// discover and inventory say a search that could not run (on standard error and in the JSON
+// document's error) with status 1; a search that ran and found nothing is status 0.
+void TestCliCommands::lanSearchThatCannotRun() {
+    QFETCH(QString, problem);
+    QFETCH(bool, joins);
+    QFETCH(bool, sends);
+    QFETCH(QString, error);
+    const int status = error.isEmpty() ? cli::kDone : cli::kFailed;
+    for (const bool json : {false, true}) {
+        TestChannel channel;
+        channel.problem = problem;
+        channel.joins = joins;
+        channel.sends = sends;
+        Tool tool(true);
+        QStringList output;
+        QString said;
+        QCOMPARE(cli::Discover(tool.session, channel, json, 1000, output, said), status);
+        QVERIFY2(error.isEmpty() ? said.isEmpty() : said.contains(error), qPrintable(said));
+        if (json) {
+            QCOMPARE(output.size(), 1);
+            const QJsonObject document = QJsonDocument::fromJson(output.first().toUtf8()).object();
+            QCOMPARE(document.value(QStringLiteral("command")).toString(),
+                     QStringLiteral("discover"));
+            QCOMPARE(document.value(QStringLiteral("printers")).toArray().size(), 0);
+            QCOMPARE(document.value(QStringLiteral("error")).toString(), said);
+            QCOMPARE(document.contains(QStringLiteral("error")), !error.isEmpty());
+        } else {
+            QCOMPARE(output.size(), error.isEmpty() ? 1 : 0);  // the grid's header alone
+        }
+        if (joins && problem.isEmpty()) {
+            continue;  // inventory's search would wait on the real clock
+        }
+        output.clear();
+        said.clear();
+        QCOMPARE(cli::Inventory(tool.state, channel, json, 0, output, said), cli::kFailed);
+        QVERIFY2(said.contains(error), qPrintable(said));
+        if (json) {
+            const QJsonObject document = QJsonDocument::fromJson(output.value(0).toUtf8()).object();
+            QCOMPARE(document.value(QStringLiteral("command")).toString(),
+                     QStringLiteral("inventory"));
+            QCOMPARE(document.value(QStringLiteral("status")).toInt(), 1);
+            QCOMPARE(document.value(QStringLiteral("error")).toString(), said);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

@@ -1,6 +1,10 @@
 // The LAN search on the real discovery group, inside a network namespace of its own (see
 // tests/netns.sh): emulated printers answer through libmcastlink and meridosa-cli discover
-// lists them; the search finds nothing but says so when the library is missing.
+// lists them; the search finds nothing but says so when the library is missing or its socket
+// cannot take the group's port.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QtTest>
 
 #include "e2e/EndToEnd.h"
@@ -91,6 +95,33 @@ private Q_SLOTS:
         QCOMPARE(cli.exitCode(), 1);
         QVERIFY(cli.readAllStandardError().contains("LAN search library could not be loaded"));
         QVERIFY(cli.readAllStandardOutput().isEmpty());
+    }
+
+    // The discovery group's port held by a socket that shares it with no one: the search cannot
+    // run, which is no empty LAN.
+    void PortTaken() {
+        const int taken = ::socket(AF_INET, SOCK_DGRAM, 0);
+        QVERIFY(taken >= 0);
+        const auto release = qScopeGuard([taken] { ::close(taken); });
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(5050);
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        QCOMPARE(::bind(taken, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+        for (const char* command : {"discover", "inventory"}) {
+            const CliRun text = RunCli({QLatin1String(command)});
+            QCOMPARE(text.status, 1);
+            QVERIFY2(text.err.contains(QLatin1String("the LAN search could not run")),
+                     qPrintable(text.err));
+            const CliRun json = RunCli({QLatin1String(command), QStringLiteral("--json")});
+            QCOMPARE(json.status, 1);
+            const QJsonObject document = QJsonDocument::fromJson(json.out).object();
+            QVERIFY2(document.value(QStringLiteral("error"))
+                         .toString()
+                         .contains(QLatin1String("could not run")),
+                     json.out.constData());
+            QCOMPARE(document.value(QStringLiteral("printers")).toArray().size(), 0);
+        }
     }
 };
 
