@@ -499,6 +499,9 @@ void PaperPrinter::LayPosition(int dots, bool relative, const PrintSettings& set
 
 void PaperPrinter::LayPicture(const CellBitmap& dots, bool whole, const PrintSettings& settings) {
     LayFlush(settings);
+    // A line that holds only a tab or a position is begun too: the picture prints at its start
+    // and ends it, so the next text starts a line of its own.
+    m_cursor = 0;
     const PrintArea area = PrintAreaOf(settings);
     if (dots.width <= 0 || dots.height <= 0 || (whole && dots.width > area.width)) {
         return;

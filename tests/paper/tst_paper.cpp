@@ -182,6 +182,8 @@ private Q_SLOTS:
     void feedAfterTextNeverPrintsOverIt();
     void printModesAndPositions_data();
     void printModesAndPositions();
+    void pictureEndsALineOfPositionsOnly_data();
+    void pictureEndsALineOfPositionsOnly();
     void settingsFromAStateAreClamped_data();
     void settingsFromAStateAreClamped();
     void fontSizesAreBoundedBeforeAnythingIsMade_data();
@@ -489,6 +491,26 @@ void TestPaper::printModesAndPositions() {
     Printer printer;
     printer.Feed(input);
     QCOMPARE(InkBox(printer.Roll()), ink);
+}
+
+// A line that holds only a tab or a position is begun: a raster picture prints at its start,
+// not at the position, and ends it, so that the next text starts at the left below the picture.
+void TestPaper::pictureEndsALineOfPositionsOnly_data() {
+    QTest::addColumn<QByteArray>("input");
+    const QByteArray picture = Bytes("1D763000 0100 0800") + QByteArray(8, '\xFF');
+    QTest::newRow("tab") << Bytes("1B440500 09") + picture + Bytes("41 0A");
+    QTest::newRow("ESC $") << Bytes("1B246400") + picture + Bytes("41 0A");
+    QTest::newRow("ESC \\") << Bytes("1B5C6400") + picture + Bytes("41 0A");
+    QTest::newRow("nothing") << picture + Bytes("41 0A");
+}
+
+void TestPaper::pictureEndsALineOfPositionsOnly() {
+    QFETCH(QByteArray, input);
+    Printer printer;
+    printer.Feed(input);
+    QCOMPARE(InkBox(printer.Roll(), 0, 8), (Box{0, 7, 0, 7}));
+    QCOMPARE(printer.Roll().Ink(), 8 * 8 + 12 * 24);
+    QCOMPARE(InkBox(printer.Roll(), 8), (Box{0, 11, 8, 31}));
 }
 
 // Looking at the paper lays nothing on it and calls no one: only Settle does.
