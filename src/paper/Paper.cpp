@@ -448,6 +448,7 @@ void PaperPrinter::LayFeedLines(int lines, const PrintSettings& settings) {
 void PaperPrinter::LayNvImage(const Event& event) {
     const PrintSettings& settings = event.settings;
     LayFlush(settings);
+    m_cursor = 0;  // as a picture ends a line of only a tab or a position
     int mode = event.value;
     if (mode >= '0' && mode <= '3') {
         mode -= '0';
