@@ -462,6 +462,7 @@ void PaperPrinter::LayFeedLines(int lines, const PrintSettings& settings) {
 void PaperPrinter::LayNvImage(const Event& event) {
     const PrintSettings& settings = event.settings;
     LayFlush(settings);
+    m_cursor = 0;  // as a picture ends a line of only a tab or a position
     int mode = event.value;
     if (mode >= '0' && mode <= '3') {
         mode -= '0';
@@ -520,6 +521,9 @@ void PaperPrinter::LayPosition(int dots, bool relative, const PrintSettings& set
 
 void PaperPrinter::LayPicture(const CellBitmap& dots, bool whole, const PrintSettings& settings) {
     LayFlush(settings);
+    // A line that holds only a tab or a position is begun too: the picture prints at its start
+    // and ends it, so the next text starts a line of its own.
+    m_cursor = 0;
     const PrintArea area = PrintAreaOf(settings);
     if (dots.width <= 0 || dots.height <= 0 || (whole && dots.width > area.width)) {
         return;

@@ -627,6 +627,37 @@ void TestMainWindow::receivedDataList() {
     QCOMPARE(list->count(), kCapacity);
     QCOMPARE(list->item(0)->text(), lines.front());
     QCOMPARE(list->item(kCapacity - 1)->text(), lines.back());
+
+    // Like a log it follows its newest line while the user is at its end, and otherwise stays
+    // on the lines the user scrolled back to, while newer ones come and the oldest go.
+    s.Find<QTabWidget>("SSTabMain")->setCurrentIndex(5);
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    QScrollBar* bar = list->verticalScrollBar();
+    const auto shown = [list](int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        return list->viewport()->rect().contains(rect);
+    };
+    s.t.session.received.AddLine(QStringLiteral("newest"));
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(shown(kCapacity - 1));
+    list->scrollToItem(list->item(1000), QAbstractItemView::PositionAtTop);
+    const QString top = list->item(1000)->text();
+    for (int i = 0; i < 20; ++i) {
+        s.t.session.received.AddLine(QStringLiteral("later %1").arg(i));
+    }
+    QCoreApplication::processEvents();  // the list lays its lines out
+    QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 1000 - 20);
+    QCOMPARE(list->item(1000 - 20)->text(), top);
+    QVERIFY(!shown(kCapacity - 1));
+    list->scrollToBottom();
+    s.t.session.received.AddLine(QStringLiteral("last"));
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(shown(kCapacity - 1));
+    QCOMPARE(list->item(kCapacity - 1)->text(), QStringLiteral("last"));
+    if (const QString shots = qEnvironmentVariable("MERIDOSA_SCREENSHOTS"); !shots.isEmpty()) {
+        s.window->grab().save(shots + QStringLiteral("/received-data-at-its-end.png"));
+    }
 }
 
 void TestMainWindow::tabStripMouseClearsTheFontReadout() {

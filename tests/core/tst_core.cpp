@@ -3,6 +3,7 @@
 
 #include "core/AppState.h"
 #include "core/HexString.h"
+#include "core/RegularFile.h"
 #include "core/SiteConfig.h"
 #include "core/StartupValues.h"
 #include "harness/WaitingPipe.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void managementStartOption();
     void siteConfig();
     void siteConfigOnlyFromARegularFile();
+    void regularFileJudgedWhenOpen();
     void accessCodes();
     void historyCaptions();
     void signalTimingEntry();
@@ -183,6 +185,45 @@ void TestCore::siteConfigOnlyFromARegularFile() {
     config = LoadSiteConfig(dir.path());
     QVERIFY(config.managementStartOption.isEmpty());
     QVERIFY(config.problem.contains(QStringLiteral("too large")));
+}
+
+// What is read is judged by the opened file itself, never by a look at the path beforehand: a
+// pipe, a device and a folder are refused at once, whether only checked or read, and a file
+// only up to the caller's limit is read, to its last byte.
+void TestCore::regularFileJudgedWhenOpen() {
+    QTemporaryDir dir;
+    const QString pipePath = dir.filePath(QStringLiteral("pipe"));
+    const WaitingPipe pipe(pipePath);
+    QVERIFY(pipe.ok);
+    const QString filePath = dir.filePath(QStringLiteral("file"));
+    QFile file(filePath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x') + "end");
+    file.close();
+    using Outcome = RegularFileRead::Outcome;
+    const std::tuple<QString, qint64, Outcome> cases[] = {
+        {pipePath, 100, Outcome::NotRegular},
+        {QStringLiteral("/dev/zero"), 100, Outcome::NotRegular},
+        {QStringLiteral("/dev/null"), 100, Outcome::NotRegular},
+        {dir.path(), 100, Outcome::NotRegular},
+        {dir.filePath(QStringLiteral("none")), 100, Outcome::Missing},
+        {dir.filePath(QStringLiteral("file/below")), 100, Outcome::Missing},
+        {filePath, 5002, Outcome::TooLarge},
+        {filePath, 5003, Outcome::Read},
+    };
+    for (const auto& [path, limit, outcome] : cases) {
+        for (const bool read : {false, true}) {
+            RegularFileRead result;
+            QVERIFY2(pipe.ReturnsAtOnce([&] {
+                result = read ? ReadRegularFile(path, limit) : CheckRegularFile(path, limit);
+            }),
+                     qPrintable(path));
+            QVERIFY2(result.outcome == outcome, qPrintable(path));
+            QCOMPARE(result.content,
+                     read && result.Ok() ? QByteArray(5000, 'x') + "end" : QByteArray());
+        }
+    }
+    QCOMPARE(ReadRegularFile(pipePath, 100).Reason(false), QStringLiteral("not a regular file"));
 }
 
 void TestCore::accessCodes() {

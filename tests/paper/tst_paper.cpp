@@ -186,6 +186,8 @@ private Q_SLOTS:
     void lineRules();
     void printModesAndPositions_data();
     void printModesAndPositions();
+    void pictureEndsALineOfPositionsOnly_data();
+    void pictureEndsALineOfPositionsOnly();
     void settingsFromAStateAreClamped_data();
     void settingsFromAStateAreClamped();
     void fontSizesAreBoundedBeforeAnythingIsMade_data();
@@ -585,6 +587,31 @@ void TestPaper::printModesAndPositions() {
     Printer printer;
     printer.Feed(input);
     QCOMPARE(InkBox(printer.Roll()), ink);
+}
+
+// A line that holds only a tab or a position is begun: a raster picture or an NV bit image
+// prints at its start, not at the position, and ends it, so that the next text starts at the
+// left below the picture.
+void TestPaper::pictureEndsALineOfPositionsOnly_data() {
+    QTest::addColumn<QByteArray>("input");
+    const QByteArray raster = Bytes("1D763000 0100 0800") + QByteArray(8, '\xFF');
+    const QByteArray nvImage = Bytes("1C700100");
+    QTest::newRow("tab") << Bytes("1B440500 09") + raster + Bytes("41 0A");
+    QTest::newRow("ESC $") << Bytes("1B246400") + raster + Bytes("41 0A");
+    QTest::newRow("ESC \\") << Bytes("1B5C6400") + raster + Bytes("41 0A");
+    QTest::newRow("nothing") << raster + Bytes("41 0A");
+    QTest::newRow("tab, NV bit image") << Bytes("1B440500 09") + nvImage + Bytes("41 0A");
+    QTest::newRow("ESC $, NV bit image") << Bytes("1B246400") + nvImage + Bytes("41 0A");
+}
+
+void TestPaper::pictureEndsALineOfPositionsOnly() {
+    QFETCH(QByteArray, input);
+    Printer printer;
+    printer.Feed(Bytes("1C7101 0100 0100") + QByteArray(8, '\xFF'));  // NV bit image 1: 8 x 8
+    printer.Feed(input);
+    QCOMPARE(InkBox(printer.Roll(), 0, 8), (Box{0, 7, 0, 7}));
+    QCOMPARE(printer.Roll().Ink(), 8 * 8 + 12 * 24);
+    QCOMPARE(InkBox(printer.Roll(), 8), (Box{0, 11, 8, 31}));
 }
 
 // Looking at the paper lays nothing on it and calls no one: only Settle does.

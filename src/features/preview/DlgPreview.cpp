@@ -70,12 +70,15 @@ void DlgPreview::Refresh() {
     const QList<QImage> images = Print(input);
     const bool japanese = m_japanese && m_japanese();
     setWindowTitle(japanese ? QStringLiteral("プレビュー") : QStringLiteral("Preview"));
+    const auto count = qsizetype(input.commands.size());
     m_note->setText(
-        (japanese ? QStringLiteral("電源投入時の設定としてコマンド %1 個。エミュレーターの用紙、"
-                                   "1 ドット 1 画素。")
-                  : QStringLiteral("%1 commands as the power-on setting; the emulator's paper, "
-                                   "1 pixel a dot."))
-            .arg(input.commands.size()));
+        (japanese     ? QStringLiteral("電源投入時の設定としてコマンド %1 個。エミュレーターの用紙、"
+                                           "1 ドット 1 画素。")
+         : count == 1 ? QStringLiteral("%1 command as the power-on setting; the emulator's "
+                                       "paper, 1 pixel a dot.")
+                      : QStringLiteral("%1 commands as the power-on setting; the emulator's "
+                                       "paper, 1 pixel a dot."))
+            .arg(count));
     // Characters of a missing font print blank: the receipt is not what the printer prints.
     const QStringList missing = MissingFonts();
     QStringList names;

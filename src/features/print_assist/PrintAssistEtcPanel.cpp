@@ -65,6 +65,10 @@ PrintAssistEtcPanel::PrintAssistEtcPanel(QWidget* parent) : QWidget(parent) {
     m_lstRecData = Named(new QListWidget(this), "LstRecData");
     m_lstRecData->setFont(QFont(QStringLiteral("Monospace")));
     m_lstRecData->setMinimumHeight(220);
+    // One line of the same font each: laid out at once however many lines come, and scrolled
+    // by whole lines, so that the scroll bar tells the top line's row.
+    m_lstRecData->setUniformItemSizes(true);
+    m_lstRecData->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     layout->addWidget(m_lstRecData);
 
     auto* serial = new QHBoxLayout;

@@ -1,7 +1,10 @@
 #include "features/print_assist/PrintAssistFeature.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include "features/info/ModelInfoDisplay.h"
 #include "features/print_assist/PrintAssistEtcPanel.h"
@@ -29,11 +32,28 @@ PrintAssistFeature::PrintAssistFeature(const FeatureContext& context, ModelInfoD
 
     Session& session = m_context.session;
     QListWidget* recData = m_panel->RecDataList();
+    // Like a log, the list follows its newest line while the user is at its end, and stays on
+    // the lines the user scrolled back to otherwise, even while the oldest ones leave it.
     connect(&session.received, &ReceivedDataList::LineAdded, recData,
-            [recData](const QString& line) { recData->addItem(line); });
+            [recData](const QString& line) {
+                const QScrollBar* bar = recData->verticalScrollBar();
+                const bool atEnd = bar->value() >= bar->maximum();
+                recData->addItem(line);
+                if (atEnd) {
+                    recData->scrollToBottom();
+                }
+            });
     connect(&session.received, &ReceivedDataList::OldestRemoved, recData, [recData](int count) {
+        QScrollBar* bar = recData->verticalScrollBar();
+        const bool atEnd = bar->value() >= bar->maximum();
+        const int top = bar->value();  // the top line's row: the list scrolls by lines
         for (int i = 0; i < count && recData->count() > 0; ++i) {
             delete recData->takeItem(0);
+        }
+        if (atEnd) {
+            recData->scrollToBottom();
+        } else {
+            bar->setValue(std::max(0, top - count));
         }
     });
     connect(&session.received, &ReceivedDataList::Cleared, recData, &QListWidget::clear);

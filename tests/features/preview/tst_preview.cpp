@@ -163,6 +163,8 @@ void TestPreview::previewDialogFollowsTheList() {
     QCOMPARE(dialog->View()->Receipts().size(), 1);
     const QImage before = dialog->View()->Receipts().first();
     QCOMPARE(before.width(), 576);
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("LblPreviewNote"));
+    QVERIFY(note->text().startsWith(QStringLiteral("1 command as the power-on setting;")));
     // A further entry (double size) shows at once: the heading grows.
     list.Append(QStringLiteral(" Font Size >> H=2, W=2"), QStringLiteral("1D2111"),
                 QStringLiteral("PCSize= 22"));
@@ -183,7 +185,6 @@ void TestPreview::previewDialogFollowsTheList() {
     QCOMPARE(bars.height, 80);
     QCOMPARE(bars.black, kSampleBarModules * 2);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview"));
-    auto* note = dialog->findChild<QLabel*>(QStringLiteral("LblPreviewNote"));
     QVERIFY(note->text().startsWith(QStringLiteral("4 commands as the power-on setting")));
     // It speaks the window's language.
     japanese = true;
