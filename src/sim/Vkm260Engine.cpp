@@ -1,5 +1,7 @@
 #include "sim/Vkm260Engine.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 #include "core/CodePage.h"
@@ -91,17 +93,37 @@ Vkm260Engine::Vkm260Engine(Vkm260Identity identity) : m_identity(std::move(ident
 }
 
 void Vkm260Engine::Feed(QByteArrayView bytes, int source) {
-    m_log.append(bytes);
+    if (bytes.size() >= kReceivedLogLimit) {
+        m_log = bytes.last(kReceivedLogLimit).toByteArray();
+    } else {
+        if (m_log.size() + bytes.size() > kReceivedLogLimit) {
+            m_log.remove(0, m_log.size() + bytes.size() - kReceivedLogLimit);
+        }
+        m_log.append(bytes);
+    }
     if (Restarting()) {
         return;  // a restarting printer takes no input
     }
     Framing& framing = m_framing[source];
+    if (framing.dropping > 0) {
+        const qsizetype dropped = std::min(framing.dropping, bytes.size());
+        framing.dropping -= dropped;
+        bytes = bytes.sliced(dropped);
+    }
     QByteArray& pending = framing.pending;
     pending.append(bytes);
     qsizetype pos = 0;
     while (pos < pending.size() && pending.size() - pos >= framing.needed) {
         const QByteArrayView rest = QByteArrayView(pending).sliced(pos);
         const CommandExtent extent = MeasureCommand(rest);
+        if (extent.length > kLongestCommand) {
+            // Taken in and dropped: what is here now, and the rest as it comes.
+            const qsizetype here = std::min(extent.length, rest.size());
+            framing.dropping = extent.length - here;
+            framing.needed = 1;
+            pos += here;
+            continue;
+        }
         if (!extent.complete) {
             framing.needed = extent.length;
             break;

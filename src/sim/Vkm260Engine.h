@@ -72,8 +72,15 @@ public:
     [[nodiscard]] QByteArray TakeOutput();
     [[nodiscard]] bool HasOutput() const { return !m_output.isEmpty(); }
 
+    // The newest bytes received, at most kReceivedLogLimit of them (a printer that runs for
+    // days never holds all it was sent).
     [[nodiscard]] const QByteArray& ReceivedLog() const { return m_log; }
     void ClearReceivedLog() { m_log.clear(); }
+    static constexpr qsizetype kReceivedLogLimit = qsizetype(1) << 20;
+    // The longest command kept to be carried out: longer than any the printer can take (a raster
+    // image the paper's width and 65535 rows high, the NV memory's whole capacity). The bytes of
+    // a longer one are taken in as they come and dropped, never gathered.
+    static constexpr qsizetype kLongestCommand = qsizetype(8) << 20;
 
     [[nodiscard]] Vkm260Identity& Identity() { return m_identity; }
     void SetReplyMode(ReplyMode mode) { m_mode = mode; }
@@ -148,8 +155,9 @@ private:
     ReplyMode m_mode = ReplyMode::Normal;
     QByteArray m_heldReply;  // OneBehind: the reply the next request gets
     struct Framing {
-        QByteArray pending;    // bytes of a command not yet complete
-        qsizetype needed = 1;  // bytes the pending command needs before it is measured again
+        QByteArray pending;      // bytes of a command not yet complete
+        qsizetype needed = 1;    // bytes the pending command needs before it is measured again
+        qsizetype dropping = 0;  // bytes still to come of a command too long to keep
     };
     std::map<int, Framing> m_framing;  // by source
     int m_nextSource = 1;

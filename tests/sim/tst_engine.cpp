@@ -77,6 +77,7 @@ private Q_SLOTS:
     void nvGraphicDefinitionsRefused_data();
     void nvGraphicDefinitionsRefused();
     void eachSourceIsFramedApart();
+    void inputIsHeldWithinBounds();
 };
 
 void TestEngine::identityReplies_data() {
@@ -866,6 +867,31 @@ void TestEngine::eachSourceIsFramedApart() {
     engine.Feed(Bytes("4903"), other);
     QCOMPARE(engine.TakeOutput(), QByteArray());
     QCOMPARE(engine.PrintedLines(), QList<QByteArray>());
+}
+
+void TestEngine::inputIsHeldWithinBounds() {
+    // A graphics command whose header asks for more than any command can hold is taken in and
+    // dropped as its bytes come, in whatever pieces, and the printer goes on with what follows.
+    Vkm260Engine engine;
+    const qsizetype length = Vkm260Engine::kLongestCommand + 10;
+    QByteArray header = Bytes("1D384C");
+    for (int shift = 0; shift < 32; shift += 8) {
+        header.append(char((length >> shift) & 0xFF));
+    }
+    engine.Feed(header + QByteArray(5, '\0'));
+    const QByteArray piece(256 * 1024, '\x1D');  // would be commands, were they not data
+    qsizetype left = length - 5;
+    while (left > 0) {
+        const qsizetype n = std::min(left, piece.size());
+        engine.Feed(QByteArrayView(piece).first(n));
+        left -= n;
+    }
+    engine.Feed(Bytes("1D4901") + "AB\n");
+    QCOMPARE(engine.TakeOutput(), Bytes("35"));
+    QCOMPARE(engine.PrintedLines(), QList<QByteArray>{"AB"});
+    // The log of what was received keeps the newest bytes only.
+    QCOMPARE(engine.ReceivedLog().size(), Vkm260Engine::kReceivedLogLimit);
+    QVERIFY(engine.ReceivedLog().endsWith(Bytes("1D4901") + "AB\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
