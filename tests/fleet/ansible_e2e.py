@@ -3,28 +3,37 @@
 printer (ansible_connection: local), forks 16.
 
 Serial (default): 16 emulators on their own pseudo-terminals, and one that answers no serial
-number, run with the collection's own playbooks as its README gives them. The rollout writes
-all 16 (the one without a serial number with no_record), a second rollout writes none. After
-one emulator's memory switch is changed by hand and another is stopped, the compliance
-playbook reports every host: the drifted one changed with the switch in its diff, the stopped
-one rescued, both in its summary, nothing written. A rollout then writes only the drifted one.
-A file that differs from the rolled-out one only in its command list is reported changed on
-every printer by the compliance playbook, with the command lists in the diff. Then one host
-gets a file that does not exist, one a device that does not exist, one a corrupt applied
-record, one a printer of another model and one the printer without a serial number without
-no_record: exactly those hosts fail (with the stopped one), the others stay unchanged, nothing
-is written into the other model and the corrupt record is left as it was. printer_info returns
-what a written and a factory printer hold, as meridosa-cli reads them.
+number, run with the collection's own playbooks as its README gives them. The rollout in check
+mode of one store says its printer would be written and writes nothing, not even the file on the
+store PC. The rollout writes all 17 (the one without a serial number with no_record), a second
+rollout writes none. After one emulator's memory switch is changed by hand and another is
+stopped, the compliance playbook reports every host: the drifted one changed with the switch in
+its diff, the stopped one rescued, both in its summary, nothing written. A rollout then writes
+only the drifted one. A file that differs from the rolled-out one only in its command list is
+reported changed on every printer by the compliance playbook, with the command lists in the
+diff. A rollback to an older file with the same values and no printer customization lines is cut
+off by Ctrl-C while it writes: the rollout in check mode reports every printer whose run did not
+complete (and only those), the rollout run again writes exactly those, and every printer then
+reads (memsw get, cv get) and keeps (the emulator's state) what a factory printer given only the
+older file does. Then one host gets a file that does not exist, one a device that does not
+exist, one a corrupt applied record, one a printer of another model and one the printer without
+a serial number without no_record (with the older file): exactly those hosts fail (with the
+stopped one), the others stay unchanged, nothing is written into the other model and the corrupt
+record is left as it was. printer_info returns what a written and a factory printer hold, as
+meridosa-cli reads them.
 
 --lan (inside tests/netns.sh only): emulated LAN printers found with meridosa-cli discover, the
 inventory built from what it found, and the play reaching them with --lan: all written, then
 none.
 
 Usage: ansible_e2e.py MERIDOSA_CLI VKM260_SIM COLLECTIONS_PATH [--lan] [--hosts N]"""
+import concurrent.futures
 import json
 import os
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet  # noqa: E402
@@ -104,9 +113,7 @@ class Play:
             json.dump(document, f)
         return path
 
-    def run(self, hosts, *options, playbook="site.yml"):
-        """playbook: a file of the test's folder, or a playbook of the collection by its name
-        (meridosa.printers.rollout)."""
+    def _command(self, hosts, options, playbook):
         env = dict(os.environ)
         env.update(ANSIBLE_CONFIG=os.path.join(self.folder, "ansible.cfg"), LC_ALL="C.UTF-8",
                    ANSIBLE_HOME=os.path.join(self.folder, "home"),
@@ -123,6 +130,12 @@ class Play:
         # must not wait behind 16 module starts (or the tests beside this one).
         command = ["nice", "-n", "10", "ansible-playbook", "-i", self.inventory(hosts),
                    playbook] + list(options)
+        return command, env
+
+    def run(self, hosts, *options, playbook="site.yml"):
+        """playbook: a file of the test's folder, or a playbook of the collection by its name
+        (meridosa.printers.rollout)."""
+        command, env = self._command(hosts, options, playbook)
         done = subprocess.run(command, env=env, capture_output=True, timeout=900)
         try:
             report = json.loads(done.stdout)
@@ -130,6 +143,43 @@ class Play:
             raise AssertionError("ansible-playbook printed no JSON (status %d):\n%s\n%s" %
                                  (done.returncode, done.stdout.decode(), done.stderr.decode()))
         return Outcome(done.returncode, report)
+
+    def interrupt(self, hosts, *options, playbook="site.yml", when=None, after=0.0):
+        """The play stopped as Ctrl-C in its terminal stops it: SIGINT to its whole process
+        group (ansible-playbook, its workers, the modules and the meridosa-cli they run),
+        `after` seconds once when() holds. False when the play ended before."""
+        command, env = self._command(hosts, options, playbook)
+        # What a meridosa-cli cut off leaves in the temporary folder stays in the workspace.
+        env["TMPDIR"] = self.workspace.path
+        play = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        try:
+            deadline = time.monotonic() + 300
+            while play.poll() is None and not when():
+                if time.monotonic() > deadline:
+                    raise AssertionError("the play never came to the point of its interruption")
+                time.sleep(0.05)
+            time.sleep(after)
+            if play.poll() is not None:
+                return False
+            os.killpg(play.pid, signal.SIGINT)
+            play.wait(60)
+            # Every process of the play ends on it, meridosa-cli too.
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                try:
+                    os.killpg(play.pid, 0)
+                except ProcessLookupError:
+                    return True
+                time.sleep(0.1)
+            raise AssertionError("processes of the play still run after Ctrl-C")
+        finally:
+            try:
+                os.killpg(play.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            play.wait()
 
 
 class Outcome:
@@ -175,7 +225,12 @@ def memsw(cli, workspace, emulator):
 
 def serial_run(cli, sim, collections, count):
     workspace = fleet.Workspace()
-    emulators = fleet.start_emulators(sim, count)
+    states = os.path.join(workspace.path, "states")
+    os.makedirs(states)
+    # The one switched off later is reached through a link that goes with it: its
+    # pseudo-terminal's name may be handed to another test's printer meanwhile.
+    stopped_index = 8
+    emulators = fleet.start_emulators(sim, count, state_folder=states, linked={stopped_index})
     try:
         play = Play(cli, collections, workspace, forks=count + 1)
         names = ["store%02d" % (i + 1) for i in range(count)]
@@ -186,6 +241,18 @@ def serial_run(cli, sim, collections, count):
         hosts["unnumbered"] = {"printer_device": unnumbered.device, "printer_no_record": True}
         everyone = sorted(hosts)
 
+        # What the rollout would write, asked first (of one store): its printer, and nothing
+        # written.
+        dry = play.run(hosts, "--check", "--diff", "--limit", names[0], playbook=ROLLOUT)
+        expect(dry.status == 0 and dry.hosts("changed") == [names[0]] and
+               not dry.hosts("failures") and
+               dry.results[names[0]].get("write_reason") == "values differ" and
+               "MemSW" in dry.results[names[0]].get("diff", {}).get("after", ""),
+               "rollout in check mode: the host would be written, the values in the diff", dry)
+        expect(not os.path.exists(os.path.join(workspace.path, "store-pc")) and
+               not os.path.exists(workspace.records()) and
+               all(e.state() is None for e in emulators[:count]),
+               "rollout in check mode: nothing copied, recorded or written")
         first = play.run(hosts, playbook=ROLLOUT)
         expect(first.status == 0 and first.hosts("changed") == everyone and
                not first.hosts("failures"),
@@ -195,12 +262,12 @@ def serial_run(cli, sim, collections, count):
                not second.hosts("failures"), "second rollout: no host changed", second)
 
         # One printer changed by hand (its second memory switch), one switched off.
-        drifted, stopped = names[4], names[8]
+        drifted, stopped = names[4], names[stopped_index]
         status, _, err = fleet.run_cli(cli, ["memsw", "set", "10000001", "11010000", "00000000",
                                              "00000100", "--device", emulators[4].device],
                                        workspace)
         expect(status == 0, "memsw set by hand on %s (%s)" % (drifted, err.strip()))
-        emulators[8].stop()
+        emulators[stopped_index].stop()
         compliance = play.run(hosts, playbook=COMPLIANCE)
         diff = compliance.results[drifted].get("diff") or {}
         expect(compliance.status == 0 and compliance.hosts("changed") == [drifted] and
@@ -237,6 +304,9 @@ def serial_run(cli, sim, collections, count):
                "compliance with a command-list-only change: every printer, the lists in the "
                "diff", relisted)
 
+        older = rollback(cli, sim, play, workspace, {h: hosts[h] for h in reachable},
+                         {h: e for h, e in zip(names, emulators) if h in reachable}, emulators)
+
         # Bad input and a stopped printer: each a failure of its host only.
         no_file, no_device, corrupt, other = names[9], names[10], names[11], names[12]
         # The other model first: a stopped emulator's pseudo-terminal may be handed on.
@@ -250,7 +320,7 @@ def serial_run(cli, sim, collections, count):
         hosts[other]["printer_device"] = other_model.device
         del hosts["unnumbered"]["printer_no_record"]
         other_before = memsw(cli, workspace, other_model)
-        bad = play.run(hosts)
+        bad = play.run(hosts, "-e", "customization_file=" + older)
         failed = sorted([stopped, no_file, no_device, corrupt, other, "unnumbered"])
         expect(bad.status != 0 and bad.hosts("failures") == failed and bad.hosts("changed") == [],
                "bad input: exactly %s failed, nothing changed" % ", ".join(failed), bad)
@@ -282,6 +352,91 @@ def serial_run(cli, sim, collections, count):
     finally:
         fleet.stop_all(emulators)
         workspace.cleanup()
+
+
+def record_of(workspace, emulator):
+    """The printer's applied record, None without one."""
+    try:
+        with open(os.path.join(workspace.records(), "VK-M260@%s.json" % emulator.serial)) as f:
+            return json.load(f)
+    except (FileNotFoundError, ValueError):
+        return None
+
+
+def read_all(cli, workspace, printers):
+    """name -> (memsw get, cv get, the emulator's state) of each printer, read all at once as
+    the plays read them."""
+    def one(emulator):
+        _, switches, _ = fleet.run_json(cli, ["memsw", "get", "--yes"] + emulator.options(),
+                                        workspace)
+        _, values, _ = fleet.run_json(cli, ["cv", "get", "--yes"] + emulator.options(),
+                                      workspace)
+        return switches, values, emulator.state()
+    with concurrent.futures.ThreadPoolExecutor(len(printers)) as pool:
+        futures = {name: pool.submit(one, e) for name, e in printers.items()}
+        return {name: f.result() for name, f in futures.items()}
+
+
+def rollback(cli, sim, play, workspace, hosts, printers, emulators):
+    """Back from the rolled-out file (a power-on list that centres) to an older one with the
+    same values and no printer customization lines. The rollout is cut off by Ctrl-C while it
+    writes: the rollout in check mode reports every printer whose run did not complete, and
+    the rollout run again writes exactly those. Then each printer holds what a printer that
+    only ever got the older file holds."""
+    older = os.path.join(workspace.path, "chain-older.cvf")
+    content = fleet.SHOP_CVF[:fleet.SHOP_CVF.index(b"\r\n[Printer Customize]")]
+    with open(older, "wb") as f:
+        f.write(content)
+    name = os.path.basename(older)
+
+    def runs():
+        return {h: record_of(workspace, e) or {} for h, e in printers.items()}
+
+    def ours(record):
+        return os.path.basename(record.get("file") or "") == name
+
+    def all_started():
+        return all(ours(r) for r in runs().values())
+
+    # A few seconds into the writes: past the memory switches, before the end.
+    cut = play.interrupt(hosts, "-e", "customization_file=" + older, playbook=ROLLOUT,
+                         when=all_started, after=4)
+    interrupted = sorted(h for h, r in runs().items()
+                         if ours(r) and r.get("result") != "completed")
+    expect(cut and interrupted, "rollout of the older file cut off by Ctrl-C while writing "
+           "%s" % ", ".join(interrupted))
+    before = runs()
+
+    checked = play.run(hosts, "-e", "customization_file=" + older, "--check", "--diff",
+                       playbook=ROLLOUT)
+    reasons = {h: checked.results[h].get("write_reason") for h in interrupted}
+    expect(checked.status == 0 and checked.hosts("changed") == interrupted and
+           not checked.hosts("failures") and
+           all((r or "").startswith("last run of this file did not complete") for r in
+               reasons.values()) and runs() == before,
+           "rollout in check mode: every interrupted printer needs writing, nothing written",
+           checked)
+
+    # A factory printer given only the older file, in the same play.
+    reference = fleet.Emulator(sim, "0000437001",
+                               state=os.path.join(workspace.path, "reference.json"))
+    emulators.append(reference)
+    again = play.run(dict(hosts, reference={"printer_device": reference.device}),
+                     "-e", "customization_file=" + older, playbook=ROLLOUT)
+    expect(again.status == 0 and again.hosts("changed") == sorted(interrupted + ["reference"])
+           and not again.hosts("failures") and
+           all(r.get("result") == "completed" for r in runs().values()),
+           "rollout run again: exactly the interrupted printers written", again)
+
+    read = read_all(cli, workspace, dict(printers, reference=reference))
+    expected = read.pop("reference")
+    expect(expected[2] is not None and expected[2].get("initialiseFrom") is not None,
+           "the factory printer's state: %r" % (expected[2],))
+    differing = sorted(h for h, got in read.items() if got != expected)
+    expect(not differing, "rolled back: memsw get, cv get and the kept state of every printer "
+           "as of a printer that only got the older file (differing: %s)" %
+           "; ".join("%s %r" % (h, read[h]) for h in differing))
+    return older
 
 
 def lan_run(cli, sim, collections, count):

@@ -36,22 +36,42 @@ def in_isolated_network():
 class Emulator:
     """One vkm260-sim: on a pseudo-terminal (device) or, with lan, on that address."""
 
-    def __init__(self, sim, serial, lan=None, name=None, extra=()):
+    def __init__(self, sim, serial, lan=None, name=None, extra=(), state=None, link=None):
+        """state: the file of its non-volatile settings; link: reached through this symbolic
+        link, which goes with the emulator, as a by-id link goes with its USB device (a
+        pseudo-terminal's own name is handed on to the next one opened, by whatever
+        process)."""
         args = [sim, "--serial", serial, "--restart-ms", "1500"]
         if lan:
             args += ["--lan", lan, "--lan-name", name or ("Printer " + serial)]
+        if state:
+            args += ["--state", state]
+        if link:
+            args += ["--link", link]
         args += list(extra)
         self.serial = serial
         self.lan = lan
+        self.state_file = state
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.process.stdout.readline().decode().strip()
         if not line:
             raise RuntimeError("vkm260-sim did not start: " + " ".join(args))
-        self.device = line
+        self.device = link or line
 
     def options(self):
         """The meridosa-cli options that reach this printer."""
         return ["--lan", self.device] if self.lan else ["--device", self.device]
+
+    def state(self):
+        """What the printer keeps over a power cycle, as the emulator writes it with --state
+        (None before anything was written), without its serial number."""
+        try:
+            with open(self.state_file) as f:
+                state = json.load(f)
+        except FileNotFoundError:
+            return None
+        state.pop("serialNumber", None)
+        return state
 
     def stop(self):
         if self.process.poll() is None:
@@ -63,15 +83,20 @@ class Emulator:
                 self.process.wait()
 
 
-def start_emulators(sim, count, first_serial=430001, lan_base=None):
+def start_emulators(sim, count, first_serial=430001, lan_base=None, state_folder=None,
+                    linked=()):
     """count emulators with serial numbers 0000430001, ...; on 127.0.0.<lan_base + i> with
-    lan_base."""
+    lan_base; with state_folder, each keeping its state in a file there, and those whose index
+    is in linked reached through a symbolic link there."""
     emulators = []
     try:
         for i in range(count):
             serial = "%010d" % (first_serial + i)
             lan = "127.0.0.%d" % (lan_base + i) if lan_base is not None else None
-            emulators.append(Emulator(sim, serial, lan=lan))
+            state = (os.path.join(state_folder, serial + ".json") if state_folder is not None
+                     else None)
+            link = (os.path.join(state_folder, serial + ".tty") if i in linked else None)
+            emulators.append(Emulator(sim, serial, lan=lan, state=state, link=link))
     except Exception:
         stop_all(emulators)
         raise
