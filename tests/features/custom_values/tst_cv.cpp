@@ -1,6 +1,5 @@
 // Customized values and serial conditions: encodings, reply splitting, receive, register and
 // the restores, against canned replies and the emulator, in virtual time.
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include "core/HexString.h"
@@ -10,6 +9,7 @@
 #include "features/custom_values/CustomizedValueOperations.h"
 #include "harness/CannedLink.h"
 #include "harness/TestSession.h"
+#include "harness/ThreadCpuTimer.h"
 
 namespace {
 
@@ -449,15 +449,14 @@ void TestCustomizedValues::receiveSpecialGroup() {
 }
 
 // A printer that floods the line with repeated groups: the splitter walks the buffer once.
-// Four megabytes of replies are split in a fraction of a second, every reply judged; the
-// splitter whose cost grew with the square of the buffer took about 10 s for half as much.
-// The bound is generous.
+// Four megabytes of replies are split in a fraction of a second of processor time, every reply
+// judged; the splitter whose cost grew with the square of the buffer took about 10 s for half as
+// much. The bound is generous.
 void TestCustomizedValues::largeReplySplitsInOneWalk() {
     const QString group = Group1Replies();
     const qsizetype repeats = (4 << 20) / group.size();
     const QString buffer = group.repeated(repeats);
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadCpuTimer timer;
     const cv::GroupReplies replies = cv::SplitReplies(cv::Group::User, buffer);
     const qint64 elapsed = timer.elapsed();
     QVERIFY(!replies.malformed);

@@ -3,7 +3,6 @@
 // replies in virtual time.
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "features/printer_custom/PrnCustomOperations.h"
 #include "harness/CannedLink.h"
 #include "harness/TestSession.h"
+#include "harness/ThreadCpuTimer.h"
 
 namespace {
 
@@ -394,13 +394,12 @@ void TestPrinterCustom::keyReaderTabPositions() {
 }
 
 // Both tab parsers walk their text once: a megabyte of items that are all skipped ("0" in a
-// file, "100" in the box) is read in well under a second (it took minutes when every
-// skipped item copied the rest of the text). The bound is generous.
+// file, "100" in the box) is read in well under a second of processor time (it took minutes when
+// every skipped item copied the rest of the text). The bound is generous.
 void TestPrinterCustom::tabParsersAreLinear() {
     const QString zeros = QStringLiteral("0 ").repeated(1 << 20);  // 2 MB
     AppState state;
-    QElapsedTimer timer;
-    timer.start();
+    ThreadCpuTimer timer;
     QCOMPARE(pc::ApplyKey(QStringLiteral("PCTABPOSITION"), zeros + QStringLiteral("42"), state),
              16);
     QCOMPARE(state.PrnCustom.PCESC_D, QStringLiteral("42"));
