@@ -11,27 +11,22 @@ stopped, the compliance playbook reports every host: the drifted one changed wit
 its diff, the stopped one rescued, both in its summary, nothing written. A rollout then writes
 only the drifted one. A file that differs from the rolled-out one only in its command list is
 reported changed on every printer by the compliance playbook, with the command lists in the
-diff. Then one host gets a file that does not exist, one a device that does not exist, one a
-corrupt applied record, one a printer of another model and one the printer without a serial
-number without no_record: exactly those hosts fail (with the stopped one), the others stay
-unchanged, nothing is written into the other model and the corrupt record is left as it was.
-printer_info returns what a written and a factory printer hold, as meridosa-cli reads them.
-
-Rollback, on 16 printers of its own after their rollout: a rollback to an older file with the
-same values and no printer customization lines is cut off by Ctrl-C while it writes: the
-rollout in check mode reports every printer whose run did not complete (and only those), the
-rollout run again writes exactly those, and every printer then reads (memsw get, cv get) and
-keeps (the emulator's state) what a factory printer given only the older file does.
-
---part rollout or --part rollback runs one of the two (each takes minutes of the printers'
-waits: the test suite runs them side by side); both, one after the other, without it.
+diff. A rollback to an older file with the same values and no printer customization lines is cut
+off by Ctrl-C while it writes: the rollout in check mode reports every printer whose run did not
+complete (and only those), the rollout run again writes exactly those, and every printer then
+reads (memsw get, cv get) and keeps (the emulator's state) what a factory printer given only the
+older file does. Then one host gets a file that does not exist, one a device that does not
+exist, one a corrupt applied record, one a printer of another model and one the printer without
+a serial number without no_record (with the older file): exactly those hosts fail (with the
+stopped one), the others stay unchanged, nothing is written into the other model and the corrupt
+record is left as it was. printer_info returns what a written and a factory printer hold, as
+meridosa-cli reads them.
 
 --lan (inside tests/netns.sh only): emulated LAN printers found with meridosa-cli discover, the
 inventory built from what it found, and the play reaching them with --lan: all written, then
 none.
 
-Usage: ansible_e2e.py MERIDOSA_CLI VKM260_SIM COLLECTIONS_PATH [--lan] [--hosts N]
-       [--part rollout|rollback]"""
+Usage: ansible_e2e.py MERIDOSA_CLI VKM260_SIM COLLECTIONS_PATH [--lan] [--hosts N]"""
 import concurrent.futures
 import json
 import os
@@ -309,6 +304,9 @@ def serial_run(cli, sim, collections, count):
                "compliance with a command-list-only change: every printer, the lists in the "
                "diff", relisted)
 
+        older = rollback(cli, sim, play, workspace, {h: hosts[h] for h in reachable},
+                         {h: e for h, e in zip(names, emulators) if h in reachable}, emulators)
+
         # Bad input and a stopped printer: each a failure of its host only.
         no_file, no_device, corrupt, other = names[9], names[10], names[11], names[12]
         # The other model first: a stopped emulator's pseudo-terminal may be handed on.
@@ -322,7 +320,7 @@ def serial_run(cli, sim, collections, count):
         hosts[other]["printer_device"] = other_model.device
         del hosts["unnumbered"]["printer_no_record"]
         other_before = memsw(cli, workspace, other_model)
-        bad = play.run(hosts)
+        bad = play.run(hosts, "-e", "customization_file=" + older)
         failed = sorted([stopped, no_file, no_device, corrupt, other, "unnumbered"])
         expect(bad.status != 0 and bad.hosts("failures") == failed and bad.hosts("changed") == [],
                "bad input: exactly %s failed, nothing changed" % ", ".join(failed), bad)
@@ -351,26 +349,6 @@ def serial_run(cli, sim, collections, count):
                    "ansible_facts" not in info.results[host],
                    "printer_info on %s: identity, every switch and value (status %d: %s)" %
                    (host, info.status, json.dumps(info.results[host], sort_keys=True)))
-    finally:
-        fleet.stop_all(emulators)
-        workspace.cleanup()
-
-
-def rollback_run(cli, sim, collections, count):
-    """Printers of their own (so that it runs beside the rest): the rollout, then the rollback
-    cut off by Ctrl-C."""
-    workspace = fleet.Workspace()
-    states = os.path.join(workspace.path, "states")
-    os.makedirs(states)
-    emulators = fleet.start_emulators(sim, count, first_serial=440001, state_folder=states)
-    try:
-        play = Play(cli, collections, workspace, forks=count + 1)
-        names = ["store%02d" % (i + 1) for i in range(count)]
-        hosts = {name: {"printer_device": e.device} for name, e in zip(names, emulators)}
-        first = play.run(hosts, playbook=ROLLOUT)
-        expect(first.status == 0 and first.hosts("changed") == sorted(hosts) and
-               not first.hosts("failures"), "rollout: all %d hosts changed" % count, first)
-        rollback(cli, sim, play, workspace, hosts, dict(zip(names, emulators)), emulators)
     finally:
         fleet.stop_all(emulators)
         workspace.cleanup()
@@ -492,11 +470,7 @@ def main():
     count = int(rest[rest.index("--hosts") + 1]) if "--hosts" in rest else 16
     if "--lan" in rest:
         return lan_run(cli, sim, collections, count)
-    part = rest[rest.index("--part") + 1] if "--part" in rest else None
-    if part in (None, "rollout"):
-        serial_run(cli, sim, collections, count)
-    if part in (None, "rollback"):
-        rollback_run(cli, sim, collections, count)
+    serial_run(cli, sim, collections, count)
     return 0
 
 
