@@ -14,6 +14,8 @@
 #include "paper/PcfFont.h"
 #include "sim/Vkm260Engine.h"
 
+#include "harness/InkBox.h"
+
 namespace {
 
 QByteArray Bytes(const char* hexText) {
@@ -42,28 +44,6 @@ struct Printer {
     PaperPrinter paper;
     QList<PaperRoll> receipts;
 };
-
-// The box of inked dots: first and last column and row; all -1 when blank.
-struct Box {
-    int left = -1, right = -1, top = -1, bottom = -1;
-    friend bool operator==(const Box&, const Box&) = default;
-};
-Box InkBox(const PaperRoll& roll, int fromRow = 0, int toRow = -1) {
-    Box box;
-    toRow = toRow < 0 ? roll.Rows() : std::min(toRow, roll.Rows());
-    for (int y = fromRow; y < toRow; ++y) {
-        for (int x = 0; x < PaperRoll::kDots; ++x) {
-            if (!roll.Dot(x, y)) {
-                continue;
-            }
-            box.left = box.left < 0 ? x : std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = box.top < 0 ? y : box.top;
-            box.bottom = y;
-        }
-    }
-    return box;
-}
 
 // A PCF font of `glyphs` glyphs of width x height dots, every glyph inked whole, coded 41h, 42h,
 // ...; bitmaps in `bitmapFormat` (pad and scan unit bits, byte and bit order), the accelerators'

@@ -14,6 +14,8 @@
 #include "paper/PaperImage.h"
 #include "sim/Vkm260Engine.h"
 
+#include "harness/InkBox.h"
+
 namespace {
 
 QByteArray Bytes(const char* hexText) {
@@ -55,28 +57,6 @@ struct Printer {
 const QByteArray kCentred = Bytes("1B6101 1B4A28");
 // And below it, before the paper is read.
 const QByteArray kAfter = Bytes("1B4A28");
-
-struct Box {
-    int left = -1, right = -1, top = -1, bottom = -1;
-    [[nodiscard]] int Width() const { return right - left + 1; }
-    [[nodiscard]] int Height() const { return bottom - top + 1; }
-};
-Box InkBox(const PaperRoll& roll, int fromRow = 0, int toRow = -1) {
-    Box box;
-    toRow = toRow < 0 ? roll.Rows() : std::min(toRow, roll.Rows());
-    for (int y = fromRow; y < toRow; ++y) {
-        for (int x = 0; x < PaperRoll::kDots; ++x) {
-            if (roll.Dot(x, y)) {
-                box.left = box.left < 0 ? x : std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = box.top < 0 ? y : box.top;
-                box.bottom = y;
-            }
-        }
-    }
-    return box;
-}
-
 // The widths of the bars and spaces along row y, from the first bar to the last.
 QList<int> Runs(const PaperRoll& roll, int y) {
     QList<int> runs;

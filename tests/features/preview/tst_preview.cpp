@@ -19,6 +19,8 @@
 #include "paper/PaperGlyphs.h"
 #include "paper/PaperView.h"
 
+#include "harness/InkBox.h"
+
 namespace {
 
 constexpr char kCustomization[] =
@@ -50,25 +52,6 @@ int Run(const QStringList& arguments, QByteArray* output = nullptr,
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The box of inked dots of a receipt; all -1 when blank.
-struct Box {
-    int left = -1, right = -1, top = -1, bottom = -1;
-};
-Box InkBox(const PaperRoll& roll) {
-    Box box;
-    for (int y = 0; y < roll.Rows(); ++y) {
-        for (int x = 0; x < PaperRoll::kDots; ++x) {
-            if (roll.Dot(x, y)) {
-                box.left = box.left < 0 ? x : std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = box.top < 0 ? y : box.top;
-                box.bottom = y;
-            }
-        }
-    }
-    return box;
 }
 
 // A barcode's bars in a picture of a receipt: the longest run of equal rows that are not white
